@@ -1,0 +1,26 @@
+#include "app/core/tasks.h"
+
+#include "app/core/log.h"
+
+#include <exception>
+
+namespace qelmor::app {
+
+namespace {
+QCoro::Task<void> awaitAndReport(QCoro::Task<void> task, std::string what) {
+    try {
+        co_await std::move(task);
+    } catch (const std::exception& e) {
+        Log::error("❌ " + what + ": " + e.what());
+    } catch (...) {
+        Log::error("❌ " + what + ": unknown exception");
+    }
+}
+} // namespace
+
+void spawn(QCoro::Task<void> task, std::string what) {
+    // The wrapper runs on by itself after its Task object goes away.
+    (void)awaitAndReport(std::move(task), std::move(what));
+}
+
+} // namespace qelmor::app
