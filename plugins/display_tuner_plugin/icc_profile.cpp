@@ -1,0 +1,289 @@
+#include "plugins/display_tuner_plugin/icc_profile.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace qelmor::plugins::display_tuner {
+
+using engine::EncodableMap;
+using engine::EncodableValue;
+
+namespace {
+
+// Offsets are 64-bit throughout: a profile's 32-bit counts and offsets summed
+// in 32-bit arithmetic wrap around and pass a bounds check they should fail.
+bool Fits(IccBytes bytes, uint64_t offset, uint64_t length) {
+    return offset <= bytes.size() && length <= bytes.size() - offset;
+}
+
+std::optional<uint32_t> ReadU32(IccBytes bytes, uint64_t offset) {
+    if (!Fits(bytes, offset, 4)) return std::nullopt;
+    const uint8_t* p = bytes.data() + offset;
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+uint16_t ReadU16(IccBytes bytes, size_t offset) {
+    return static_cast<uint16_t>((bytes[offset] << 8) | bytes[offset + 1]);
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// The textDescriptionType's invariant part is meant to be 7-bit ASCII, but
+// profiles in the wild carry Latin-1 or UTF-8 there. Channel strings are
+// UTF-8, so valid UTF-8 passes unchanged and every other byte becomes U+FFFD.
+std::string SanitizedUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<uint8_t>(text[i]);
+        size_t length = 0;
+        char32_t cp = 0;
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, cp = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, cp = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, cp = lead & 0x07;
+        }
+        bool valid = length != 0 && text.size() - i >= length;
+        for (size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<uint8_t>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and values above U+10FFFF are not UTF-8.
+        if (valid) {
+            const char32_t minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+            valid = cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        }
+        if (valid) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            AppendUtf8(out, kReplacementCharacter);
+            ++i;
+        }
+    }
+    return out;
+}
+
+// textDescriptionType (ICC.1:2001-04, 6.5.17): type, reserved, ASCII count,
+// then the ASCII text.
+std::optional<std::string> DescText(IccBytes bytes, uint64_t element) {
+    const auto count = ReadU32(bytes, element + 8);
+    if (!count || *count == 0 || !Fits(bytes, element + 12, *count)) return std::nullopt;
+    const auto* begin = reinterpret_cast<const char*>(bytes.data() + element + 12);
+    std::string_view text(begin, *count);
+    text = text.substr(0, text.find('\0'));
+    if (text.empty()) return std::nullopt;
+    return SanitizedUtf8(text);
+}
+
+// multiLocalizedUnicodeType (ICC.1:2010, 10.15): type, reserved, record count,
+// record size, then records of language, country, length and offset (from the
+// element's start) of UTF-16BE text. Only the first record is used.
+std::optional<std::string> MlucText(IccBytes bytes, uint64_t element) {
+    const auto records = ReadU32(bytes, element + 8);
+    const auto recordSize = ReadU32(bytes, element + 12);
+    if (!records || *records == 0 || !recordSize || *recordSize <= 11) return std::nullopt;
+    const auto length = ReadU32(bytes, element + 20);
+    const auto offset = ReadU32(bytes, element + 24);
+    if (!length || !offset) return std::nullopt;
+    const uint64_t start = element + *offset;
+    if (start >= bytes.size()) return std::nullopt;
+    const uint64_t available = std::min<uint64_t>(*length, bytes.size() - start);
+    std::u16string units;
+    for (uint64_t i = 0; i + 1 < available; i += 2) {
+        const auto unit = static_cast<char16_t>(ReadU16(bytes, static_cast<size_t>(start + i)));
+        if (unit != 0) units += unit;
+    }
+    std::string text = Utf16ToUtf8(units);
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+std::string TwoDigits(unsigned value) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%02u", value);
+    return buffer;
+}
+
+std::string AsciiLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+} // namespace
+
+std::string Utf16ToUtf8(std::u16string_view units) {
+    std::string out;
+    out.reserve(units.size());
+    for (size_t i = 0; i < units.size(); ++i) {
+        const char16_t unit = units[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            AppendUtf8(out, 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{units[i + 1]} - 0xDC00));
+            ++i;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            AppendUtf8(out, kReplacementCharacter);
+        } else {
+            AppendUtf8(out, unit);
+        }
+    }
+    return out;
+}
+
+std::string SignatureText(IccBytes bytes, size_t offset) {
+    if (!Fits(bytes, offset, 4)) return "Unknown";
+    std::string text;
+    for (size_t i = 0; i < 4; ++i) {
+        const uint8_t byte = bytes[offset + i];
+        text += (byte >= 0x20 && byte <= 0x7E) ? static_cast<char>(byte) : ' ';
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text.empty() ? "Unknown" : text;
+}
+
+std::optional<std::string> FindDescription(IccBytes bytes) {
+    // ICC.1 clause 7.3: the tag count at 128, then 12-byte entries of
+    // signature, offset and size.
+    constexpr uint64_t kTagTable = kIccHeaderSize + 4;
+    constexpr uint64_t kEntrySize = 12;
+    const auto tagCount = ReadU32(bytes, kIccHeaderSize);
+    if (!tagCount || !Fits(bytes, kTagTable, kEntrySize * *tagCount)) return std::nullopt;
+    for (uint64_t i = 0; i < *tagCount; ++i) {
+        const uint64_t entry = kTagTable + kEntrySize * i;
+        const std::string signature = SignatureText(bytes, static_cast<size_t>(entry));
+        if (signature != "desc" && signature != "mluc") continue;
+        const uint32_t element = *ReadU32(bytes, entry + 4);
+        const uint32_t size = *ReadU32(bytes, entry + 8);
+        if (element == 0 || size <= 11 || !Fits(bytes, element, size)) continue;
+        const std::string type = SignatureText(bytes, element);
+        std::optional<std::string> text;
+        if (type == "desc") text = DescText(bytes, element);
+        if (type == "mluc") text = MlucText(bytes, element);
+        if (text) return text;
+    }
+    return std::nullopt;
+}
+
+std::string ColorSpaceName(std::string_view signature) {
+    if (signature == "GRAY") return "Gray";
+    // "RGB", "CMYK", "Lab", "XYZ" and unknown spaces are shown as their signature.
+    return std::string(signature);
+}
+
+std::string DeviceClassName(std::string_view signature) {
+    if (signature == "mntr") return "Display";
+    if (signature == "scnr") return "Input";
+    if (signature == "prtr") return "Output";
+    if (signature == "link") return "Device Link";
+    if (signature == "spac") return "Color Space";
+    if (signature == "abst") return "Abstract";
+    if (signature == "nmcl") return "Named Color";
+    return std::string(signature);
+}
+
+EncodableMap BuildProfileMap(std::string_view fullPath, const std::optional<IccBytes>& file,
+                             double lastUpdated) {
+    const size_t slash = fullPath.find_last_of("\\/");
+    const std::string_view fileName = slash == std::string_view::npos ? fullPath : fullPath.substr(slash + 1);
+    const size_t dot = fileName.rfind('.');
+    const std::string_view stem = dot == std::string_view::npos ? fileName : fileName.substr(0, dot);
+
+    std::string description(stem.empty() ? fileName : stem);
+    std::string model = "RGB";
+    std::string deviceClass = "Display";
+    std::string manufacturer = "Unknown";
+    std::string deviceModel = "Unknown";
+    EncodableValue creationDate;
+    std::string profileType = "ICC Display Profile";
+    int64_t dataSize = 0;
+    bool wideGamut = false;
+
+    if (file && file->size() >= kIccHeaderSize) {
+        const IccBytes bytes = *file;
+        dataSize = static_cast<int64_t>(bytes.size());
+        if (auto found = FindDescription(bytes)) description = std::move(*found);
+        model = ColorSpaceName(SignatureText(bytes, 16));
+        deviceClass = DeviceClassName(SignatureText(bytes, 12));
+        manufacturer = SignatureText(bytes, 48);
+        deviceModel = SignatureText(bytes, 52);
+        // ICC.1 dateTimeNumber: year, month, day, hours, minutes, seconds.
+        std::string date = std::to_string(ReadU16(bytes, 24));
+        const char* separators[] = {"-", "-", " ", ":", ":"};
+        for (size_t i = 0; i < 5; ++i)
+            date += separators[i] + TwoDigits(ReadU16(bytes, 26 + 2 * i));
+        creationDate = EncodableValue(date);
+        // Version: major byte, then minor and bug-fix nibbles (ICC.1 clause 7.2.4).
+        const std::string version = std::to_string(bytes[8]) + "." + std::to_string(bytes[9] >> 4) + "." +
+                                    std::to_string(bytes[9] & 0x0F);
+        profileType = "ICC " + version + " " + deviceClass + " Profile";
+        const std::string lowered = AsciiLower(description);
+        wideGamut = lowered.find("p3") != std::string::npos || lowered.find("adobe") != std::string::npos ||
+                    lowered.find("2020") != std::string::npos;
+    }
+
+    const std::string name(stem.empty() ? std::string_view(description) : stem);
+    const bool isSystem =
+        AsciiLower(fullPath).find("\\windows\\system32\\spool\\drivers\\color\\") != std::string::npos;
+    const EncodableValue path{std::string(fullPath)};
+    return EncodableMap{
+        {EncodableValue("name"), EncodableValue(name)},
+        {EncodableValue("description"), EncodableValue(description)},
+        {EncodableValue("model"), EncodableValue(model)},
+        {EncodableValue("numberOfComponents"), EncodableValue(int32_t{3})},
+        {EncodableValue("isWideGamut"), EncodableValue(wideGamut)},
+        {EncodableValue("iccProfilePath"), path},
+        {EncodableValue("fullProfilePath"), path},
+        {EncodableValue("profileType"), EncodableValue(profileType)},
+        {EncodableValue("profileURL"), EncodableValue()},
+        {EncodableValue("dataSize"), EncodableValue(dataSize)},
+        {EncodableValue("creationDate"), creationDate},
+        {EncodableValue("deviceClass"), EncodableValue(deviceClass)},
+        {EncodableValue("deviceManufacturer"), EncodableValue(manufacturer)},
+        {EncodableValue("deviceModel"), EncodableValue(deviceModel)},
+        {EncodableValue("profileSource"), EncodableValue("Windows ICM")},
+        {EncodableValue("lastUpdated"), EncodableValue(lastUpdated)},
+        {EncodableValue("isSystemProfile"), EncodableValue(isSystem)},
+        {EncodableValue("isCustomProfile"), EncodableValue(!isSystem)},
+    };
+}
+
+EncodableMap ColorSpaceMapFor(const EncodableMap& profile) {
+    EncodableMap colorSpace;
+    for (const char* key :
+         {"name", "description", "model", "numberOfComponents", "isWideGamut", "iccProfilePath"}) {
+        auto it = profile.find(EncodableValue(key));
+        if (it != profile.end()) colorSpace.emplace(it->first, it->second);
+    }
+    colorSpace.emplace(EncodableValue("isSupported"), EncodableValue(true));
+    return colorSpace;
+}
+
+} // namespace qelmor::plugins::display_tuner
