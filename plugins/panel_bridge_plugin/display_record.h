@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engine/encodable_value.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qelmor::plugins::panel_bridge {
+
+// One attached adapter output as the plug-in reports it.
+struct DisplayRecord {
+    int64_t displayId = 0;
+    std::u16string deviceName;  // GDI device name, "\\.\DISPLAYn"
+    std::u16string displayName; // monitor name; empty only when every source was empty
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    bool isMain = false;
+    int32_t rotation = 0; // 0, 90, 180 or 270
+    std::optional<int64_t> vendorId;
+    std::optional<int64_t> productId;
+};
+
+// Degrees for a DEVMODE dmDisplayOrientation (DMDO_DEFAULT 0, DMDO_90 1,
+// DMDO_180 2, DMDO_270 3); anything else reads as 0.
+int32_t RotationFromOrientation(uint32_t displayOrientation);
+
+// A monitor's Plug and Play identity, from its hardware id ("GWD4140").
+struct MonitorIdentity {
+    std::optional<int64_t> vendorId;  // three letters, five bits each, A = 1, first letter highest
+    std::optional<int64_t> productId; // the four hex digits that follow
+};
+
+// The hardware id inside a monitor device id: what follows "MONITOR\" up to
+// the next backslash (or the end). None when the id has no "MONITOR\".
+std::optional<std::u16string_view> HardwareIdOf(std::u16string_view monitorDeviceId);
+
+// None when the hardware id is too short (under 7 units) to carry an identity.
+std::optional<MonitorIdentity> ParseHardwareId(std::u16string_view hardwareId);
+
+// One monitor of an adapter output, as EnumDisplayDevicesW lists it.
+struct MonitorDevice {
+    std::u16string deviceString; // "Generic PnP Monitor", a model name, ...
+    std::u16string deviceId;     // "MONITOR\GWD4140\{...}\0001"
+};
+
+// Folds one monitor into the record, in the order the output lists them.
+// Returns true when this monitor decided the identity, after which the rest
+// of the output's monitors are not consulted.
+bool ApplyMonitor(DisplayRecord& record, const MonitorDevice& monitor);
+
+// Whether the name says nothing about the monitor, so the display
+// configuration's friendly name should replace it (exact, case-sensitive).
+bool IsUninformativeMonitorName(std::u16string_view displayName);
+
+// UTF-8 of a UTF-16 string as the system's CP_UTF8 conversion gives it: an
+// unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text);
+
+// The eleven-key map "getWindowsDisplayInfo" sends for one display.
+engine::EncodableValue ToDisplayMap(const DisplayRecord& record);
+
+} // namespace qelmor::plugins::panel_bridge

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace qelmor::plugins::panel_bridge {
+
+// The outcome of a native routine: a value, or the failure message the
+// channel sends as its error text. Nothing here throws.
+template <typename T> class Result {
+public:
+    static Result success(T value) { return Result(std::in_place_index<0>, std::move(value)); }
+    static Result failure(std::string message) { return Result(std::in_place_index<1>, std::move(message)); }
+
+    bool ok() const { return state_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+    const T& value() const { return std::get<0>(state_); }
+    const std::string& message() const { return std::get<1>(state_); }
+
+private:
+    template <std::size_t I, typename V>
+    Result(std::in_place_index_t<I> tag, V&& v) : state_(tag, std::move(v)) {}
+    std::variant<T, std::string> state_;
+};
+
+// A routine that succeeds with no value: true, or false with a message.
+struct Done {};
+using Status = Result<Done>;
+inline Status Succeeded() {
+    return Status::success(Done{});
+}
+
+// "<message> (Win32 error <code>)", the code as an unsigned decimal number:
+// the form every message built from a failed Win32 call takes.
+inline std::string WithWin32Error(const std::string& message, unsigned long lastError) {
+    return message + " (Win32 error " + std::to_string(static_cast<uint32_t>(lastError)) + ")";
+}
+
+} // namespace qelmor::plugins::panel_bridge
