@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/core/method_channel_client.h"
+
+#include <qcorotask.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qelmor::app {
+
+// App side of channel "panel_bridge/display": the display list, DDC/CI VCP
+// features and Windows rotation. Channel errors (ChannelError), the
+// not-implemented reply (ChannelNotImplemented) and replies of the wrong shape
+// (ChannelError "malformed_reply") reach the caller; none is caught here.
+// Optional arguments that are not given are left out of the map, not sent as
+// null.
+class PanelBridgeDisplayApi {
+public:
+    static constexpr const char* kChannelName = "panel_bridge/display";
+    // The companion monitor model, addressed by the rotation and
+    // dual-screen operations: packed PnP code "GWD", product 0x4140.
+    static constexpr int64_t kCompanionVendorId = 7908;
+    static constexpr int64_t kCompanionProductId = 16704;
+    // MCCS codes the companion monitor uses for its top-screen orientation
+    // and its dual-screen mode.
+    static constexpr int64_t kScreenRotationVcpCode = 0xAA;
+    static constexpr int64_t kDualScreenModeVcpCode = 0xAB;
+
+    using ReplyMap = std::map<std::string, EncodableValue>;
+
+    explicit PanelBridgeDisplayApi(engine::BinaryMessenger& messenger) : client_(messenger, kChannelName) {}
+
+    // One map per attached display (see the display map of the plug-in).
+    QCoro::Task<std::vector<ReplyMap>> getDisplayInfo();
+    QCoro::Task<bool> setDisplayRotation(int64_t displayId, int64_t rotation);
+
+    // The companion monitor's orientation reading; nullopt when the reply is null.
+    QCoro::Task<std::optional<ReplyMap>> getDdcCiRotationInfo();
+    QCoro::Task<std::optional<ReplyMap>> getDdcCiVcpFeatureInfo(int64_t vcpCode,
+                                                                std::optional<int64_t> displayId = {},
+                                                                std::optional<int64_t> vendorId = {},
+                                                                std::optional<int64_t> productId = {});
+    // The companion monitor's current value for a code; nullopt when the reply is null.
+    QCoro::Task<std::optional<int64_t>> getDdcCiVcpFeature(int64_t vcpCode);
+    QCoro::Task<std::optional<int64_t>> getDdcCiScreenRotationMode();
+    QCoro::Task<std::optional<int64_t>> getDdcCiDualScreenMode();
+
+    QCoro::Task<bool> setDdcCiVcpFeature(int64_t vcpCode, int64_t value,
+                                         std::optional<int64_t> displayId = {},
+                                         std::optional<int64_t> vendorId = {},
+                                         std::optional<int64_t> productId = {});
+    QCoro::Task<bool> setDdcCiScreenRotationMode(int64_t mode);
+    QCoro::Task<bool> setDdcCiDualScreenMode(int64_t mode);
+
+private:
+    MethodChannelClient client_;
+};
+
+} // namespace qelmor::app
