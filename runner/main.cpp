@@ -1,13 +1,19 @@
 #include "app/app_host.h"
-#include "app/core/log.h"
+#include "runner/logic/command_line.h"
+#include "runner/runner_host.h"
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
 
 #include <cstdio>
+
+#ifdef Q_OS_WIN
+#include "runner/logic/win32_process.h"
+
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -27,36 +33,53 @@ bool chooseOffscreenWhenHeadless() {
     return false;
 }
 
+std::vector<std::string> commandLineArguments(int argc, char* argv[]) {
+#ifdef Q_OS_WIN
+    (void)argc;
+    (void)argv;
+    return qelmor::runner::appArgumentsFromCommandLine(GetCommandLineW());
+#else
+    return qelmor::runner::appArguments(argc, argv);
+#endif
+}
+
+void reportFirstFrame(QQuickWindow* window, bool offscreen) {
+    std::printf("QELMOR: first frame ready\n");
+    if (offscreen) {
+        const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                                 .filePath(QStringLiteral("qelmor-first-frame.png"));
+        if (window->grabWindow().save(path)) {
+            std::printf("QELMOR: first-frame screenshot written to %s\n", qPrintable(path));
+        }
+        std::printf("QELMOR: running offscreen; press Ctrl+C to quit\n");
+    }
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+#ifdef Q_OS_WIN
+    qelmor::runner::win32::attachConsoleForDebugging();
+    qelmor::runner::win32::initializeComApartment();
+#endif
     const bool offscreen = chooseOffscreenWhenHeadless();
     QGuiApplication application(argc, argv);
     if (offscreen) std::printf("QELMOR: no display found, running offscreen\n");
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.load(qelmor::app::mainQmlUrl());
-    if (engine.rootObjects().isEmpty()) return 1;
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
-    if (window == nullptr) return 1;
+    qelmor::runner::RunnerOptions options;
+    options.mainQml = qelmor::app::mainQmlUrl();
+    options.arguments = commandLineArguments(argc, argv);
+    qelmor::runner::RunnerHost host(std::move(options));
+    QObject::connect(&host, &qelmor::runner::RunnerHost::firstFrameReady, &host,
+                     [&host, offscreen] { reportFirstFrame(host.window(), offscreen); });
+    // A window or engine that cannot be created ends the program with 1;
+    // COM stays initialised on that path, the process is ending anyway.
+    if (!host.start()) return 1;
 
-    // Shown only once the first frame is ready, so the user never sees an empty frame.
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [window, offscreen] {
-            std::printf("QELMOR: first frame ready\n");
-            if (offscreen) {
-                const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                                         .filePath(QStringLiteral("qelmor-first-frame.png"));
-                if (window->grabWindow().save(path)) {
-                    std::printf("QELMOR: first-frame screenshot written to %s\n", qPrintable(path));
-                }
-                std::printf("QELMOR: running offscreen; press Ctrl+C to quit\n");
-            }
-            std::fflush(stdout);
-        },
-        Qt::SingleShotConnection);
-    window->setVisible(true);
-    return application.exec();
+    const int exitCode = application.exec();
+#ifdef Q_OS_WIN
+    qelmor::runner::win32::uninitializeCom();
+#endif
+    return exitCode;
 }

@@ -1,0 +1,85 @@
+#include "runner/logic/win32_process.h"
+
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <dwmapi.h>
+#include <io.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace qelmor::runner::win32 {
+
+namespace {
+
+// DWMWA_CLOAK (dwmapi.h, Windows 8).
+constexpr DWORD kDwmCloak = 13;
+
+// GetDpiForMonitor lives in shcore.dll from Windows 8.1 on; resolved at run
+// time so the program still starts where it is missing.
+using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+constexpr int kMdtEffectiveDpi = 0;
+
+void reopenStandardStreamsOnConsole() {
+    FILE* stream = nullptr;
+    if (freopen_s(&stream, "CONOUT$", "w", stdout) != 0) _dup2(_fileno(stdout), 1);
+    if (freopen_s(&stream, "CONOUT$", "w", stderr) != 0) _dup2(_fileno(stdout), 2);
+    std::ios::sync_with_stdio();
+}
+
+} // namespace
+
+void attachConsoleForDebugging() {
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    if (!IsDebuggerPresent()) return;
+    if (!AllocConsole()) return;
+    reopenStandardStreamsOnConsole();
+}
+
+void initializeComApartment() {
+    (void)CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+}
+
+void uninitializeCom() {
+    CoUninitialize();
+}
+
+unsigned dpiOfMonitorNearest(int x, int y) {
+    HMONITOR monitor = MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONEAREST);
+    HMODULE shcore = LoadLibraryW(L"shcore.dll");
+    unsigned dpi = 96;
+    if (shcore != nullptr) {
+        auto getDpi = reinterpret_cast<GetDpiForMonitorFunction>(
+            reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
+        UINT dpiX = 0;
+        UINT dpiY = 0;
+        if (getDpi != nullptr && monitor != nullptr &&
+            SUCCEEDED(getDpi(monitor, kMdtEffectiveDpi, &dpiX, &dpiY)) && dpiX != 0)
+            dpi = dpiX;
+        FreeLibrary(shcore);
+    }
+    return dpi;
+}
+
+bool placeWindow(void* window, const WindowRect& rect) {
+    return SetWindowPos(static_cast<HWND>(window), nullptr, rect.x, rect.y, rect.width, rect.height,
+                        SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
+}
+
+void applyDwmAttributes(void* window, const std::vector<DwmAttribute>& attributes) {
+    for (const DwmAttribute& attribute : attributes) {
+        const DWORD value = attribute.value;
+        (void)DwmSetWindowAttribute(static_cast<HWND>(window), attribute.attribute, &value, sizeof value);
+    }
+}
+
+void setCloaked(void* window, bool cloaked) {
+    const BOOL value = cloaked ? TRUE : FALSE;
+    (void)DwmSetWindowAttribute(static_cast<HWND>(window), kDwmCloak, &value, sizeof value);
+}
+
+} // namespace qelmor::runner::win32
+
+#endif

@@ -1,0 +1,190 @@
+#include "runner/runner_host.h"
+
+#include "app/core/log.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
+
+#ifdef Q_OS_WIN
+#include "runner/logic/win32_process.h"
+
+#include <QAbstractNativeEventFilter>
+
+#include <windows.h>
+#endif
+
+namespace qelmor::runner {
+
+namespace {
+
+// Until the display-configuration seam answers, the channel knows no mode.
+DisplayModeRoutines unavailableDisplayMode() {
+    return {[] { return std::optional<std::string>(); },
+            [](int64_t, int64_t) {
+                return std::optional<std::string>("Display configuration is not available");
+            }};
+}
+
+#ifdef Q_OS_WIN
+// The main window's messages the runner acts on besides what Qt does: Qt
+// already resizes to the rectangle of WM_DPICHANGED (per-monitor v2).
+class WindowMessageHooks final : public QAbstractNativeEventFilter {
+public:
+    WindowMessageHooks(HWND window, std::function<void(UINT)> onMessage)
+        : window_(window), onMessage_(std::move(onMessage)) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "windows_generic_MSG") return false;
+        const MSG* msg = static_cast<const MSG*>(message);
+        if (msg->hwnd != window_) return false;
+        switch (msg->message) {
+        case WM_DISPLAYCHANGE:
+        case WM_DWMCOLORIZATIONCOLORCHANGED:
+        case WM_FONTCHANGE:
+            onMessage_(msg->message);
+            break;
+        default:
+            break;
+        }
+        return false; // Qt handles every message as well
+    }
+
+private:
+    HWND window_;
+    std::function<void(UINT)> onMessage_;
+};
+#endif
+
+} // namespace
+
+RunnerHost::RunnerHost(RunnerOptions options, QObject* parent)
+    : QObject(parent), options_(std::move(options)), qmlEngine_(std::make_unique<QQmlApplicationEngine>()) {}
+
+RunnerHost::~RunnerHost() {
+    displayChangeSource_.reset();
+    // The channel goes first (no calls or events after it), then the
+    // plug-ins; both on the thread that runs their handlers, after the work
+    // already queued there.
+    platformRunner_.post([this] {
+        displayMode_.reset();
+        plugins_.reset();
+    });
+    platformRunner_.stop();
+    displayMode_.reset();
+    plugins_.reset();
+    qmlEngine_.reset();
+}
+
+bool RunnerHost::start() {
+    plugins_ = std::make_unique<PluginHost>(hub_.nativeMessenger());
+    PluginBindings bindings = options_.appServices;
+    bindings.merge(nativePluginBindings());
+    // Registered before the app starts, so its first calls find their handlers.
+    std::string unbound;
+    for (PluginRole role : registerPlugins(*plugins_, bindings))
+        unbound += (unbound.empty() ? "" : ", ") + std::string(registrarName(role));
+    if (!unbound.empty()) app::Log::debug("plug-ins not part of this build: " + unbound);
+
+    displayMode_ = std::make_unique<DisplayModeChannel>(
+        hub_.nativeMessenger(), options_.displayMode.value_or(unavailableDisplayMode()));
+
+    qmlEngine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    qmlEngine_->load(options_.mainQml);
+    const QList<QObject*> roots = qmlEngine_->rootObjects();
+    if (roots.isEmpty()) return false;
+    window_ = qobject_cast<QQuickWindow*>(roots.constFirst());
+    if (window_ == nullptr) return false;
+
+    window_->setVisible(false);
+    window_->setTitle(QStringLiteral("QELMOR"));
+    placeWindow();
+    applyTitleBarTheme();
+    installDisplayChangeSource();
+
+    concealUntilFirstFrame();
+    connect(window_, &QQuickWindow::frameSwapped, this, &RunnerHost::reveal, Qt::SingleShotConnection);
+    window_->setVisible(true);
+    // A first frame even before the app asks for one.
+    window_->requestUpdate();
+    return true;
+}
+
+void RunnerHost::notifyDisplayChanged() {
+    platformRunner_.post([this] {
+        if (displayMode_) displayMode_->onDisplayChanged();
+    });
+}
+
+void RunnerHost::placeWindow() {
+    const int originX = kInitialWindowLogicalRect.x;
+    const int originY = kInitialWindowLogicalRect.y;
+    // The native window exists from here on, still hidden, so its frame is known.
+    window_->create();
+#ifdef Q_OS_WIN
+    const unsigned dpi = options_.dpi.value_or(win32::dpiOfMonitorNearest(originX, originY));
+    win32::placeWindow(reinterpret_cast<void*>(window_->winId()),
+                       scaleForDpi(kInitialWindowLogicalRect, dpi));
+#else
+    QScreen* screen = QGuiApplication::screenAt(QPoint(originX, originY));
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    const qreal pixelRatio = screen != nullptr ? screen->devicePixelRatio() : 1.0;
+    const unsigned dpi = options_.dpi.value_or(static_cast<unsigned>(qRound(kBaseDpi * pixelRatio)));
+    const WindowRect outer = scaleForDpi(kInitialWindowLogicalRect, dpi);
+    // Qt places windows in device-independent pixels, the client area without the frame.
+    window_->setFramePosition(QPoint(qFloor(outer.x / pixelRatio), qFloor(outer.y / pixelRatio)));
+    const QMargins frame = window_->frameMargins();
+    window_->resize(qFloor(outer.width / pixelRatio) - frame.left() - frame.right(),
+                    qFloor(outer.height / pixelRatio) - frame.top() - frame.bottom());
+#endif
+}
+
+void RunnerHost::concealUntilFirstFrame() {
+#ifdef Q_OS_WIN
+    win32::setCloaked(reinterpret_cast<void*>(window_->winId()), true);
+#else
+    // Offscreen nobody sees the window, and the platform refuses opacity.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) window_->setOpacity(0.0);
+#endif
+}
+
+void RunnerHost::reveal() {
+    if (window_ == nullptr) return;
+#ifdef Q_OS_WIN
+    win32::setCloaked(reinterpret_cast<void*>(window_->winId()), false);
+#else
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) window_->setOpacity(1.0);
+#endif
+    firstFrameShown_ = true;
+    emit firstFrameReady();
+}
+
+void RunnerHost::applyTitleBarTheme() {
+#ifdef Q_OS_WIN
+    win32::applyDwmAttributes(reinterpret_cast<void*>(window_->winId()), titleBarAttributes(std::nullopt));
+#endif
+}
+
+void RunnerHost::reloadSystemFonts() {
+    // Qt 6 offers no public reload of the system font database; re-setting
+    // the application font makes every item resolve its font again.
+    QGuiApplication::setFont(QGuiApplication::font());
+}
+
+void RunnerHost::installDisplayChangeSource() {
+#ifdef Q_OS_WIN
+    auto hooks =
+        std::make_shared<WindowMessageHooks>(reinterpret_cast<HWND>(window_->winId()), [this](UINT message) {
+            if (message == WM_DISPLAYCHANGE) notifyDisplayChanged();
+            if (message == WM_DWMCOLORIZATIONCOLORCHANGED) applyTitleBarTheme();
+            if (message == WM_FONTCHANGE) reloadSystemFonts();
+        });
+    QGuiApplication::instance()->installNativeEventFilter(hooks.get());
+    displayChangeSource_ = std::shared_ptr<void>(hooks.get(), [hooks](void*) {
+        if (QCoreApplication* application = QCoreApplication::instance())
+            application->removeNativeEventFilter(hooks.get());
+    });
+#endif
+}
+
+} // namespace qelmor::runner

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/core/qt_task_runner.h"
+#include "engine/message_hub.h"
+#include "engine/task_runner.h"
+#include "runner/logic/display_mode_channel.h"
+#include "runner/logic/plugin_registration.h"
+#include "runner/logic/window_placement.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qelmor::runner {
+
+struct RunnerOptions {
+    QUrl mainQml;
+    // The command line without the program, handed to the app (which ignores it).
+    std::vector<std::string> arguments;
+    // The five roles the app serves in-process; the native plug-ins are added by the host.
+    PluginBindings appServices;
+    // Display-mode routines; the host uses the display-configuration seam when unset.
+    std::optional<DisplayModeRoutines> displayMode;
+    // The monitor DPI to size the first window for; the host asks the system when unset.
+    std::optional<unsigned> dpi;
+};
+
+// What the program QELMOR hosts: the channel hub with its platform thread,
+// the registered plug-ins, the display-mode channel and the UI engine with
+// the app's main window.
+//
+// The window stays out of sight until its first frame is ready, so the user
+// never sees an empty frame.
+class RunnerHost final : public QObject {
+    Q_OBJECT
+public:
+    explicit RunnerHost(RunnerOptions options, QObject* parent = nullptr);
+    // Releases the display-mode channel first, then the plug-ins, then stops the platform thread.
+    ~RunnerHost() override;
+
+    // Creates the engine and its window, registers the plug-ins, opens the
+    // display-mode channel and shows the window at its first frame. False when
+    // the engine or the window cannot be created: the program then exits with 1.
+    bool start();
+
+    QQuickWindow* window() const { return window_; }
+    bool firstFrameShown() const { return firstFrameShown_; }
+    const std::vector<std::string>& arguments() const { return options_.arguments; }
+
+    engine::MessageHub& hub() { return hub_; }
+    engine::BinaryMessenger& appMessenger() { return hub_.appMessenger(); }
+    QQmlApplicationEngine& qmlEngine() { return *qmlEngine_; }
+    PluginHost& plugins() { return *plugins_; }
+
+    // A display change (WM_DISPLAYCHANGE, or the simulated world's notice):
+    // the mode is read on the platform thread and, when known, sent to the app.
+    void notifyDisplayChanged();
+
+signals:
+    void firstFrameReady();
+
+private:
+    void placeWindow();
+    void concealUntilFirstFrame();
+    void reveal();
+    void applyTitleBarTheme();
+    void installDisplayChangeSource();
+    void reloadSystemFonts();
+
+    RunnerOptions options_;
+    app::QtTaskRunner uiRunner_{this};
+    engine::WorkerThreadTaskRunner platformRunner_{"platform"};
+    engine::MessageHub hub_{platformRunner_, uiRunner_};
+    std::unique_ptr<PluginHost> plugins_;
+    std::unique_ptr<DisplayModeChannel> displayMode_;
+    std::unique_ptr<QQmlApplicationEngine> qmlEngine_;
+    QPointer<QQuickWindow> window_;
+    bool firstFrameShown_ = false;
+    // Whatever keeps display-change notices coming (native event filter or simulated world subscription).
+    std::shared_ptr<void> displayChangeSource_;
+};
+
+} // namespace qelmor::runner

@@ -1,0 +1,150 @@
+#include "runner/runner_host.h"
+
+#include "app/app_host.h"
+#include "engine/method_channel.h"
+
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+
+using namespace qelmor;
+using namespace qelmor::runner;
+
+// Qt's software renderer keeps caches alive until exit; leak checking stays
+// on for everything else.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libQt6Gui\nleak:libQt6Quick\nleak:libQt6Qml\nleak:libfontconfig\n";
+}
+
+namespace {
+
+RunnerOptions optionsWith(std::optional<unsigned> dpi = std::nullopt) {
+    RunnerOptions options;
+    options.mainQml = app::mainQmlUrl();
+    options.dpi = dpi;
+    return options;
+}
+
+// Runs the event loop until `done` holds (a thread hop or a frame, not a timing rule).
+bool processEventsUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+} // namespace
+
+TEST(RunnerHost, WindowIsTitledAndStaysOutOfSightUntilItsFirstFrame) {
+    RunnerHost host(optionsWith());
+    QSignalSpy firstFrame(&host, &RunnerHost::firstFrameReady);
+    ASSERT_TRUE(host.start());
+    ASSERT_NE(host.window(), nullptr);
+    EXPECT_EQ(host.window()->title(), QStringLiteral("QELMOR"));
+    EXPECT_FALSE(host.firstFrameShown());
+    EXPECT_EQ(firstFrame.count(), 0);
+
+    ASSERT_TRUE(firstFrame.wait(5000));
+    EXPECT_TRUE(host.firstFrameShown());
+    EXPECT_TRUE(host.window()->isVisible());
+    EXPECT_EQ(firstFrame.count(), 1);
+}
+
+TEST(RunnerHost, FirstWindowIsPlacedAndSizedForTheMonitorDpi) {
+    struct Case {
+        unsigned dpi;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {96, {10, 10, 1280, 720}},
+        {120, {12, 12, 1600, 900}},
+        {144, {15, 15, 1920, 1080}},
+    };
+    for (const Case& c : cases) {
+        RunnerHost host(optionsWith(c.dpi));
+        ASSERT_TRUE(host.start());
+        // Offscreen windows have no frame: outer and client rectangles agree.
+        EXPECT_EQ(host.window()->frameGeometry(), c.expected) << "dpi " << c.dpi;
+    }
+}
+
+TEST(RunnerHost, AnEngineThatCannotStartIsAFailedStart) {
+    RunnerOptions missing = optionsWith();
+    missing.mainQml = QUrl(QStringLiteral("qrc:/qt/qml/Qelmor/qml/NoSuchFile.qml"));
+    EXPECT_FALSE(RunnerHost(missing).start());
+}
+
+TEST(RunnerHost, RegistersPluginsInTheFixedOrderBeforeTheAppStarts) {
+    RunnerOptions options = optionsWith();
+    std::vector<std::string> registered;
+    for (PluginRole role : {PluginRole::windowManager, PluginRole::trayIcon, PluginRole::screenInformation,
+                            PluginRole::networkConnectivity, PluginRole::autoUpdater}) {
+        options.appServices[role] = [&registered](engine::PluginRegistrar& registrar) {
+            registered.push_back(registrar.pluginName());
+        };
+    }
+    RunnerHost host(std::move(options));
+    ASSERT_TRUE(host.start());
+
+    EXPECT_EQ(registered,
+              (std::vector<std::string>{"AppUpdaterService", "NetworkStatusService", "ScreenInfoService",
+                                        "TrayIconService", "MainWindowService"}));
+#ifdef QELMOR_NATIVE_PLUGINS_BUILT
+    EXPECT_EQ(host.plugins().registrarNames(),
+              (std::vector<std::string>{"AppUpdaterService", "NetworkStatusService", "PanelBridgePlugin",
+                                        "DisplayTunerPlugin", "ScreenInfoService", "TrayIconService",
+                                        "MainWindowService"}));
+#endif
+}
+
+TEST(RunnerHost, ADisplayChangeReachesTheAppOnTheUiThreadWhenTheModeIsKnown) {
+    RunnerOptions options = optionsWith();
+    std::atomic<int> reads = 0;
+    std::atomic<bool> known = false;
+    options.displayMode = DisplayModeRoutines{[&]() -> std::optional<std::string> {
+                                                  ++reads;
+                                                  if (!known) return std::nullopt;
+                                                  return "mirror";
+                                              },
+                                              [](int64_t, int64_t) { return std::optional<std::string>(); }};
+    RunnerHost host(std::move(options));
+    ASSERT_TRUE(host.start());
+
+    engine::MethodChannel app(host.appMessenger(), kDisplayModeChannelName);
+    std::vector<engine::EncodableValue> events;
+    app.setMethodCallHandler(
+        [&](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+            EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+            if (call.method == kDisplayModeChangedEvent) events.push_back(call.arguments);
+            result->success();
+        });
+
+    host.notifyDisplayChanged(); // no mode: read, nothing sent
+    ASSERT_TRUE(processEventsUntil([&] { return reads == 1; }));
+    known = true;
+    host.notifyDisplayChanged();
+    host.notifyDisplayChanged();
+    ASSERT_TRUE(processEventsUntil([&] { return events.size() == 2; }));
+    EXPECT_EQ(events, (std::vector<engine::EncodableValue>{"mirror", "mirror"}));
+}
+
+TEST(RunnerHost, ClosingTheWindowEndsTheEventLoopWithExitCodeZero) {
+    RunnerHost host(optionsWith());
+    ASSERT_TRUE(host.start());
+    QObject::connect(&host, &RunnerHost::firstFrameReady, &host, [&host] { host.window()->close(); });
+    EXPECT_EQ(QGuiApplication::exec(), 0);
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    QGuiApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
