@@ -11,4 +11,15 @@ std::vector<DwmAttribute> titleBarAttributes(std::optional<uint32_t> appsUseLigh
     return attributes;
 }
 
+std::optional<uint32_t> readAppsUseLightTheme(platform::windows::RegistryApi& registry) {
+    namespace win = platform::windows;
+    uint32_t value = 0;
+    uint32_t size = sizeof value;
+    if (registry.RegGetValueW(win::kHkeyCurrentUser, kPersonalizeKey, kAppsUseLightThemeValue,
+                              win::kRrfRtRegDword, nullptr, &value, &size) != 0 ||
+        size != sizeof value)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace qelmor::runner

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/windows/registry.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -32,5 +34,9 @@ struct DwmAttribute {
 // app theme only when it could be read (a failed read leaves the attribute
 // as it was); the caption colours are fixed and always set.
 std::vector<DwmAttribute> titleBarAttributes(std::optional<uint32_t> appsUseLightTheme);
+
+// The DWORD "AppsUseLightTheme" of the current user (RegGetValueW restricted
+// to REG_DWORD); nothing when it is missing, of another type or unreadable.
+std::optional<uint32_t> readAppsUseLightTheme(platform::windows::RegistryApi& registry);
 
 } // namespace qelmor::runner

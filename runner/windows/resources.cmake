@@ -1,0 +1,20 @@
+# qelmor_windows_resources(<output .rc variable>)
+# Fills QELMOR.rc.in from QELMOR_VERSION_STRING ("<major>.<minor>.<patch>+<build>"):
+# the version strings keep it whole; the numeric version takes the build
+# number modulo 65536, since each part of a VERSIONINFO number is 16 bits.
+function(qelmor_windows_resources out_var)
+  if(NOT QELMOR_VERSION_STRING MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)(\\+([0-9]+))?$")
+    message(FATAL_ERROR "QELMOR_VERSION_STRING '${QELMOR_VERSION_STRING}' is not <major>.<minor>.<patch>+<build>")
+  endif()
+  set(build "${CMAKE_MATCH_5}")
+  if(build STREQUAL "")
+    set(build 0)
+  endif()
+  math(EXPR build_part "${build} % 65536")
+  set(QELMOR_VERSION_COMMAS "${CMAKE_MATCH_1},${CMAKE_MATCH_2},${CMAKE_MATCH_3},${build_part}")
+  set(QELMOR_ICON_FILE "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/qelmor.ico")
+  set(QELMOR_MANIFEST_FILE "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/QELMOR.manifest")
+  set(rc "${CMAKE_CURRENT_BINARY_DIR}/QELMOR.rc")
+  configure_file("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/QELMOR.rc.in" "${rc}" @ONLY)
+  set(${out_var} "${rc}" PARENT_SCOPE)
+endfunction()
