@@ -120,7 +120,7 @@ Result<std::u16string> GetProfilePath(win::ColorProfileApi& profiles, const std:
     std::u16string buffer(win::kMaxPath + 1, u'\0');
     uint32_t size = win::kMaxPath;
     if (profiles.GetICMProfileW(dc.get(), &size, buffer.data())) return UpToNul(buffer);
-    if (win::GetLastError() == win::ERROR_INSUFFICIENT_BUFFER && size > win::kMaxPath) {
+    if (win::GetLastError() == win::kErrorInsufficientBuffer && size > win::kMaxPath) {
         buffer.assign(static_cast<size_t>(size) + 1, u'\0');
         if (profiles.GetICMProfileW(dc.get(), &size, buffer.data())) return UpToNul(buffer);
     }
