@@ -1,0 +1,160 @@
+#pragma once
+
+// The simulated Windows: a WindowsApi whose answers come from a World (see
+// world.h), with the rules of the real calls where the program depends on
+// them (mode validation, orientation swaps, layout, clone groups, handle
+// lifetimes, buffer-size protocols, last errors). All calls are thread-safe:
+// plug-ins call it on the platform thread while tests or the control command
+// mutate it from another.
+
+#include "platform/windows/sim/world.h"
+#include "platform/windows/windows_api.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qelmor::platform::windows::sim {
+
+// Makes calls of one operation fail. operation is the Win32 function name as
+// the seam spells it ("GetVCPFeatureAndVCPFeatureReply", "QueryDisplayConfig",
+// "RegSetValueExW", …). Calls are counted per rule, from 1, counting only the
+// calls the rule's filters match.
+struct FailureRule {
+    enum class When {
+        nth,      // only the n-th matching call
+        everyNth, // calls n, 2n, 3n, …
+        always,
+    };
+    std::string operation;
+    When when = When::always;
+    uint32_t n = 1;
+    // The last error the failing call leaves (calls that report through
+    // the last error) and the value it returns (calls that return a code:
+    // the CCD functions, ChangeDisplaySettingsExW, the registry, HRESULTs).
+    // returnCode 0 means "the natural failure value": lastError for codes,
+    // DISP_CHANGE_FAILED for ChangeDisplaySettingsExW, HRESULT_FROM_WIN32
+    // of lastError for HRESULTs.
+    uint32_t lastError = kErrorGenFailure;
+    int32_t returnCode = 0;
+    // Optional filters: the VCP code of a dxva2 call, the monitor (key) a
+    // dxva2 or per-display call addresses, the physical monitor's index
+    // within its HMONITOR, the device-info packet type.
+    std::optional<uint8_t> vcpCode;
+    std::optional<std::string> monitor;
+    std::optional<uint32_t> physicalMonitorIndex;
+    std::optional<int32_t> packetType;
+};
+
+// One call as the simulation saw it: the operation and a short description
+// of its arguments ("\\.\DISPLAY2 0x10 300").
+struct CallRecord {
+    std::string operation;
+    std::string arguments;
+};
+
+class SimulatedWindows;
+
+// A program the simulated CreateProcess can start. It runs with no lock of
+// the simulation held, so it may call any of its methods.
+using ProgramHandler =
+    std::function<ProcessResult(SimulatedWindows& windows, const std::vector<std::u16string>& arguments)>;
+
+class SimulatedWindows final : public WindowsApi {
+public:
+    // The built-in default world, DefaultWorld() ("laptop+companion").
+    SimulatedWindows();
+    explicit SimulatedWindows(World world);
+    ~SimulatedWindows() override;
+    SimulatedWindows(const SimulatedWindows&) = delete;
+    SimulatedWindows& operator=(const SimulatedWindows&) = delete;
+
+    // ---- WindowsApi ----
+    Backend backend() const override { return Backend::simulated; }
+    DisplayConfigApi& displayConfig() override;
+    MonitorConfigApi& monitorConfig() override;
+    ColorProfileApi& colorProfile() override;
+    FileApi& files() override;
+    RegistryApi& registry() override;
+    ShellApi& shell() override;
+    ProcessApi& processes() override;
+    DisplayChangeSubscription subscribeDisplayChange(DisplayChangeHandler handler) override;
+
+    // ---- The world ----
+    World snapshot() const;
+    // Replaces the world (e.g. a scenario loaded later) and raises a display
+    // change.
+    void load(World world);
+    // Edits the world under the lock, then normalises it (derived ids, layout)
+    // and raises a display change. edit must not call back into this object.
+    void mutate(const std::function<void(World&)>& edit);
+
+    // Mutations a user causes at the machine; each raises a display change
+    // where Windows would. false with a message for an unknown monitor or a
+    // bad value.
+    bool plugMonitor(const std::string& monitor, std::string* error = nullptr);
+    bool unplugMonitor(const std::string& monitor, std::string* error = nullptr);
+    // The monitor's OSD turns the panel: VCP 0xAA of each physical monitor
+    // takes the value the monitor uses for that angle.
+    bool rotateThroughOsd(const std::string& monitor, uint32_t degrees, std::string* error = nullptr);
+    bool setVcpValue(const std::string& monitor, uint8_t vcpCode, uint32_t value,
+                     std::string* error = nullptr);
+    // The database topology as DisplaySwitch.exe sets it: kDisplayConfigTopology*.
+    bool setTopology(uint32_t topology, std::string* error = nullptr);
+
+    // ---- Failure injection and latency ----
+    void addFailure(FailureRule rule);
+    void clearFailures();
+    // Every call of the operation ("*" for all) sleeps this long first.
+    void setLatency(const std::string& operation, std::chrono::milliseconds delay);
+
+    // ---- Observation ----
+    std::vector<CallRecord> calls() const;
+    uint32_t callCount(const std::string& operation) const;
+    void clearCalls();
+    // Handles handed out and not yet released.
+    uint32_t openPhysicalMonitorHandles() const;
+    uint32_t openDeviceContexts() const;
+    uint32_t openFileHandles() const;
+    uint32_t openRegistryKeys() const;
+    uint32_t displayChangeCount() const;
+
+    // Registry access for tests, outside the handle protocol. path like
+    // u"HKCU\\Control Panel\\Desktop"; names compared without case.
+    std::optional<RegistryValue> registryValue(const std::u16string& path, const std::u16string& name) const;
+    void setRegistryValue(const std::u16string& path, const std::u16string& name, RegistryValue value);
+
+    // The Documents folder: a host folder (created on first use under the
+    // system temporary folder and removed with this object, unless set).
+    std::filesystem::path documentsFolder();
+    void setDocumentsFolder(std::filesystem::path folder);
+
+    // Programs the simulated process launcher knows, by full Windows path or
+    // bare file name (compared without case). DisplaySwitch.exe, explorer.exe
+    // and cmd are installed by default.
+    void registerProgram(const std::u16string& program, ProgramHandler handler);
+
+    struct State;
+
+private:
+    class Areas;
+    std::unique_ptr<State> state_;
+    std::unique_ptr<Areas> areas_;
+};
+
+// The world the simulation starts with when nothing else is chosen: a laptop
+// panel and the companion monitor (GWD4140) extended to its right.
+World DefaultWorld();
+
+// The simulation as a WindowsApi of its own (the factory's "sim" backend).
+std::unique_ptr<WindowsApi> CreateSimulatedWindowsApi();
+// The simulation behind a WindowsApi, or nullptr for another backend.
+SimulatedWindows* AsSimulated(WindowsApi& api);
+
+} // namespace qelmor::platform::windows::sim
