@@ -56,10 +56,6 @@ bool ApplyMonitor(DisplayRecord& record, const MonitorDevice& monitor);
 // configuration's friendly name should replace it (exact, case-sensitive).
 bool IsUninformativeMonitorName(std::u16string_view displayName);
 
-// UTF-8 of a UTF-16 string as the system's CP_UTF8 conversion gives it: an
-// unpaired surrogate becomes U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view text);
-
 // The eleven-key map "getWindowsDisplayInfo" sends for one display.
 engine::EncodableValue ToDisplayMap(const DisplayRecord& record);
 

@@ -33,10 +33,4 @@ inline Status Succeeded() {
     return Status::success(Done{});
 }
 
-// "<message> (Win32 error <code>)", the code as an unsigned decimal number:
-// the form every message built from a failed Win32 call takes.
-inline std::string WithWin32Error(const std::string& message, unsigned long lastError) {
-    return message + " (Win32 error " + std::to_string(static_cast<uint32_t>(lastError)) + ")";
-}
-
 } // namespace qelmor::plugins::panel_bridge

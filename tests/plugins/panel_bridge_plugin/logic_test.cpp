@@ -4,9 +4,10 @@
 #include "plugins/panel_bridge_plugin/arguments.h"
 #include "plugins/panel_bridge_plugin/display_record.h"
 #include "plugins/panel_bridge_plugin/display_scale.h"
-#include "plugins/panel_bridge_plugin/result.h"
 #include "plugins/panel_bridge_plugin/target_selection.h"
 #include "plugins/panel_bridge_plugin/vcp_rotation.h"
+
+#include "platform/windows/text.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ TEST(PanelBridgeMonitorIdentity, FromDeviceIds) {
         {u"", false, std::nullopt, std::nullopt},
     };
     for (const IdentityCase& c : cases) {
-        SCOPED_TRACE(Utf16ToUtf8(c.deviceId));
+        SCOPED_TRACE(qelmor::platform::windows::Utf16ToUtf8(c.deviceId));
         DisplayRecord record;
         EXPECT_EQ(ApplyMonitor(record, {u"Model", c.deviceId}), c.decides);
         EXPECT_EQ(record.vendorId, c.vendorId);
@@ -71,21 +72,12 @@ TEST(PanelBridgeMonitorIdentity, OnlyExactGenericNamesAreReplaced) {
     EXPECT_FALSE(IsUninformativeMonitorName(u"QELMOR Dual"));
 }
 
-TEST(PanelBridgeDisplayRecordConversions, OrientationAndUtf8) {
+TEST(PanelBridgeDisplayRecordConversions, OrientationDegrees) {
     EXPECT_EQ(RotationFromOrientation(0), 0);
     EXPECT_EQ(RotationFromOrientation(1), 90);
     EXPECT_EQ(RotationFromOrientation(2), 180);
     EXPECT_EQ(RotationFromOrientation(3), 270);
     EXPECT_EQ(RotationFromOrientation(4), 0);
-
-    EXPECT_EQ(Utf16ToUtf8(u""), "");
-    EXPECT_EQ(Utf16ToUtf8(u"\\\\.\\DISPLAY1"), "\\\\.\\DISPLAY1");
-    EXPECT_EQ(Utf16ToUtf8(u"\u00C9cran \u663E\u793A\u5668"), "\xC3\x89"
-                                                             "cran \xE6\x98\xBE\xE7\xA4\xBA\xE5\x99\xA8");
-    EXPECT_EQ(Utf16ToUtf8(u"\U0001F5A5"), "\xF0\x9F\x96\xA5");
-    const char16_t loneSurrogates[] = {u'a', 0xD800, u'b', 0xDC00, 0};
-    EXPECT_EQ(Utf16ToUtf8(loneSurrogates), "a\xEF\xBF\xBD"
-                                           "b\xEF\xBF\xBD");
 }
 
 TEST(PanelBridgeDisplayRecordConversions, DisplayMapHasElevenKeysWithChannelTypes) {
@@ -238,12 +230,6 @@ TEST(PanelBridgeDisplayScale, StepsRelativeToRecommended150Percent) {
     EXPECT_EQ(AbsoluteScaleStep(-100), std::nullopt);
     // A minimum above zero (the source reports nonsense) cannot reach below it.
     EXPECT_EQ(RelativeScaleStep(0, ScaleSteps{1, 1, 0}), std::nullopt);
-}
-
-TEST(PanelBridgeWin32ErrorSuffix, CodeIsUnsignedDecimal) {
-    EXPECT_EQ(WithWin32Error("Unable to get physical monitor count", 120),
-              "Unable to get physical monitor count (Win32 error 120)");
-    EXPECT_EQ(WithWin32Error("x", 0xFFFFFFFFul), "x (Win32 error 4294967295)");
 }
 
 } // namespace

@@ -1,0 +1,104 @@
+#include "plugins/common/display_id.h"
+#include "plugins/panel_bridge_plugin/active_paths.h"
+#include "plugins/panel_bridge_plugin/display_routines.h"
+
+#include "platform/windows/display_config_packets.h"
+#include "platform/windows/windows_api.h"
+
+#include <algorithm>
+
+namespace qelmor::plugins::panel_bridge {
+
+namespace win = platform::windows;
+
+// ERROR_SUCCESS as the display-configuration and registry calls return it (LONG).
+constexpr int32_t kSuccess = 0;
+
+ActivePaths QueryActivePaths(win::DisplayConfigApi& displayConfig) {
+    ActivePaths result;
+    uint32_t pathCount = 0;
+    uint32_t modeCount = 0;
+    if (displayConfig.GetDisplayConfigBufferSizes(win::kQdcOnlyActivePaths, &pathCount, &modeCount) !=
+        kSuccess) {
+        result.failure = ActivePaths::Failure::bufferSizes;
+        return result;
+    }
+    // Never hand Windows a null array, even for a count of zero.
+    result.paths.resize(std::max<uint32_t>(pathCount, 1));
+    std::vector<win::DisplayConfigModeInfo> modes(std::max<uint32_t>(modeCount, 1));
+    if (displayConfig.QueryDisplayConfig(win::kQdcOnlyActivePaths, &pathCount, result.paths.data(),
+                                         &modeCount, modes.data(), nullptr) != kSuccess) {
+        result.failure = ActivePaths::Failure::query;
+        result.paths.clear();
+        return result;
+    }
+    result.paths.resize(std::min<std::size_t>(pathCount, result.paths.size()));
+    return result;
+}
+
+std::optional<std::u16string> LookupFriendlyMonitorName(WindowsApi& windows,
+                                                        const std::u16string& deviceName) {
+    win::DisplayConfigApi& displayConfig = windows.displayConfig();
+    const ActivePaths active = QueryActivePaths(displayConfig);
+    if (active.failure != ActivePaths::Failure::none || active.paths.empty()) return std::nullopt;
+    for (const win::DisplayConfigPathInfo& path : active.paths) {
+        std::u16string sourceName;
+        if (win::GetSourceDeviceName(displayConfig, path.sourceInfo.adapterId, path.sourceInfo.id,
+                                     &sourceName) != kSuccess ||
+            sourceName != deviceName)
+            continue;
+        // In a clone group several paths share the source; the first target
+        // that reports a name wins.
+        win::TargetDeviceName target;
+        if (win::GetTargetDeviceName(displayConfig, path.targetInfo.adapterId, path.targetInfo.id, &target) ==
+                kSuccess &&
+            !target.monitorFriendlyDeviceName.empty())
+            return target.monitorFriendlyDeviceName;
+    }
+    return std::nullopt;
+}
+
+void ResolveMonitorIdentity(WindowsApi& windows, DisplayRecord& record) {
+    win::DisplayConfigApi& displayConfig = windows.displayConfig();
+    for (uint32_t index = 0;; ++index) {
+        win::DisplayDevice monitor;
+        if (!displayConfig.EnumDisplayDevicesW(record.deviceName.c_str(), index, &monitor, 0)) return;
+        if (ApplyMonitor(record, MonitorDevice{monitor.DeviceString, monitor.DeviceID})) return;
+    }
+}
+
+std::vector<DisplayRecord> EnumerateDisplays(WindowsApi& windows) {
+    win::DisplayConfigApi& displayConfig = windows.displayConfig();
+    std::vector<DisplayRecord> displays;
+    for (uint32_t index = 0;; ++index) {
+        win::DisplayDevice adapter;
+        if (!displayConfig.EnumDisplayDevicesW(nullptr, index, &adapter, 0)) break;
+        // Outputs without a desktop (disconnected or disabled) still have an index.
+        if ((adapter.StateFlags & win::kDisplayDeviceAttachedToDesktop) == 0) continue;
+        win::DevMode mode;
+        if (!displayConfig.EnumDisplaySettingsExW(adapter.DeviceName.c_str(), win::kEnumCurrentSettings,
+                                                  &mode, 0))
+            continue;
+
+        DisplayRecord record;
+        record.deviceName = adapter.DeviceName;
+        record.displayId = ComputeDisplayId(adapter.DeviceName);
+        record.x = mode.dmPosition.x;
+        record.y = mode.dmPosition.y;
+        record.width = mode.dmPelsWidth;
+        record.height = mode.dmPelsHeight;
+        record.isMain = (adapter.StateFlags & win::kDisplayDevicePrimaryDevice) != 0;
+        record.rotation = RotationFromOrientation(mode.dmDisplayOrientation);
+
+        ResolveMonitorIdentity(windows, record);
+        if (IsUninformativeMonitorName(record.displayName)) {
+            const auto friendlyName = LookupFriendlyMonitorName(windows, record.deviceName);
+            if (friendlyName && !friendlyName->empty()) record.displayName = *friendlyName;
+        }
+        if (record.displayName.empty()) record.displayName = adapter.DeviceString;
+        displays.push_back(std::move(record));
+    }
+    return displays;
+}
+
+} // namespace qelmor::plugins::panel_bridge

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "plugins/panel_bridge_plugin/display_record.h"
+#include "plugins/panel_bridge_plugin/result.h"
+
+#include "platform/windows/types.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qelmor::platform::windows {
+class WindowsApi;
+}
+
+namespace qelmor::plugins::panel_bridge {
+
+using platform::windows::WindowsApi;
+
+// Every routine here goes to Windows through the seam only, runs on the
+// platform thread, and keeps nothing between calls.
+
+// --- Enumeration ---------------------------------------------------------
+
+// The attached adapter outputs in enumeration order; empty when the very
+// first adapter query fails. Never fails otherwise: outputs whose current
+// mode cannot be read are left out.
+std::vector<DisplayRecord> EnumerateDisplays(WindowsApi& windows);
+
+// Name, vendorId and productId from the monitors of the record's output.
+void ResolveMonitorIdentity(WindowsApi& windows, DisplayRecord& record);
+
+// The friendly name the display configuration reports for the monitor
+// behind a GDI device name (first active path that yields one).
+std::optional<std::u16string> LookupFriendlyMonitorName(WindowsApi& windows,
+                                                        const std::u16string& deviceName);
+
+// --- DDC/CI ------------------------------------------------------------------
+
+// The HMONITOR whose device name is the record's (exact, case-sensitive).
+std::optional<platform::windows::MonitorHandle> FindMonitorHandle(WindowsApi& windows,
+                                                                  const DisplayRecord& record);
+
+struct VcpFeatureReading {
+    int64_t vcpCode = 0; // as requested; the monitor saw its low byte
+    uint32_t currentValue = 0;
+    uint32_t maximumValue = 0;
+    int32_t codeType = 0; // 0 momentary, 1 set parameter
+};
+
+struct RotationReading {
+    int64_t vcpCode = 0;
+    uint32_t rawValue = 0;
+    uint32_t maximumValue = 0;
+    int32_t rotation = 0;
+    int32_t codeType = 0;
+};
+
+Result<VcpFeatureReading> ReadVcpFeature(WindowsApi& windows, const DisplayRecord& record, int64_t vcpCode);
+Status WriteVcpFeature(WindowsApi& windows, const DisplayRecord& record, int64_t vcpCode, int64_t value);
+Result<RotationReading> ReadDdcCiRotation(WindowsApi& windows, const DisplayRecord& record, int64_t vcpCode);
+
+// --- Windows orientation and scale --------------------------------------------
+
+Status ApplyWindowsRotation(WindowsApi& windows, const DisplayRecord& record, int64_t degrees);
+Status ApplyDisplayScale(WindowsApi& windows, const DisplayRecord& record, int64_t percent);
+
+} // namespace qelmor::plugins::panel_bridge

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/method_channel.h"
+#include "engine/plugin_registrar.h"
+#include "plugins/panel_bridge_plugin/display_routines.h"
+
+#include <memory>
+
+#if defined(_WIN32)
+#define PANEL_BRIDGE_PLUGIN_EXPORT __declspec(dllexport)
+#else
+#define PANEL_BRIDGE_PLUGIN_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" {
+// Registers the plug-in on the registrar's messenger, over the process-wide
+// Windows backend.
+PANEL_BRIDGE_PLUGIN_EXPORT void PanelBridgePluginRegisterWithRegistrar(QelmorPluginRegistrarRef registrar);
+}
+
+namespace qelmor::plugins::panel_bridge {
+
+// Serves channel "panel_bridge/display". Every call is answered before the
+// handler returns, from a fresh enumeration; nothing is kept between calls.
+class PanelBridgePlugin : public engine::Plugin {
+public:
+    static constexpr const char* kChannelName = "panel_bridge/display";
+
+    // Creates the channel on the registrar's messenger and hands the plug-in
+    // to the registrar, which keeps it until the engine shuts down.
+    static void RegisterWithRegistrar(engine::PluginRegistrar& registrar, WindowsApi& windows);
+
+    PanelBridgePlugin(std::unique_ptr<engine::MethodChannel> channel, WindowsApi& windows);
+    ~PanelBridgePlugin() override;
+
+    PanelBridgePlugin(const PanelBridgePlugin&) = delete;
+    PanelBridgePlugin& operator=(const PanelBridgePlugin&) = delete;
+
+    void handleMethodCall(const engine::MethodCall& call, engine::MethodResult& result);
+
+private:
+    void getWindowsDisplayInfo(engine::MethodResult& result);
+    void getDdcCiRotation(const engine::EncodableValue& arguments, engine::MethodResult& result);
+    void getDdcCiVcpFeature(const engine::EncodableValue& arguments, engine::MethodResult& result);
+    void setDdcCiVcpFeature(const engine::EncodableValue& arguments, engine::MethodResult& result);
+    void setWindowsDisplayRotation(const engine::EncodableValue& arguments, engine::MethodResult& result);
+    void setWindowsDisplayScale(const engine::EncodableValue& arguments, engine::MethodResult& result);
+    void syncWindowsDisplayRotationFromDdcCi(const engine::EncodableValue& arguments,
+                                             engine::MethodResult& result);
+
+    std::unique_ptr<engine::MethodChannel> channel_;
+    WindowsApi& windows_;
+};
+
+} // namespace qelmor::plugins::panel_bridge
