@@ -1,5 +1,6 @@
 #include "plugins/display_tuner_plugin/display_tuner_routines.h"
 
+#include "platform/windows/text.h"
 #include "plugins/common/display_id.h"
 #include "plugins/display_tuner_plugin/icc_profile.h"
 
@@ -150,7 +151,7 @@ Result<engine::EncodableMap> ReadIccProfile(win::WindowsApi& windows, const std:
     const auto file = ReadWholeFile(windows.files(), path.value());
     std::optional<IccBytes> bytes;
     if (file.ok()) bytes = IccBytes(file.value());
-    return BuildProfileMap(Utf16ToUtf8(path.value()), bytes, SecondsSinceEpoch());
+    return BuildProfileMap(win::Utf16ToUtf8(path.value()), bytes, SecondsSinceEpoch());
 }
 
 } // namespace qelmor::plugins::display_tuner

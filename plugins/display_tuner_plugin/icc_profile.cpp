@@ -1,5 +1,7 @@
 #include "plugins/display_tuner_plugin/icc_profile.h"
 
+#include "platform/windows/text.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -26,68 +28,11 @@ uint16_t ReadU16(IccBytes bytes, size_t offset) {
     return static_cast<uint16_t>((bytes[offset] << 8) | bytes[offset + 1]);
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-constexpr char32_t kReplacementCharacter = 0xFFFD;
-
 // The textDescriptionType's invariant part is meant to be 7-bit ASCII, but
 // profiles in the wild carry Latin-1 or UTF-8 there. Channel strings are
-// UTF-8, so valid UTF-8 passes unchanged and every other byte becomes U+FFFD.
+// UTF-8: valid UTF-8 passes unchanged, anything else becomes U+FFFD.
 std::string SanitizedUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<uint8_t>(text[i]);
-        size_t length = 0;
-        char32_t cp = 0;
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, cp = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, cp = lead & 0x07;
-        }
-        bool valid = length != 0 && text.size() - i >= length;
-        for (size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<uint8_t>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and values above U+10FFFF are not UTF-8.
-        if (valid) {
-            const char32_t minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-            valid = cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        }
-        if (valid) {
-            out.append(text.substr(i, length));
-            i += length;
-        } else {
-            AppendUtf8(out, kReplacementCharacter);
-            ++i;
-        }
-    }
-    return out;
+    return platform::windows::Utf16ToUtf8(platform::windows::Utf8ToUtf16(text));
 }
 
 // textDescriptionType (ICC.1:2001-04, 6.5.17): type, reserved, ASCII count,
@@ -120,7 +65,7 @@ std::optional<std::string> MlucText(IccBytes bytes, uint64_t element) {
         const auto unit = static_cast<char16_t>(ReadU16(bytes, static_cast<size_t>(start + i)));
         if (unit != 0) units += unit;
     }
-    std::string text = Utf16ToUtf8(units);
+    std::string text = platform::windows::Utf16ToUtf8(units);
     if (text.empty()) return std::nullopt;
     return text;
 }
@@ -139,24 +84,6 @@ std::string AsciiLower(std::string_view text) {
 }
 
 } // namespace
-
-std::string Utf16ToUtf8(std::u16string_view units) {
-    std::string out;
-    out.reserve(units.size());
-    for (size_t i = 0; i < units.size(); ++i) {
-        const char16_t unit = units[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            AppendUtf8(out, 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{units[i + 1]} - 0xDC00));
-            ++i;
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            AppendUtf8(out, kReplacementCharacter);
-        } else {
-            AppendUtf8(out, unit);
-        }
-    }
-    return out;
-}
 
 std::string SignatureText(IccBytes bytes, size_t offset) {
     if (!Fits(bytes, offset, 4)) return "Unknown";

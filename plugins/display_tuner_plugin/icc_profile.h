@@ -43,8 +43,4 @@ engine::EncodableMap BuildProfileMap(std::string_view fullPath, const std::optio
 // The colour-space map offered for a profile map.
 engine::EncodableMap ColorSpaceMapFor(const engine::EncodableMap& profile);
 
-// UTF-8 from UTF-16 code units; unpaired surrogates become U+FFFD, as
-// WideCharToMultiByte(CP_UTF8) does.
-std::string Utf16ToUtf8(std::u16string_view units);
-
 } // namespace qelmor::plugins::display_tuner
