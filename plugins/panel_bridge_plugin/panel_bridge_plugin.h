@@ -6,8 +6,10 @@
 
 #include <memory>
 
-#if defined(_WIN32)
+#if defined(_WIN32) && defined(PANEL_BRIDGE_PLUGIN_BUILDING)
 #define PANEL_BRIDGE_PLUGIN_EXPORT __declspec(dllexport)
+#elif defined(_WIN32)
+#define PANEL_BRIDGE_PLUGIN_EXPORT __declspec(dllimport)
 #else
 #define PANEL_BRIDGE_PLUGIN_EXPORT __attribute__((visibility("default")))
 #endif

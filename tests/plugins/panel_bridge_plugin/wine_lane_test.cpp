@@ -1,0 +1,175 @@
+// The plug-in on the real Win32 API, through its channel. Runs in Windows
+// builds; the Wine lane runs it on one display (Xvfb) and on two (Xorg with
+// the dummy driver) and says which through QELMOR_WINE_DISPLAYS. The expected
+// values follow from what Wine reports for its displays:
+//   \\.\DISPLAY1, primary, 1920x1080 at (0,0); on two displays \\.\DISPLAY2
+//   1280x1024 at (1920,0);
+//   monitor device id MONITOR\Default_Monitor\{4D36E96E-…}\0000: hardware id
+//   "Default_Monitor", so vendor letters D, E, F → (4 << 10) | (5 << 5) | 6 =
+//   4262, and product units "ault" are not hexadecimal → no productId;
+//   monitor device string "Generic Non-PnP Monitor" (generic), so the name is
+//   the display configuration's target friendly name.
+// Where Wine differs from Windows the test says so.
+#include "plugins/panel_bridge_plugin/panel_bridge_plugin.h"
+
+#include "engine/message_hub.h"
+#include "platform/windows/display_config_packets.h"
+#include "platform/windows/text.h"
+#include "platform/windows/windows_api.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace qelmor::engine;
+namespace win = qelmor::platform::windows;
+
+namespace {
+
+int LaneDisplays() {
+    const char* value = std::getenv("QELMOR_WINE_DISPLAYS");
+    return value ? std::atoi(value) : 0;
+}
+
+class PanelBridgeWine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (LaneDisplays() == 0) GTEST_SKIP() << "outside the Wine lane";
+        windows = win::CreateWindowsApi(win::Backend::win32);
+        ASSERT_NE(windows, nullptr);
+        plugin = std::make_unique<qelmor::plugins::panel_bridge::PanelBridgePlugin>(
+            std::make_unique<MethodChannel>(hub.nativeMessenger(), "panel_bridge/display"), *windows);
+    }
+
+    MethodReply Call(const std::string& method, EncodableMap arguments = {}) {
+        std::optional<MethodReply> reply;
+        app.invokeMethod(method, EncodableValue(std::move(arguments)),
+                         [&reply](MethodReply r) { reply = std::move(r); });
+        EXPECT_TRUE(reply.has_value());
+        return reply.value_or(NotImplementedReply{});
+    }
+    std::string Failure(const std::string& method, EncodableMap arguments = {}) {
+        const MethodReply reply = Call(method, std::move(arguments));
+        const auto* error = std::get_if<ErrorReply>(&reply);
+        return error ? error->code + ": " + error->message : "no error";
+    }
+
+    // The friendly name Wine's display configuration gives the target behind
+    // a GDI device name, read straight from the seam.
+    std::string FriendlyName(const std::u16string& deviceName) {
+        win::DisplayConfigApi& config = windows->displayConfig();
+        uint32_t paths = 0, modes = 0;
+        if (config.GetDisplayConfigBufferSizes(win::kQdcOnlyActivePaths, &paths, &modes) != 0) return {};
+        std::vector<win::DisplayConfigPathInfo> pathArray(paths + 1);
+        std::vector<win::DisplayConfigModeInfo> modeArray(modes + 1);
+        if (config.QueryDisplayConfig(win::kQdcOnlyActivePaths, &paths, pathArray.data(), &modes,
+                                      modeArray.data(), nullptr) != 0)
+            return {};
+        for (uint32_t i = 0; i < paths; ++i) {
+            std::u16string source;
+            win::TargetDeviceName target;
+            if (win::GetSourceDeviceName(config, pathArray[i].sourceInfo.adapterId,
+                                         pathArray[i].sourceInfo.id, &source) == 0 &&
+                source == deviceName &&
+                win::GetTargetDeviceName(config, pathArray[i].targetInfo.adapterId,
+                                         pathArray[i].targetInfo.id, &target) == 0)
+                return win::Utf16ToUtf8(target.monitorFriendlyDeviceName);
+        }
+        return {};
+    }
+
+    InlineTaskRunner platformRunner, uiRunner;
+    MessageHub hub{platformRunner, uiRunner};
+    MethodChannel app{hub.appMessenger(), "panel_bridge/display"};
+    std::unique_ptr<win::WindowsApi> windows;
+    std::unique_ptr<qelmor::plugins::panel_bridge::PanelBridgePlugin> plugin;
+};
+
+EncodableMap Map(std::initializer_list<std::pair<const char*, EncodableValue>> entries) {
+    EncodableMap map;
+    for (const auto& [key, value] : entries)
+        map[EncodableValue(key)] = value;
+    return map;
+}
+
+TEST_F(PanelBridgeWine, DisplayListFollowsWhatWineReports) {
+    const MethodReply reply = Call("getWindowsDisplayInfo");
+    const auto* value = std::get_if<EncodableValue>(&reply);
+    ASSERT_NE(value, nullptr);
+    const auto& displays = value->get<EncodableList>();
+    ASSERT_EQ(displays.size(), static_cast<std::size_t>(LaneDisplays()));
+
+    const EncodableValue& first = displays[0];
+    EXPECT_EQ(*first.find("deviceName"), EncodableValue("\\\\.\\DISPLAY1"));
+    EXPECT_EQ(*first.find("displayId"), EncodableValue(int64_t{259297668}));
+    EXPECT_EQ(*first.find("isMain"), EncodableValue(true));
+    EXPECT_EQ(*first.find("x"), EncodableValue(0.0));
+    EXPECT_EQ(*first.find("y"), EncodableValue(0.0));
+    EXPECT_EQ(*first.find("width"), EncodableValue(1920.0));
+    EXPECT_EQ(*first.find("height"), EncodableValue(1080.0));
+    EXPECT_EQ(*first.find("rotation"), EncodableValue(int32_t{0}));
+    EXPECT_EQ(*first.find("vendorId"), EncodableValue(int64_t{4262}));
+    EXPECT_TRUE(first.find("productId")->isNull());
+    // The generic monitor name gives way to the target's friendly name, when
+    // Wine reports one.
+    const std::string friendly = FriendlyName(u"\\\\.\\DISPLAY1");
+    EXPECT_EQ(*first.find("displayName"),
+              EncodableValue(friendly.empty() ? "Generic Non-PnP Monitor" : friendly));
+    EXPECT_FALSE(friendly.empty()) << "Wine reported no friendly name";
+
+    if (LaneDisplays() < 2) return;
+    const EncodableValue& second = displays[1];
+    EXPECT_EQ(*second.find("deviceName"), EncodableValue("\\\\.\\DISPLAY2"));
+    EXPECT_EQ(*second.find("displayId"), EncodableValue(int64_t{24903871}));
+    EXPECT_EQ(*second.find("isMain"), EncodableValue(false));
+    EXPECT_EQ(*second.find("x"), EncodableValue(1920.0));
+    EXPECT_EQ(*second.find("width"), EncodableValue(1280.0));
+    EXPECT_EQ(*second.find("height"), EncodableValue(1024.0));
+    EXPECT_EQ(*second.find("vendorId"), EncodableValue(int64_t{4262}));
+    EXPECT_TRUE(second.find("productId")->isNull());
+}
+
+TEST_F(PanelBridgeWine, DdcCiMethods) {
+    const auto read = Map({{"vcpCode", EncodableValue(int32_t{0x10})}});
+    const auto write =
+        Map({{"vcpCode", EncodableValue(int32_t{0x10})}, {"value", EncodableValue(int32_t{50})}});
+    if (LaneDisplays() == 1) {
+        // Only the primary display: DDC/CI is never aimed at it.
+        const std::string notFound = "display_not_found: No matching Windows display found";
+        EXPECT_EQ(Failure("getDdcCiVcpFeature", read), notFound);
+        EXPECT_EQ(Failure("setDdcCiVcpFeature", write), notFound);
+        EXPECT_EQ(Failure("getDdcCiRotation"), notFound);
+        EXPECT_EQ(Failure("syncWindowsDisplayRotationFromDdcCi"), notFound);
+        return;
+    }
+    // \\.\DISPLAY2 is the target. Wine's dxva2 implements no physical
+    // monitors (ERROR_CALL_NOT_IMPLEMENTED); Windows would open the monitor's.
+    const std::string count = "Unable to get physical monitor count (Win32 error 120)";
+    EXPECT_EQ(Failure("getDdcCiVcpFeature", read), "ddc_ci_read_failed: " + count);
+    EXPECT_EQ(Failure("setDdcCiVcpFeature", write), "ddc_ci_write_failed: " + count);
+    EXPECT_EQ(Failure("getDdcCiRotation"), "ddc_ci_read_failed: " + count);
+    EXPECT_EQ(Failure("syncWindowsDisplayRotationFromDdcCi"), "ddc_ci_read_failed: " + count);
+}
+
+TEST_F(PanelBridgeWine, RotationAndScale) {
+    const int64_t target = LaneDisplays() >= 2 ? 24903871 : 259297668;
+    EXPECT_EQ(Failure("setWindowsDisplayRotation", Map({{"displayId", EncodableValue(target)},
+                                                        {"rotation", EncodableValue(int32_t{45})}})),
+              "rotation_failed: Rotation must be one of 0, 90, 180, or 270");
+    // The current orientation again: Wine accepts the mode change (it
+    // reports success for orientation changes without applying them).
+    const MethodReply same =
+        Call("setWindowsDisplayRotation",
+             Map({{"displayId", EncodableValue(target)}, {"rotation", EncodableValue(int32_t{0})}}));
+    EXPECT_EQ(std::get_if<EncodableValue>(&same) ? *std::get_if<EncodableValue>(&same) : EncodableValue(),
+              EncodableValue(true));
+    // Wine answers ERROR_INVALID_PARAMETER to the undocumented scale query.
+    EXPECT_EQ(Failure("setWindowsDisplayScale", Map({{"displayId", EncodableValue(target)},
+                                                     {"scalePercent", EncodableValue(int32_t{100})}})),
+              "scale_failed: Unable to read display scale");
+    EXPECT_EQ(Failure("setWindowsDisplayScale", Map({{"displayId", EncodableValue(target)},
+                                                     {"scalePercent", EncodableValue(int32_t{110})}})),
+              "scale_failed: Unsupported display scale percentage");
+}
+
+} // namespace
