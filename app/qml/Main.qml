@@ -1,14 +1,18 @@
 import QtQuick
 import QtQuick.Window
+import Qelmor
 
-// The root window. The app frame fills it once built; until then it is an
-// empty canvas in the app's background colour.
+// The root window; the app frame fills it.
 Window {
     id: root
     objectName: "mainWindow"
     title: "Qelmor"
-    width: 1280
-    height: 720
+    width: 1200
+    height: 800
     visible: false
-    color: "#F5F7FA"
+    color: AppTheme.pageBackground
+
+    TouchApp {
+        anchors.fill: parent
+    }
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <vector>
+
+namespace qelmor::app {
+
+// The route table and the route stack of the root view. TouchApp's stack
+// view follows it: push and pop are decided here.
+class AppPages : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString currentRoute READ currentRoute NOTIFY routesChanged)
+    Q_PROPERTY(QStringList routes READ routes NOTIFY routesChanged)
+public:
+    static constexpr const char* kInitialRoute = "/home";
+
+    explicit AppPages(QObject* parent = nullptr);
+
+    // The page of a route; empty for an unknown route.
+    Q_INVOKABLE static QString pageUrl(const QString& route);
+    static QStringList knownRoutes();
+
+    // Pushes `route`; does nothing when it is already on top or unknown.
+    // Returns whether it was pushed.
+    Q_INVOKABLE bool toNamed(const QString& route);
+    // Closes the top route; the initial route stays.
+    Q_INVOKABLE bool back();
+
+    QString currentRoute() const { return stack_.back(); }
+    QStringList routes() const;
+
+signals:
+    void routesChanged();
+    void pushed(const QString& route, const QString& page);
+    void popped();
+
+private:
+    std::vector<QString> stack_;
+};
+
+} // namespace qelmor::app

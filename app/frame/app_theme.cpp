@@ -1,0 +1,79 @@
+#include "app/frame/app_theme.h"
+
+#include <QGuiApplication>
+
+#include <array>
+#include <cmath>
+
+namespace qelmor::app {
+
+namespace {
+
+struct TextStyle {
+    const char* name;
+    double size;
+    int weight;
+};
+
+// The usual type scale: display, headline, title, label, body.
+constexpr std::array<TextStyle, 15> kTextStyles{{
+    {"displayLarge", 57, 400},
+    {"displayMedium", 45, 400},
+    {"displaySmall", 36, 400},
+    {"headlineLarge", 32, 400},
+    {"headlineMedium", 28, 400},
+    {"headlineSmall", 24, 400},
+    {"titleLarge", 22, 500},
+    {"titleMedium", 16, 500},
+    {"titleSmall", 14, 500},
+    {"labelLarge", 14, 500},
+    {"labelMedium", 12, 500},
+    {"labelSmall", 11, 500},
+    {"bodyLarge", 16, 400},
+    {"bodyMedium", 14, 400},
+    {"bodySmall", 12, 400},
+}};
+
+const TextStyle* findStyle(const QString& name) {
+    for (const auto& style : kTextStyles) {
+        if (name == QLatin1String(style.name)) return &style;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QStringList AppTheme::fontFamilies() {
+    return {QStringLiteral("Noto Sans SC"),
+            QStringLiteral("Noto Sans CJK SC"),
+            QStringLiteral("Source Han Sans SC"),
+            QStringLiteral("Source Han Sans CN"),
+            QStringLiteral("Source Han Sans"),
+            QStringLiteral("Microsoft YaHei"),
+            QStringLiteral("SimHei"),
+            QStringLiteral("Segoe UI")};
+}
+
+QFont AppTheme::font(double pixelSize, int weight) {
+    QFont font;
+    font.setFamilies(fontFamilies());
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));
+    return font;
+}
+
+double AppTheme::textStyleSize(const QString& style) {
+    const TextStyle* found = findStyle(style);
+    return found ? found->size : 14;
+}
+
+int AppTheme::textStyleWeight(const QString& style) {
+    const TextStyle* found = findStyle(style);
+    return found ? found->weight : 400;
+}
+
+void AppTheme::installApplicationFont() {
+    QGuiApplication::setFont(font(14));
+}
+
+} // namespace qelmor::app

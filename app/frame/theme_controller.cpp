@@ -1,0 +1,104 @@
+#include "app/frame/theme_controller.h"
+
+#include "app/core/log.h"
+#include "app/core/method_channel_client.h"
+#include "app/core/tasks.h"
+#include "app/frame/app_locale.h"
+#include "app/frame/simple_toast.h"
+
+namespace qelmor::app {
+
+namespace {
+
+QCoro::Task<std::optional<std::string>> noStoredLanguage() {
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> invokeMenuLanguage(std::shared_ptr<MethodChannelClient> client, std::string languageCode) {
+    if (!client) throw ChannelNotImplemented("updateMenuLanguage");
+    co_await client->invoke("updateMenuLanguage", EncodableValue(languageCode));
+}
+
+} // namespace
+
+ThemeController::Services ThemeController::defaultServices(engine::BinaryMessenger* messenger) {
+    std::shared_ptr<MethodChannelClient> client;
+    if (messenger != nullptr) client = std::make_shared<MethodChannelClient>(*messenger, kLanguageChannel);
+    return Services{
+        [] { return noStoredLanguage(); },
+        [client](std::string languageCode) { return invokeMenuLanguage(client, std::move(languageCode)); },
+        CommonUtils::systemLocale(),
+    };
+}
+
+ThemeController::ThemeController(Services services, QObject* parent)
+    : Controller(parent), services_(std::move(services)), locale_(services_.systemLocale) {
+    AppLocale::instance().setUiLocale(CommonUtils::resolveUiLocale(locale_));
+}
+
+ThemeController::~ThemeController() = default;
+
+void ThemeController::onInit() {
+    spawn(init(), "ThemeController.init");
+}
+
+QCoro::Task<void> ThemeController::init() {
+    QPointer<ThemeController> self(this);
+    LocaleId start;
+    try {
+        start = co_await CommonUtils::getCurrentLang(services_.readLocalLang, services_.systemLocale);
+    } catch (const std::exception& e) {
+        Log::print(std::string("读取语言设置失败: ") + e.what());
+        co_return;
+    }
+    if (!self) co_return;
+    co_await apply(std::move(start));
+}
+
+QCoro::Task<void> ThemeController::updateLanguage(LocaleId locale) {
+    co_await apply(std::move(locale));
+}
+
+void ThemeController::updateLanguage(const QString& languageCode) {
+    spawn(updateLanguage(parseLocaleTag(languageCode.toStdString())), "ThemeController.updateLanguage");
+}
+
+QCoro::Task<void> ThemeController::apply(LocaleId locale) {
+    locale_ = std::move(locale);
+    AppLocale::instance().setUiLocale(CommonUtils::resolveUiLocale(locale_));
+    update();
+    // The notifier is copied: this controller may be gone when the call ends.
+    MenuLanguageNotifier notify = services_.notifyMenu;
+    const std::string languageCode = locale_.language;
+    try {
+        if (notify) co_await notify(languageCode);
+    } catch (const std::exception& e) {
+        Log::print(std::string("更新菜单语言失败: ") + e.what());
+    }
+}
+
+void ThemeController::switchLanguageFromTestPage(QObject* context, const QString& languageCode) {
+    updateLanguage(languageCode);
+    SimpleToast::instance().show(context, QStringLiteral("语言切换\n") + languageSwitchNotice(languageCode),
+                                 SimpleToast::ToastType::info);
+}
+
+QString ThemeController::languageSwitchNotice(const QString& languageCode) {
+    const QString name =
+        languageCode == QLatin1String("zh") ? QStringLiteral("中文") : QStringLiteral("English");
+    return QStringLiteral("已切换到 ") + name + QStringLiteral("\n请观察菜单栏是否跟随切换");
+}
+
+QString ThemeController::localeName() const {
+    std::string name = locale_.language;
+    if (!locale_.script.empty()) name += "_" + locale_.script;
+    if (!locale_.country.empty()) name += "_" + locale_.country;
+    return QString::fromStdString(name);
+}
+
+QString ThemeController::uiLanguageCode() const {
+    const std::string& language = AppLocale::instance().uiLocale().language;
+    return language.empty() ? QStringLiteral("unknown") : QString::fromStdString(language);
+}
+
+} // namespace qelmor::app

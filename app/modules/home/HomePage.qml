@@ -1,0 +1,84 @@
+import QtQuick
+import Qelmor
+
+// The home frame: the left navigation panel and the page of currentPage.
+Rectangle {
+    id: page
+    objectName: "homePage"
+
+    readonly property HomeController controller: AppControllers.home
+
+    color: AppTheme.pageBackground
+
+    Rectangle {
+        id: panel
+        objectName: "navigationPanel"
+        width: 240 * ScreenAdapter.widthFactor
+        height: parent.height
+        color: AppTheme.navigationPanel
+
+        Image {
+            id: logo
+            objectName: "logo"
+            x: 28 * ScreenAdapter.widthFactor
+            y: 32 * ScreenAdapter.heightFactor
+            width: 83 * ScreenAdapter.widthFactor
+            height: 20 * ScreenAdapter.heightFactor
+            sourceSize: Qt.size(166, 40)
+            fillMode: Image.PreserveAspectFit
+            horizontalAlignment: Image.AlignLeft
+            source: "qrc:/qt/qml/Qelmor/assets/images/img_logo.svg"
+        }
+
+        Column {
+            anchors.top: logo.bottom
+            anchors.topMargin: 16 * ScreenAdapter.heightFactor
+            width: parent.width
+
+            Repeater {
+                model: page.controller.navigationItems
+                delegate: NavigationTile {
+                    required property var modelData
+                    width: panel.width
+                    item: modelData
+                    selected: modelData.page === page.controller.currentPage
+                    onClicked: page.controller.switchPage(modelData.page)
+                }
+            }
+        }
+
+        HoverAble {
+            id: gear
+            objectName: "settingsButton"
+            x: 16 * ScreenAdapter.widthFactor
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 16 * ScreenAdapter.heightFactor
+            width: 40 * ScreenAdapter.radiusFactor
+            height: width
+
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                color: gear.hovered ? "#14000000" : "transparent"
+            }
+            AppIcon {
+                anchors.centerIn: parent
+                iconName: "ic_settings.svg"
+                size: 22
+            }
+            TapHandler {
+                onTapped: AppPages.toNamed("/settings")
+            }
+        }
+    }
+
+    Loader {
+        id: content
+        objectName: "contentArea"
+        anchors.left: panel.right
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        source: page.controller.currentPageSource
+    }
+}

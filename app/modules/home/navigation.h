@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace qelmor::app {
+
+// The five main pages, in navigation order.
+enum class SettingsPageType { systemDisplay, display, dualScreen, freeScreen, other };
+
+struct NavigationItem {
+    SettingsPageType page;
+    const char* labelKey;
+    const char* icon; // file name under assets/images/svg
+    double iconSize;  // design units
+    bool hiddenWithPortraitPanel;
+};
+
+// The QML page the content area shows for `page`.
+QString pageFile(SettingsPageType page);
+
+// The items in their fixed order.
+const std::vector<NavigationItem>& navigationItems();
+
+// The portrait panel's PnP vendor id (0x6318); its product id is not looked at here.
+inline constexpr int64_t kPortraitPanelVendorId = 25368;
+
+// The items to show for the vendor ids of the listed displays: the monitor,
+// dual-screen and other-settings items are left out while a portrait panel
+// is listed.
+std::vector<NavigationItem>
+visibleNavigationItems(const std::vector<std::optional<int64_t>>& displayVendorIds);
+
+} // namespace qelmor::app

@@ -1,0 +1,270 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Qelmor
+
+// The app's selection control: optional label, a button with the current
+// choice, and a floating list below or above it in the window's overlay.
+// `items` are maps {value, text}; the control never changes `value` itself.
+Item {
+    id: control
+
+    property string label: ""
+    property var value
+    property var items: []
+    property bool isLoading: false
+    property string errorText: ""
+
+    signal changed(var value)
+
+    readonly property bool open: menuState.open
+    readonly property int selectedIndex: DropdownRules.indexOfValue(items, value)
+    readonly property string selectedText: selectedIndex >= 0 ? items[selectedIndex].text : ""
+    property bool above: false
+    // Every Qt Quick window has an overlay layer for popups.
+    readonly property bool hasOverlay: control.Window.window !== null
+
+    implicitWidth: row.implicitWidth
+    implicitHeight: row.implicitHeight + 8
+
+    DropdownMenuState {
+        id: menuState
+        itemCount: control.items.length
+        overlayAvailable: control.hasOverlay
+        onOpenChanged: {
+            if (open) {
+                control.above = DropdownRules.showAbove(button.mapToItem(null, 0, 0).y, button.height,
+                                                        control.Window.height);
+                popup.open();
+            } else {
+                popup.close();
+            }
+        }
+    }
+
+    Row {
+        id: row
+        y: 4
+
+        AppText {
+            visible: control.label !== ""
+            width: 120
+            height: 40
+            verticalAlignment: Text.AlignVCenter
+            text: control.label + ":"
+            size: 14
+            color: AppTheme.secondaryIcon
+        }
+
+        BusyIndicator {
+            visible: control.isLoading
+            width: 16
+            height: 16
+            anchors.verticalCenter: parent.verticalCenter
+            running: visible
+            contentItem: Item {
+                RotationAnimator on rotation {
+                    from: 0
+                    to: 360
+                    duration: 1000
+                    loops: Animation.Infinite
+                    running: control.isLoading
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: width / 2
+                    color: "transparent"
+                    border.width: 2
+                    border.color: "#4096FF"
+                }
+                Rectangle {
+                    width: 6
+                    height: 6
+                    color: "white"
+                }
+            }
+        }
+
+        AppText {
+            visible: !control.isLoading && control.errorText !== ""
+            width: 120
+            height: 40
+            verticalAlignment: Text.AlignVCenter
+            text: control.errorText
+            size: 12
+            color: "red"
+            elide: Text.ElideRight
+        }
+
+        Rectangle {
+            id: button
+            objectName: "dropdownButton"
+            visible: !control.isLoading && control.errorText === ""
+            width: DropdownRules.buttonWidth(control.selectedText, control.selectedIndex >= 0)
+            height: 40
+            radius: 6
+            color: "white"
+            border.width: 1
+            border.color: control.open ? Qt.rgba(64 / 255, 150 / 255, 1, 125 / 255)
+                                       : Qt.rgba(116 / 255, 119 / 255, 127 / 255, 50 / 255)
+
+            AppText {
+                objectName: "dropdownButtonText"
+                anchors.left: parent.left
+                anchors.leftMargin: 8
+                anchors.right: arrow.left
+                anchors.rightMargin: 4
+                anchors.verticalCenter: parent.verticalCenter
+                elide: Text.ElideRight
+                text: control.selectedIndex >= 0 ? control.selectedText : DropdownRules.placeholder()
+                size: 12
+                color: control.selectedIndex >= 0 ? AppTheme.mainText : AppTheme.secondaryIcon
+            }
+            AppIcon {
+                id: arrow
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: "ic_arrow_down.svg"
+                size: 16
+                rotation: control.open ? 180 : 0
+                Behavior on rotation {
+                    NumberAnimation {
+                        duration: 200
+                    }
+                }
+            }
+            TapHandler {
+                onTapped: menuState.toggleMenu()
+            }
+        }
+    }
+
+    Popup {
+        id: popup
+        objectName: "dropdownPopup"
+        parent: button
+        x: 0
+        y: DropdownRules.menuOffset(control.above, control.items.length)
+        width: DropdownRules.menuWidth(button.width, DropdownRules.itemTexts(control.items))
+        height: Math.min(list.contentHeight, DropdownRules.maxMenuHeight(button.mapToItem(null, 0, 0).y,
+                                                                         button.height, control.Window.height)) + 8
+        padding: 4
+        modal: true
+        dim: false
+        closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+        onClosed: menuState.closeMenu()
+
+        enter: Transition {
+            NumberAnimation {
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: 200
+                easing.type: Easing.InOutQuad
+            }
+            NumberAnimation {
+                target: slide
+                property: "y"
+                from: -0.1 * popup.height
+                to: 0
+                duration: 200
+                easing.type: Easing.InOutQuad
+            }
+        }
+        exit: Transition {
+            NumberAnimation {
+                property: "opacity"
+                from: 1
+                to: 0
+                duration: 200
+                easing.type: Easing.InOutQuad
+            }
+            NumberAnimation {
+                target: slide
+                property: "y"
+                from: 0
+                to: -0.1 * popup.height
+                duration: 200
+                easing.type: Easing.InOutQuad
+            }
+        }
+
+        background: Item {
+            transform: Translate {
+                id: slide
+            }
+            Repeater {
+                model: 3
+                Rectangle {
+                    required property int index
+                    x: -index * 2
+                    y: 2 - index * 2
+                    width: parent.width + index * 4
+                    height: parent.height + index * 4
+                    radius: 5 + index * 2
+                    color: Qt.rgba(0, 0, 0, 0.08 / (index + 1))
+                }
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 5
+                color: "white"
+            }
+        }
+
+        contentItem: ListView {
+            id: list
+            objectName: "dropdownList"
+            clip: true
+            transform: Translate {
+                y: slide.y
+            }
+            implicitHeight: contentHeight
+            boundsBehavior: Flickable.StopAtBounds
+            model: control.items
+            delegate: Rectangle {
+                id: itemRow
+                required property var modelData
+                required property int index
+                readonly property bool selected: index === control.selectedIndex
+
+                objectName: "dropdownItem_" + index
+                width: ListView.view.width
+                height: 32
+                radius: 4
+                color: selected ? Qt.rgba(64 / 255, 150 / 255, 1, 25 / 255)
+                                : (hover.hovered ? "#F2F3F5" : "transparent")
+
+                HoverHandler {
+                    id: hover
+                }
+                AppText {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 12
+                    anchors.right: check.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    elide: Text.ElideRight
+                    text: itemRow.modelData.text
+                    size: 12
+                    color: itemRow.selected ? "#4096FF" : AppTheme.mainText
+                }
+                AppIcon {
+                    id: check
+                    visible: itemRow.selected
+                    anchors.right: parent.right
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    iconName: "ic_check.svg"
+                    size: 16
+                    color: "#4096FF"
+                }
+                TapHandler {
+                    onTapped: {
+                        control.changed(itemRow.modelData.value);
+                        menuState.closeMenu();
+                    }
+                }
+            }
+        }
+    }
+}

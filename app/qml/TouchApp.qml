@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Qelmor
+
+// The root view: scaling context on the 1200 x 800 design canvas, the theme
+// and locale of ThemeController, the route stack and the toast overlay above
+// every page.
+Item {
+    id: root
+    objectName: "touchApp"
+
+    readonly property ThemeController theme: AppControllers.theme
+
+    Binding {
+        target: ScreenAdapter
+        property: "viewWidth"
+        value: root.width
+    }
+    Binding {
+        target: ScreenAdapter
+        property: "viewHeight"
+        value: root.height
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.pageBackground
+    }
+
+    StackView {
+        id: stack
+        objectName: "routeStack"
+        anchors.fill: parent
+        initialItem: AppPages.pageUrl("/home")
+    }
+
+    Connections {
+        target: AppPages
+        function onPushed(route: string, page: string) {
+            stack.push(page);
+        }
+        function onPopped() {
+            stack.pop();
+        }
+    }
+
+    ToastHost {
+        anchors.fill: parent
+        z: 1000
+    }
+}

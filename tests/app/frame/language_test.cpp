@@ -1,0 +1,210 @@
+#include "app/frame/app_locale.h"
+#include "app/frame/common_utils.h"
+#include "app/frame/theme_controller.h"
+#include "app/l10n/app_localizations.h"
+#include "log_capture.h"
+#include "tests/support/task_outcome.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace qelmor::app {
+namespace {
+
+QCoro::Task<std::optional<std::string>> stored(std::optional<std::string> value) {
+    co_return value;
+}
+
+// The catalogue the UI ends up showing for a stored value and a system locale.
+std::string uiCatalogue(std::optional<std::string> localLang, const std::string& systemTag) {
+    auto outcome = testing::watch(
+        CommonUtils::getCurrentLang([localLang] { return stored(localLang); }, parseLocaleTag(systemTag)));
+    return AppLocalizations::forLocale(CommonUtils::resolveUiLocale(outcome->result())).code();
+}
+
+struct ResolutionCase {
+    std::optional<std::string> localLang;
+    std::string systemTag;
+    std::string catalogue;
+};
+
+TEST(LanguageResolution, StoredValueOrSystemLocaleAgainstTheSupportedList) {
+    const ResolutionCase cases[] = {
+        {"zh_Hant", "en_US", "zh_Hant"},
+        {"fr", "en_US", "fr"},
+        {std::nullopt, "de_AT", "de"},
+        {"", "de-AT", "de"},
+        {std::nullopt, "he_IL", "en"},
+        {std::nullopt, "iw_IL", "en"}, // deprecated code of Hebrew: still unsupported
+        {"in", "en_US", "id"},         // deprecated code of Indonesian
+        {std::nullopt, "zh_TW", "zh"}, // no script: Simplified
+        {std::nullopt, "zh-Hant-TW", "zh_Hant"},
+        {"zh-Hant", "zh-Hant-TW", "en"}, // hyphen: not the stored form
+        {"xx", "de_DE", "en"},
+        {std::nullopt, "nb_NO", "en"}, // "no" is listed, "nb" is not
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(uiCatalogue(c.localLang, c.systemTag), c.catalogue)
+            << "localLang=" << c.localLang.value_or("<absent>") << " system=" << c.systemTag;
+    }
+}
+
+TEST(LanguageResolution, AcceptedLocaleKeepsItsCountry) {
+    auto outcome = testing::watch(
+        CommonUtils::getCurrentLang([] { return stored(std::nullopt); }, parseLocaleTag("de_AT.UTF-8")));
+    EXPECT_EQ(outcome->result(), (LocaleId{"de", "", "AT"}));
+}
+
+TEST(LanguageResolution, IsChineseForBothChineseLocales) {
+    EXPECT_TRUE(CommonUtils::isChinese({"zh", "", ""}));
+    EXPECT_TRUE(CommonUtils::isChinese({"zh", "Hant", "TW"}));
+    EXPECT_FALSE(CommonUtils::isChinese({"ja", "", ""}));
+}
+
+TEST(LanguageResolution, UnsupportedLocaleNamesItself) {
+    try {
+        AppLocalizations::forLocale({"he", "", "IL"});
+        FAIL() << "expected an error";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("he_IL"), std::string::npos) << e.what();
+    }
+}
+
+const AppLocalizations& catalogue(const std::string& code) {
+    const AppLocalizations* found = AppLocalizations::forCode(code);
+    if (found == nullptr) throw std::logic_error("no catalogue " + code);
+    return *found;
+}
+
+TEST(Catalogue, EveryKeyInEveryLocale) {
+    const auto& locales = AppLocalizations::supportedLocales();
+    ASSERT_EQ(locales.size(), 33u);
+    ASSERT_EQ(AppLocalizations::keys().size(), 89u);
+    for (const LocaleId& locale : locales) {
+        const AppLocalizations& texts = AppLocalizations::forLocale(locale);
+        for (const std::string& key : AppLocalizations::keys()) {
+            EXPECT_TRUE(texts.contains(key)) << texts.code() << " lacks " << key;
+            EXPECT_FALSE(texts.text(key).isEmpty()) << texts.code() << " " << key;
+        }
+    }
+}
+
+TEST(Catalogue, SpotChecks) {
+    const auto& en = catalogue("en");
+    const auto& zh = catalogue("zh");
+    EXPECT_EQ(en.text("sure"), "sure");
+    EXPECT_EQ(en.softwareVersion("1.1.3"), "Software Version: 1.1.3");
+    EXPECT_EQ(zh.softwareVersion("1.1.3"), "软件版本：1.1.3");
+    EXPECT_EQ(zh.text("auto_start"), "开机自启动:");
+    EXPECT_EQ(zh.text("hdr"), "HDR：");
+    EXPECT_EQ(en.feedbackContentTooLongMessage(500), "Feedback content cannot exceed 300 characters");
+    EXPECT_EQ(catalogue("de").text("sure"), "Holen Sie es sich");
+    EXPECT_EQ(catalogue("de").text("settings_title"), "Settings");
+    EXPECT_EQ(catalogue("lt").text("cancel"), "Atšaukti");
+    EXPECT_EQ(catalogue("ja").text("no_connected_device"), "接続されたデバイスがありません");
+    EXPECT_EQ(catalogue("ja").text("settings_title"), "Settings");
+    for (const char* key :
+         {"app_name", "auto", "display_latency", "four_three", "hdr_2084", "rotate_180", "srgb"}) {
+        EXPECT_EQ(zh.text(key), en.text(key)) << key;
+    }
+}
+
+TEST(Catalogue, TraditionalChineseDiffersFromSimplifiedInTwoKeysOnly) {
+    const auto& hant = catalogue("zh_Hant");
+    const auto& zh = catalogue("zh");
+    EXPECT_EQ(hant.text("sure"), "確定");
+    EXPECT_EQ(hant.text("no_connected_device"), "暫無已連接設備");
+    for (const std::string& key : AppLocalizations::keys()) {
+        if (key == "sure" || key == "no_connected_device") continue;
+        EXPECT_EQ(hant.text(key), zh.text(key)) << key;
+    }
+}
+
+TEST(Catalogue, OtherLocalesDifferFromEnglishInSureAndCancelOnly) {
+    const auto& en = catalogue("en");
+    for (const LocaleId& locale : AppLocalizations::supportedLocales()) {
+        const std::string code = catalogueCode(locale);
+        if (code == "en" || code == "zh" || code == "zh_Hant" || code == "ja") continue;
+        const auto& texts = catalogue(code);
+        EXPECT_NE(texts.text("sure"), en.text("sure")) << code;
+        EXPECT_NE(texts.text("cancel"), en.text("cancel")) << code;
+        for (const std::string& key : AppLocalizations::keys()) {
+            if (key == "sure" || key == "cancel") continue;
+            EXPECT_EQ(texts.text(key), en.text(key)) << code << " " << key;
+        }
+    }
+}
+
+// --- ThemeController ------------------------------------------------------
+
+struct MenuCalls {
+    std::vector<std::string> languages;
+    bool fail = false;
+};
+
+QCoro::Task<void> recordMenu(std::shared_ptr<MenuCalls> calls, std::string language) {
+    calls->languages.push_back(language);
+    if (calls->fail) throw std::runtime_error("channel not served");
+    co_return;
+}
+
+QCoro::Task<std::optional<std::string>> unreadable() {
+    throw std::runtime_error("store unreadable");
+    co_return std::nullopt;
+}
+
+ThemeController::Services services(std::shared_ptr<MenuCalls> calls, LocalLangReader reader,
+                                   const std::string& systemTag) {
+    return {std::move(reader),
+            [calls](std::string language) { return recordMenu(calls, std::move(language)); },
+            parseLocaleTag(systemTag)};
+}
+
+TEST(ThemeControllerTest, InitAppliesTheStoredLocaleAndTellsTheMenu) {
+    auto calls = std::make_shared<MenuCalls>();
+    ThemeController theme(services(
+        calls, [] { return stored("zh_Hant"); }, "en_US"));
+    L10n l10n;
+    testing::watch(theme.init())->result();
+    EXPECT_EQ(AppLocale::instance().localizations().code(), "zh_Hant");
+    EXPECT_EQ(l10n.texts().value("sure").toString(), "確定");
+    EXPECT_TRUE(l10n.isChinese());
+    EXPECT_EQ(calls->languages, std::vector<std::string>{"zh"});
+
+    testing::watch(theme.updateLanguage(LocaleId{"en", "", ""}))->result();
+    EXPECT_EQ(l10n.texts().value("sure").toString(), "sure");
+    EXPECT_EQ(theme.uiLanguageCode(), "en");
+    EXPECT_EQ(calls->languages, (std::vector<std::string>{"zh", "en"}));
+}
+
+TEST(ThemeControllerTest, UnreadablePreferenceKeepsTheSystemLocaleAndSkipsTheMenu) {
+    auto calls = std::make_shared<MenuCalls>();
+    ThemeController theme(services(
+        calls, [] { return unreadable(); }, "de_AT"));
+    testing::watch(theme.init())->result();
+    EXPECT_EQ(theme.localeName(), "de_AT");
+    EXPECT_EQ(AppLocale::instance().localizations().code(), "de");
+    EXPECT_TRUE(calls->languages.empty());
+}
+
+TEST(ThemeControllerTest, MenuFailureIsOnlyPrinted) {
+    auto calls = std::make_shared<MenuCalls>();
+    calls->fail = true;
+    ThemeController theme(services(
+        calls, [] { return stored("ja"); }, "en_US"));
+    testing::LogCapture log;
+    testing::watch(theme.init())->result();
+    EXPECT_NE(log.take().find("更新菜单语言失败: channel not served"), std::string::npos);
+    EXPECT_EQ(AppLocale::instance().localizations().code(), "ja");
+}
+
+TEST(ThemeControllerTest, TestPageNoticeNamesTheLanguage) {
+    EXPECT_EQ(ThemeController::languageSwitchNotice("zh"), "已切换到 中文\n请观察菜单栏是否跟随切换");
+    EXPECT_EQ(ThemeController::languageSwitchNotice("en"), "已切换到 English\n请观察菜单栏是否跟随切换");
+}
+
+} // namespace
+} // namespace qelmor::app

@@ -1,0 +1,18 @@
+// Logic tests of the frame: no window, a Qt application for QObject
+// lifetimes, and virtual time for every timer.
+
+#include "app/core/scheduler.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    qelmor::app::ManualScheduler scheduler;
+    qelmor::app::setScheduler(&scheduler);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    qelmor::app::setScheduler(nullptr);
+    return result;
+}

@@ -1,0 +1,319 @@
+#include "app/core/controller_registry.h"
+#include "app/core/scheduler.h"
+#include "app/frame/app_controllers.h"
+#include "app/frame/app_pages.h"
+#include "app/frame/app_theme.h"
+#include "app/frame/offscreen_shot.h"
+#include "app/frame/simple_toast.h"
+
+#include <QDir>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qelmor::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (root == nullptr) return nullptr;
+    if (root->objectName() == name && root->isVisible()) return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name)) return found;
+    }
+    return nullptr;
+}
+
+QRectF sceneRect(QQuickItem* item) {
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+void settle(int milliseconds = 50) {
+    QTest::qWait(milliseconds);
+}
+
+void advance(Milliseconds delta) {
+    static_cast<ManualScheduler&>(scheduler()).advanceBy(delta);
+    settle();
+}
+
+class FrameUiTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        view.reset();
+        SimpleToast::instance().reset();
+        ControllerRegistry::instance().clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void load(QSize size = {1200, 800}, const QString& locale = QStringLiteral("en")) {
+        AppControllers::theme()->updateLanguage(locale);
+        view = std::make_unique<QQuickView>();
+        const QString error = loadTouchApp(*view, size);
+        ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+        settle(100);
+    }
+
+    QQuickItem* item(const QString& name) const { return findItem(view->contentItem(), name); }
+
+    void click(QQuickItem* target) {
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, sceneRect(target).center().toPoint());
+        settle();
+    }
+    void clickAt(QPoint point) {
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, point);
+        settle();
+    }
+
+    AppPages* pages() const {
+        return view->engine()->singletonInstance<AppPages*>(qmlTypeId("Qelmor", 1, 0, "AppPages"));
+    }
+
+    QString contentPage() const {
+        auto* loaded = item(QStringLiteral("contentArea"))->property("item").value<QObject*>();
+        return loaded ? loaded->objectName() : QString();
+    }
+
+    std::unique_ptr<QQuickView> view;
+};
+
+TEST_F(FrameUiTest, NavigationSwitchesTheContentPage) {
+    load();
+    HomeController* home = AppControllers::home();
+    EXPECT_EQ(contentPage(), "systemDisplayPage");
+    click(item("navItem_monitor_settings"));
+    EXPECT_EQ(home->currentPage(), SettingsPageType::display);
+    EXPECT_EQ(contentPage(), "displaySettingsPage");
+    click(item("navItem_free_screen_setting"));
+    EXPECT_EQ(home->currentPage(), SettingsPageType::freeScreen);
+    EXPECT_EQ(contentPage(), "freeScreenPage");
+    advance(1000ms); // the monitor page's OSD refresh is due; no OSD controller yet
+}
+
+TEST_F(FrameUiTest, PortraitPanelHidesThreeItemsWhileListed) {
+    load();
+    HomeController* home = AppControllers::home();
+    home->setDisplayVendorIds({std::nullopt, 25368});
+    settle();
+    EXPECT_EQ(item("navItem_monitor_settings"), nullptr);
+    EXPECT_EQ(item("navItem_dual_screen_setup"), nullptr);
+    EXPECT_EQ(item("navItem_other_settings"), nullptr);
+    EXPECT_NE(item("navItem_system_display_settings"), nullptr);
+    EXPECT_NE(item("navItem_free_screen_setting"), nullptr);
+    home->setDisplayVendorIds({});
+    settle();
+    EXPECT_NE(item("navItem_monitor_settings"), nullptr);
+    EXPECT_NE(item("navItem_other_settings"), nullptr);
+}
+
+TEST_F(FrameUiTest, GearOpensTheSettingsPageOnce) {
+    load();
+    QQuickItem* gear = item("settingsButton");
+    ASSERT_NE(gear, nullptr);
+    const QPoint at = sceneRect(gear).center().toPoint();
+    clickAt(at);
+    clickAt(at);
+    EXPECT_EQ(pages()->routes(), (QStringList{"/home", "/settings"}));
+    settle(600); // the push transition
+    EXPECT_EQ(item("routeStack")->property("depth").toInt(), 2);
+    click(item("backButton"));
+    EXPECT_EQ(pages()->routes(), QStringList{"/home"});
+}
+
+TEST_F(FrameUiTest, ToastShowsAndATapAnywhereHidesItWithoutReachingThePage) {
+    load();
+    HomeController* home = AppControllers::home();
+    SimpleToast::instance().success(item("homePage"), QStringLiteral("Saved"));
+    settle();
+    QQuickItem* card = item("toastCard");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(findItem(card, "toastMessage")->property("text").toString(), "Saved");
+    const QRectF cardRect = sceneRect(card);
+    EXPECT_NEAR(cardRect.center().x(), 600, 1);
+
+    click(item("navItem_monitor_settings")); // lands on the toast's layer
+    EXPECT_EQ(home->currentPage(), SettingsPageType::systemDisplay);
+    ASSERT_NE(SimpleToast::instance().currentEntry(), nullptr);
+    EXPECT_EQ(SimpleToast::instance().currentEntry()->phase(), ToastEntry::Phase::leaving);
+    advance(300ms);
+    EXPECT_EQ(item("toastCard"), nullptr);
+    click(item("navItem_monitor_settings")); // the page takes clicks again
+    EXPECT_EQ(home->currentPage(), SettingsPageType::display);
+}
+
+class DropdownUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view->setSource(QUrl::fromLocalFile(QStringLiteral(QELMOR_TEST_QML_DIR "/DropdownHarness.qml")));
+        ASSERT_EQ(view->status(), QQuickView::Ready);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+    void TearDown() override { view.reset(); }
+
+    QQuickItem* item(const QString& name) const { return findItem(view->contentItem(), name); }
+    QQuickItem* menu(const QString& name) const { return findItem(view->rootObject(), name); }
+    void clickAt(QPointF point) {
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, point.toPoint());
+        QTest::qWait(300); // the 200 ms fade
+    }
+    QPointF centreOf(QQuickItem* target) { return sceneRect(target).center(); }
+
+    std::unique_ptr<QQuickView> view;
+};
+
+TEST_F(DropdownUiTest, ChoosingAnItemReportsItsValueAndCloses) {
+    QQuickItem* rotation = menu("rotationMenu");
+    ASSERT_NE(rotation, nullptr);
+    QQuickItem* button = findItem(rotation, "dropdownButton");
+    EXPECT_EQ(findItem(button, "dropdownButtonText")->property("text").toString(), "90°");
+    clickAt(centreOf(button));
+    ASSERT_TRUE(rotation->property("open").toBool());
+    QQuickItem* choice = item("dropdownItem_2");
+    ASSERT_NE(choice, nullptr);
+    // Below the button: plenty of room under it.
+    EXPECT_GT(sceneRect(choice).top(), sceneRect(button).bottom());
+    clickAt(centreOf(choice));
+    EXPECT_EQ(view->rootObject()->property("chosen").toInt(), 180);
+    EXPECT_FALSE(rotation->property("open").toBool());
+    EXPECT_EQ(view->rootObject()->property("backgroundClicks").toInt(), 0);
+}
+
+TEST_F(DropdownUiTest, ClickOutsideClosesWithoutReachingThePage) {
+    QQuickItem* rotation = menu("rotationMenu");
+    clickAt(centreOf(findItem(rotation, "dropdownButton")));
+    ASSERT_TRUE(rotation->property("open").toBool());
+    clickAt({550, 380});
+    EXPECT_FALSE(rotation->property("open").toBool());
+    EXPECT_TRUE(view->rootObject()->property("chosen").isNull());
+    EXPECT_EQ(view->rootObject()->property("backgroundClicks").toInt(), 0);
+}
+
+TEST_F(DropdownUiTest, EmptyMenuShowsThePlaceholderAndDoesNotOpen) {
+    QQuickItem* empty = menu("emptyMenu");
+    QQuickItem* button = findItem(empty, "dropdownButton");
+    EXPECT_EQ(findItem(button, "dropdownButtonText")->property("text").toString(), "请选择");
+    clickAt(centreOf(button));
+    EXPECT_FALSE(empty->property("open").toBool());
+}
+
+// --- Screenshots -----------------------------------------------------------
+
+int colourDistance(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// Pixels of `area` within `tolerance` of `colour`.
+int countNear(const QImage& image, QRect area, QColor colour, int tolerance) {
+    int count = 0;
+    area &= image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (colourDistance(image.pixelColor(x, y), colour) <= tolerance) ++count;
+        }
+    }
+    return count;
+}
+
+int countDiffering(const QImage& a, const QImage& b, QRect area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (colourDistance(a.pixelColor(x, y), b.pixelColor(x, y)) > 30) ++count;
+        }
+    }
+    return count;
+}
+
+struct ShotCase {
+    const char* locale;
+    QSize size;
+};
+
+class HomeScreenshotTest : public FrameUiTest, public ::testing::WithParamInterface<ShotCase> {};
+
+TEST_P(HomeScreenshotTest, SelectedItemTintLabelsAndBounds) {
+    const ShotCase shot = GetParam();
+    load(shot.size, QString::fromLatin1(shot.locale));
+    const QImage image = view->grabWindow();
+    ASSERT_EQ(image.size(), shot.size * view->devicePixelRatio());
+    QDir().mkpath(QStringLiteral(QELMOR_SCREENSHOT_DIR));
+    const QString file = QStringLiteral(QELMOR_SCREENSHOT_DIR "/home_%1_%2x%3.png")
+                             .arg(QLatin1String(shot.locale))
+                             .arg(shot.size.width())
+                             .arg(shot.size.height());
+    ASSERT_TRUE(image.save(file));
+
+    // The selected tile: #4096FF at 10 % over the panel colour, label in #4096FF.
+    QQuickItem* selected = item("navItem_system_display_settings");
+    ASSERT_NE(selected, nullptr);
+    const QRect tile = sceneRect(findItem(selected, "navTile")).toRect();
+    const QColor tint(qRound(0.1 * 0x40 + 0.9 * 0xEE), qRound(0.1 * 0x96 + 0.9 * 0xED),
+                      qRound(0.1 * 0xFF + 0.9 * 0xF1));
+    EXPECT_LE(colourDistance(image.pixelColor(tile.left() + 6, tile.center().y()), tint), 6)
+        << qPrintable(image.pixelColor(tile.left() + 6, tile.center().y()).name());
+    const QRect selectedLabel = sceneRect(findItem(selected, "navLabel")).toRect();
+    EXPECT_GT(countNear(image, selectedLabel, AppTheme::navigationAccent(), 90), 20);
+
+    QQuickItem* other = item("navItem_other_settings");
+    const QRect otherTile = sceneRect(findItem(other, "navTile")).toRect();
+    EXPECT_LE(colourDistance(image.pixelColor(otherTile.left() + 6, otherTile.center().y()),
+                             AppTheme::navigationPanel()),
+              3);
+    const QRect otherLabel = sceneRect(findItem(other, "navLabel")).toRect();
+    EXPECT_GT(countNear(image, otherLabel, AppTheme::mainText(), 120), 20);
+    EXPECT_EQ(countNear(image, otherLabel, AppTheme::navigationAccent(), 90), 0);
+
+    // Glyphs actually drawn: the same label with its text removed differs.
+    QQuickItem* label = findItem(selected, "navLabel");
+    label->setProperty("text", QString());
+    settle();
+    const QImage blank = view->grabWindow();
+    EXPECT_GT(countDiffering(image, blank, selectedLabel), 40);
+
+    // Nothing of the frame lies outside the window, and no label is cut.
+    const QRectF window(0, 0, shot.size.width(), shot.size.height());
+    for (const char* name : {"navigationPanel", "logo", "settingsButton", "contentArea",
+                             "navItem_free_screen_setting", "navItem_other_settings"}) {
+        QQuickItem* part = item(QString::fromLatin1(name));
+        ASSERT_NE(part, nullptr) << name;
+        EXPECT_TRUE(window.contains(sceneRect(part))) << name;
+    }
+    for (const char* name : {"navItem_dual_screen_setup", "navItem_free_screen_setting"}) {
+        QQuickItem* text = findItem(item(QString::fromLatin1(name)), "navLabel");
+        EXPECT_FALSE(text->property("truncated").toBool()) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, HomeScreenshotTest,
+                         ::testing::Values(ShotCase{"en", {1200, 800}}, ShotCase{"zh", {1200, 800}},
+                                           ShotCase{"en", {800, 600}}, ShotCase{"zh", {800, 600}}),
+                         [](const auto& info) {
+                             return std::string(info.param.locale) + "_" +
+                                    std::to_string(info.param.size.width());
+                         });
+
+TEST(CjkGlyphs, TheAppFontResolvesToAListedFaceThatCoversChinese) {
+    // Resolved from our family list, not from fontconfig's locale-driven
+    // fallback (which would draw Japanese shapes under LANG=C).
+    const QFont font = AppTheme::font(14);
+    EXPECT_TRUE(AppTheme::fontFamilies().contains(QFontInfo(font).family()))
+        << qPrintable(QFontInfo(font).family());
+    const QFontMetricsF metrics(font);
+    for (const QChar c : QStringLiteral("系统显示设置"))
+        EXPECT_TRUE(metrics.inFont(c)) << int(c.unicode());
+}
+
+} // namespace
+} // namespace qelmor::app
