@@ -9,6 +9,13 @@ using namespace qelmor::app;
 using namespace qelmor::engine;
 using qelmor::testing::watch;
 
+// Failure messages show values, not their bytes.
+namespace qelmor::engine {
+void PrintTo(const EncodableValue& value, std::ostream* out) {
+    *out << describe(value);
+}
+} // namespace qelmor::engine
+
 namespace {
 
 // A native side that records each call and answers with the reply queued for it.

@@ -18,6 +18,13 @@ using qelmor::testing::IccProfileBuilder;
 using qelmor::testing::mlucElement;
 using qelmor::testing::ProbeWindows;
 
+// Failure messages show values, not their bytes.
+namespace qelmor::engine {
+void PrintTo(const EncodableValue& value, std::ostream* out) {
+    *out << describe(value);
+}
+} // namespace qelmor::engine
+
 namespace {
 
 const std::u16string kSystemProfile =
@@ -128,6 +135,12 @@ struct DisplayTunerChannel : ::testing::Test {
         EXPECT_EQ(sim.openFileHandles(), 0u);
     }
 };
+
+// The value under `key`, or null when the reply is no map or lacks the key.
+EncodableValue field(const EncodableValue& map, const char* key) {
+    const EncodableValue* value = map.find(key);
+    return value == nullptr ? EncodableValue() : *value;
+}
 
 bool sameError(const ErrorReply& e, const char* code, const std::string& message) {
     return e.code == code && e.message == message;
@@ -279,16 +292,16 @@ TEST_F(DisplayTunerChannel, SystemProfileIsReadAndOfferedAsTheOneColorSpace) {
     const EncodableValue profile =
         value("getDisplayColorProfile", args({{"displayId", EncodableValue(kPanelId)}}));
     const std::string path = "C:\\Windows\\System32\\spool\\drivers\\color\\sRGB Color Space Profile.icm";
-    EXPECT_EQ(*profile.find("name"), EncodableValue("sRGB Color Space Profile"));
-    EXPECT_EQ(*profile.find("description"), EncodableValue("sRGB IEC61966-2.1"));
-    EXPECT_EQ(*profile.find("profileType"), EncodableValue("ICC 2.1.0 Display Profile"));
-    EXPECT_EQ(*profile.find("iccProfilePath"), EncodableValue(path));
-    EXPECT_EQ(*profile.find("isSystemProfile"), EncodableValue(true));
-    EXPECT_EQ(*profile.find("isCustomProfile"), EncodableValue(false));
-    EXPECT_EQ(*profile.find("isWideGamut"), EncodableValue(false));
-    EXPECT_EQ(*profile.find("dataSize"),
+    EXPECT_EQ(field(profile, "name"), EncodableValue("sRGB Color Space Profile"));
+    EXPECT_EQ(field(profile, "description"), EncodableValue("sRGB IEC61966-2.1"));
+    EXPECT_EQ(field(profile, "profileType"), EncodableValue("ICC 2.1.0 Display Profile"));
+    EXPECT_EQ(field(profile, "iccProfilePath"), EncodableValue(path));
+    EXPECT_EQ(field(profile, "isSystemProfile"), EncodableValue(true));
+    EXPECT_EQ(field(profile, "isCustomProfile"), EncodableValue(false));
+    EXPECT_EQ(field(profile, "isWideGamut"), EncodableValue(false));
+    EXPECT_EQ(field(profile, "dataSize"),
               EncodableValue(static_cast<int64_t>(tunerWorld().files[kSystemProfile].size())));
-    const double lastUpdated = profile.find("lastUpdated")->get<double>();
+    const double lastUpdated = field(profile, "lastUpdated").get<double>();
     const double now =
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     EXPECT_NEAR(lastUpdated, now, 60.0);
@@ -298,8 +311,8 @@ TEST_F(DisplayTunerChannel, SystemProfileIsReadAndOfferedAsTheOneColorSpace) {
     ASSERT_EQ(spaces.get<EncodableList>().size(), 1u);
     const EncodableValue& space = spaces.get<EncodableList>()[0];
     EXPECT_EQ(space.get<EncodableMap>().size(), 7u);
-    EXPECT_EQ(*space.find("isSupported"), EncodableValue(true));
-    EXPECT_EQ(*space.find("iccProfilePath"), EncodableValue(path));
+    EXPECT_EQ(field(space, "isSupported"), EncodableValue(true));
+    EXPECT_EQ(field(space, "iccProfilePath"), EncodableValue(path));
     EXPECT_EQ(sim.callCount("GetICMProfileW"), 2u); // one per call: the path fits MAX_PATH
     expectNoOpenHandles();
 }
@@ -307,11 +320,11 @@ TEST_F(DisplayTunerChannel, SystemProfileIsReadAndOfferedAsTheOneColorSpace) {
 TEST_F(DisplayTunerChannel, UserV4ProfileWithUtf16Description) {
     const EncodableValue profile =
         value("getDisplayColorProfile", args({{"displayId", EncodableValue(kCompanionId)}}));
-    EXPECT_EQ(*profile.find("description"), EncodableValue("QELMOR Display P3 面板"));
-    EXPECT_EQ(*profile.find("name"), EncodableValue("companion-v4"));
-    EXPECT_EQ(*profile.find("profileType"), EncodableValue("ICC 4.3.0 Display Profile"));
-    EXPECT_EQ(*profile.find("isWideGamut"), EncodableValue(true));
-    EXPECT_EQ(*profile.find("isCustomProfile"), EncodableValue(true));
+    EXPECT_EQ(field(profile, "description"), EncodableValue("QELMOR Display P3 面板"));
+    EXPECT_EQ(field(profile, "name"), EncodableValue("companion-v4"));
+    EXPECT_EQ(field(profile, "profileType"), EncodableValue("ICC 4.3.0 Display Profile"));
+    EXPECT_EQ(field(profile, "isWideGamut"), EncodableValue(true));
+    EXPECT_EQ(field(profile, "isCustomProfile"), EncodableValue(true));
     expectNoOpenHandles();
 }
 
@@ -323,9 +336,9 @@ TEST_F(DisplayTunerChannel, PathLongerThanMaxPathIsReadWithALargerBuffer) {
     });
     const EncodableValue profile =
         value("getDisplayColorProfile", args({{"displayId", EncodableValue(kPanelId)}}));
-    EXPECT_EQ(*profile.find("fullProfilePath"),
+    EXPECT_EQ(field(profile, "fullProfilePath"),
               EncodableValue("C:\\Users\\maker\\" + std::string(300, 'p') + ".icm"));
-    EXPECT_EQ(*profile.find("description"), EncodableValue(std::string(300, 'p')));
+    EXPECT_EQ(field(profile, "description"), EncodableValue(std::string(300, 'p')));
     EXPECT_EQ(sim.callCount("GetICMProfileW"), 2u);
     expectNoOpenHandles();
 }
@@ -350,11 +363,11 @@ TEST_F(DisplayTunerChannel, UnreadableProfileFilesGiveTheDefaults) {
     const auto expectDefaults = [&](const char* what) {
         const EncodableValue profile =
             value("getDisplayColorProfile", args({{"displayId", EncodableValue(kCompanionId)}}));
-        EXPECT_EQ(*profile.find("description"), EncodableValue("companion-v4")) << what;
-        EXPECT_EQ(*profile.find("profileType"), EncodableValue("ICC Display Profile")) << what;
-        EXPECT_EQ(*profile.find("dataSize"), EncodableValue(int64_t{0})) << what;
-        EXPECT_TRUE(profile.find("creationDate")->isNull()) << what;
-        EXPECT_EQ(*profile.find("isWideGamut"), EncodableValue(false)) << what;
+        EXPECT_EQ(field(profile, "description"), EncodableValue("companion-v4")) << what;
+        EXPECT_EQ(field(profile, "profileType"), EncodableValue("ICC Display Profile")) << what;
+        EXPECT_EQ(field(profile, "dataSize"), EncodableValue(int64_t{0})) << what;
+        EXPECT_TRUE(field(profile, "creationDate").isNull()) << what;
+        EXPECT_EQ(field(profile, "isWideGamut"), EncodableValue(false)) << what;
         expectNoOpenHandles();
     };
     windows.shortenReadsBy(1);

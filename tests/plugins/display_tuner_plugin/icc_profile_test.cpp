@@ -14,6 +14,13 @@ using qelmor::testing::IccProfileBuilder;
 using qelmor::testing::mlucElement;
 using qelmor::testing::putU32;
 
+// Failure messages show values, not their bytes.
+namespace qelmor::engine {
+void PrintTo(const EncodableValue& value, std::ostream* out) {
+    *out << describe(value);
+}
+} // namespace qelmor::engine
+
 namespace {
 
 const EncodableValue& at(const EncodableMap& map, const char* key) {
