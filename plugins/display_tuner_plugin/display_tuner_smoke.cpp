@@ -3,7 +3,9 @@
 // mode list, current mode and colour-profile map as the channel returns them.
 #include "engine/message_hub.h"
 #include "engine/method_channel.h"
+#if defined(QELMOR_HAVE_SIM_SCENARIOS)
 #include "platform/windows/sim/scenario.h"
+#endif
 #include "platform/windows/sim/simulated_windows.h"
 #include "platform/windows/text.h"
 #include "plugins/display_tuner_plugin/display_tuner_plugin.h"
@@ -28,9 +30,10 @@ std::string describeReply(const engine::MethodReply& reply) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, [[maybe_unused]] char** argv) {
     auto world = win::sim::DefaultWorld();
     if (argc > 1) {
+#if defined(QELMOR_HAVE_SIM_SCENARIOS)
         std::string error;
         auto chosen = win::sim::ResolveScenario(argv[1], &error);
         if (!chosen) {
@@ -38,6 +41,11 @@ int main(int argc, char** argv) {
             return 2;
         }
         world = std::move(*chosen);
+#else
+        std::fprintf(stderr,
+                     "display_tuner_smoke: this build has no scenario files, only the default world\n");
+        return 2;
+#endif
     }
     win::sim::SimulatedWindows windows(world);
     std::printf("world: %s\n", world.name.c_str());
