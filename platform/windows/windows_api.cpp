@@ -37,6 +37,7 @@ Backend ChooseBackend(std::optional<Backend> explicitChoice) {
 std::unique_ptr<WindowsApi> CreateWindowsApi(Backend backend, std::string* error) {
     if (backend == Backend::simulated) return sim::CreateSimulatedWindowsApi();
 #if defined(_WIN32) && defined(QELMOR_HAVE_WIN32_BACKEND)
+    (void)error; // the Win32 backend is always available here
     return win32::CreateWin32WindowsApi();
 #else
     if (error) *error = "the Win32 backend exists only in Windows builds";

@@ -46,10 +46,10 @@ struct FailureRule {
     // Optional filters: the VCP code of a dxva2 call, the monitor (key) a
     // dxva2 or per-display call addresses, the physical monitor's index
     // within its HMONITOR, the device-info packet type.
-    std::optional<uint8_t> vcpCode;
-    std::optional<std::string> monitor;
-    std::optional<uint32_t> physicalMonitorIndex;
-    std::optional<int32_t> packetType;
+    std::optional<uint8_t> vcpCode = std::nullopt;
+    std::optional<std::string> monitor = std::nullopt;
+    std::optional<uint32_t> physicalMonitorIndex = std::nullopt;
+    std::optional<int32_t> packetType = std::nullopt;
 };
 
 // One call as the simulation saw it: the operation and a short description
@@ -148,9 +148,16 @@ private:
     std::unique_ptr<Areas> areas_;
 };
 
+// A Windows machine without monitors: environment, registry keys every
+// Windows has, the executable's path and version resource. Scenarios start
+// from it.
+World BaseMachine();
 // The world the simulation starts with when nothing else is chosen: a laptop
 // panel and the companion monitor (GWD4140) extended to its right.
 World DefaultWorld();
+// The two monitors of the default world, for tests that build worlds.
+MonitorSpec LaptopPanel();
+MonitorSpec CompanionMonitor();
 
 // The simulation as a WindowsApi of its own (the factory's "sim" backend).
 std::unique_ptr<WindowsApi> CreateSimulatedWindowsApi();

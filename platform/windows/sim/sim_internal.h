@@ -1,0 +1,288 @@
+#pragma once
+
+// Internals of the simulated Windows shared by its source files.
+
+#include "platform/windows/sim/simulated_windows.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qelmor::platform::windows::sim {
+
+// Conversions for call records and host paths.
+std::string Narrow(std::u16string_view text);
+std::u16string Widen(std::string_view text);
+std::string Hex(uint32_t value);
+
+// The scale percentages Windows offers, in step order.
+inline constexpr uint32_t kScaleSteps[] = {100, 125, 150, 175, 200, 225, 250, 300, 350, 400, 450, 500};
+// Index of a percentage in kScaleSteps, or -1.
+int ScaleIndex(uint32_t percent);
+
+// What one call is checked against when failures are injected.
+struct CallSubject {
+    std::optional<uint8_t> vcpCode = std::nullopt;
+    std::optional<std::string> monitor = std::nullopt;
+    std::optional<uint32_t> physicalMonitorIndex = std::nullopt;
+    std::optional<int32_t> packetType = std::nullopt;
+};
+
+// One output \\.\DISPLAYn as the current world shows it.
+struct OutputView {
+    uint32_t number = 0;
+    bool attached = false;
+    bool primary = false;
+    std::vector<std::size_t> members; // monitor indexes; the first owns the source
+    CurrentMode mode;                 // the owner's, position relative to the primary
+    std::size_t owner() const { return members.front(); }
+};
+
+struct WorldView {
+    std::vector<OutputView> outputs; // numbers 1…outputCount, in order
+    const OutputView* output(uint32_t number) const {
+        return number >= 1 && number <= outputs.size() ? &outputs[number - 1] : nullptr;
+    }
+    // The attached output whose GDI name matches (without case), or nullptr.
+    const OutputView* byDeviceName(std::u16string_view deviceName) const;
+    // The output a monitor is active on, or nullptr.
+    const OutputView* outputOf(std::size_t monitor) const;
+};
+
+std::u16string OutputDeviceName(uint32_t number);
+// Which monitors are active under the world's topology, derived outputs,
+// primary and relative positions.
+WorldView BuildView(const World& world);
+// Fills derived fields (ids, paths, outputs, modes), fixes the primary and the
+// layout. Idempotent.
+void Normalise(World& world);
+// Index of the monitor named by key or hardware id (without case), or -1.
+int FindMonitor(const World& world, std::string_view key);
+// The natural (landscape) size of a current mode.
+ModeSpec NaturalMode(const CurrentMode& mode);
+// Changes an active owner's mode and moves the outputs around it so the
+// desktop stays connected.
+void ApplyMode(World& world, std::size_t monitor, const CurrentMode& mode);
+
+struct SimulatedWindows::State {
+    mutable std::mutex mutex;
+    World world;
+
+    uintptr_t nextHandle = 0x1000;
+    struct PhysicalHandle {
+        std::string monitor;
+        uint32_t index = 0;
+    };
+    std::map<uintptr_t, PhysicalHandle> physicalMonitors;
+    std::map<uintptr_t, uint32_t> deviceContexts; // → output number
+    struct OpenFile {
+        std::u16string path; // as opened
+        bool host = false;
+        std::vector<uint8_t> data;
+        uint64_t position = 0;
+        bool writable = false;
+        bool dirty = false;
+    };
+    std::map<uintptr_t, OpenFile> files;
+    struct OpenKey {
+        std::u16string path; // lower-cased, with root
+        uint32_t access = 0;
+    };
+    std::map<uintptr_t, OpenKey> keys;
+
+    struct ActiveRule {
+        FailureRule rule;
+        uint32_t matched = 0;
+    };
+    std::vector<ActiveRule> failures;
+    std::map<std::string, std::chrono::milliseconds> latency;
+    std::deque<CallRecord> calls;
+    std::map<std::string, uint32_t> callCounts;
+
+    std::map<std::u16string, ProgramHandler> programs; // by lower-cased path
+
+    std::filesystem::path documents;
+    bool ownsDocuments = false;
+
+    // Display-change handlers, called with `mutex` released.
+    std::recursive_mutex handlersMutex;
+    std::map<uint64_t, DisplayChangeHandler> handlers;
+    uint64_t nextSubscription = 1;
+    uint32_t displayChanges = 0; // guarded by mutex
+
+    uintptr_t newHandle() { return nextHandle++; }
+
+    // Records the call (under mutex).
+    void record(const std::string& operation, std::string arguments);
+    // The rule that makes this call fail, if any (under mutex).
+    std::optional<FailureRule> injected(const std::string& operation, const CallSubject& subject);
+    // Sleeps for the operation's latency (without mutex).
+    void delay(const std::string& operation) const;
+    // Calls the handlers (without mutex).
+    void raiseDisplayChange();
+};
+
+// Holds the simulation's lock for one call: sleeps the injected latency,
+// records the call, and raises the display change after unlocking when the
+// call changed the display configuration.
+class CallScope {
+public:
+    CallScope(SimulatedWindows::State& state, const std::string& operation, std::string arguments);
+    ~CallScope();
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+    std::optional<FailureRule> failure(const CallSubject& subject = {}) {
+        return state_.injected(operation_, subject);
+    }
+    void displayChanged() { changed_ = true; }
+    World& world() { return state_.world; }
+    SimulatedWindows::State& state() { return state_; }
+    void unlock() { lock_.unlock(); }
+
+private:
+    SimulatedWindows::State& state_;
+    std::string operation_;
+    std::unique_lock<std::mutex> lock_;
+    bool changed_ = false;
+};
+
+// The seven areas, each over the shared state.
+class SimDisplayConfig final : public DisplayConfigApi {
+public:
+    explicit SimDisplayConfig(SimulatedWindows::State& state) : state_(state) {}
+    bool EnumDisplayDevicesW(const char16_t* lpDevice, uint32_t iDevNum, DisplayDevice* lpDisplayDevice,
+                             uint32_t dwFlags) override;
+    bool EnumDisplaySettingsExW(const char16_t* lpszDeviceName, uint32_t iModeNum, DevMode* lpDevMode,
+                                uint32_t dwFlags) override;
+    int32_t ChangeDisplaySettingsExW(const char16_t* lpszDeviceName, const DevMode* lpDevMode,
+                                     uint32_t dwflags) override;
+    bool EnumDisplayMonitors(const MonitorEnumProc& lpfnEnum) override;
+    bool GetMonitorInfoW(MonitorHandle hMonitor, MonitorInfoEx* lpmi) override;
+    int32_t GetDisplayConfigBufferSizes(uint32_t flags, uint32_t* numPathArrayElements,
+                                        uint32_t* numModeInfoArrayElements) override;
+    int32_t QueryDisplayConfig(uint32_t flags, uint32_t* numPathArrayElements,
+                               DisplayConfigPathInfo* pathArray, uint32_t* numModeInfoArrayElements,
+                               DisplayConfigModeInfo* modeInfoArray, uint32_t* currentTopologyId) override;
+    int32_t DisplayConfigGetDeviceInfo(std::span<std::byte> packet) override;
+    int32_t DisplayConfigSetDeviceInfo(std::span<const std::byte> packet) override;
+    int32_t SetDisplayConfig(uint32_t numPathArrayElements, const DisplayConfigPathInfo* pathArray,
+                             uint32_t numModeInfoArrayElements, const DisplayConfigModeInfo* modeInfoArray,
+                             uint32_t flags) override;
+
+private:
+    SimulatedWindows::State& state_;
+};
+
+class SimMonitorConfig final : public MonitorConfigApi {
+public:
+    explicit SimMonitorConfig(SimulatedWindows::State& state) : state_(state) {}
+    bool GetNumberOfPhysicalMonitorsFromHMONITOR(MonitorHandle hMonitor,
+                                                 uint32_t* pdwNumberOfPhysicalMonitors) override;
+    bool GetPhysicalMonitorsFromHMONITOR(MonitorHandle hMonitor, uint32_t dwPhysicalMonitorArraySize,
+                                         PhysicalMonitor* pPhysicalMonitorArray) override;
+    bool GetVCPFeatureAndVCPFeatureReply(PhysicalMonitorHandle hMonitor, uint8_t bVCPCode,
+                                         McVcpCodeType* pvct, uint32_t* pdwCurrentValue,
+                                         uint32_t* pdwMaximumValue) override;
+    bool SetVCPFeature(PhysicalMonitorHandle hMonitor, uint8_t bVCPCode, uint32_t dwNewValue) override;
+    bool DestroyPhysicalMonitors(uint32_t dwPhysicalMonitorArraySize,
+                                 const PhysicalMonitor* pPhysicalMonitorArray) override;
+
+private:
+    SimulatedWindows::State& state_;
+};
+
+class SimColorProfile final : public ColorProfileApi {
+public:
+    explicit SimColorProfile(SimulatedWindows::State& state) : state_(state) {}
+    DeviceContextHandle CreateDCW(const char16_t* pwszDriver, const char16_t* pwszDevice,
+                                  const char16_t* pszPort, const DevMode* pdm) override;
+    bool GetICMProfileW(DeviceContextHandle hdc, uint32_t* pBufSize, char16_t* pszFilename) override;
+    bool DeleteDC(DeviceContextHandle hdc) override;
+
+private:
+    SimulatedWindows::State& state_;
+};
+
+class SimFiles final : public FileApi {
+public:
+    explicit SimFiles(SimulatedWindows::State& state) : state_(state) {}
+    FileHandle CreateFileW(const char16_t* lpFileName, uint32_t dwDesiredAccess, uint32_t dwShareMode,
+                           uint32_t dwCreationDisposition, uint32_t dwFlagsAndAttributes) override;
+    bool GetFileSizeEx(FileHandle hFile, int64_t* lpFileSize) override;
+    bool ReadFile(FileHandle hFile, void* lpBuffer, uint32_t nNumberOfBytesToRead,
+                  uint32_t* lpNumberOfBytesRead) override;
+    bool WriteFile(FileHandle hFile, const void* lpBuffer, uint32_t nNumberOfBytesToWrite,
+                   uint32_t* lpNumberOfBytesWritten) override;
+    bool CloseHandle(FileHandle hObject) override;
+    uint32_t GetFileAttributesW(const char16_t* lpFileName) override;
+    bool DeleteFileW(const char16_t* lpFileName) override;
+
+private:
+    SimulatedWindows::State& state_;
+};
+
+class SimRegistry final : public RegistryApi {
+public:
+    explicit SimRegistry(SimulatedWindows::State& state) : state_(state) {}
+    int32_t RegCreateKeyExW(RegistryKey hKey, const char16_t* lpSubKey, uint32_t dwOptions,
+                            uint32_t samDesired, RegistryKey* phkResult, uint32_t* lpdwDisposition) override;
+    int32_t RegOpenKeyExW(RegistryKey hKey, const char16_t* lpSubKey, uint32_t ulOptions, uint32_t samDesired,
+                          RegistryKey* phkResult) override;
+    int32_t RegGetValueW(RegistryKey hkey, const char16_t* lpSubKey, const char16_t* lpValue,
+                         uint32_t dwFlags, uint32_t* pdwType, void* pvData, uint32_t* pcbData) override;
+    int32_t RegQueryValueExW(RegistryKey hKey, const char16_t* lpValueName, uint32_t* lpType, void* lpData,
+                             uint32_t* lpcbData) override;
+    int32_t RegSetValueExW(RegistryKey hKey, const char16_t* lpValueName, uint32_t dwType, const void* lpData,
+                           uint32_t cbData) override;
+    int32_t RegDeleteValueW(RegistryKey hKey, const char16_t* lpValueName) override;
+    int32_t RegFlushKey(RegistryKey hKey) override;
+    int32_t RegCloseKey(RegistryKey hKey) override;
+
+private:
+    SimulatedWindows::State& state_;
+};
+
+class SimShell final : public ShellApi {
+public:
+    SimShell(SimulatedWindows& windows, SimulatedWindows::State& state) : windows_(windows), state_(state) {}
+    HResult SHGetKnownFolderPath(const Guid& rfid, std::u16string* path) override;
+    uint32_t GetEnvironmentVariableW(const char16_t* lpName, char16_t* lpBuffer, uint32_t nSize) override;
+    bool SetEnvironmentVariableW(const char16_t* lpName, const char16_t* lpValue) override;
+    HResult CreateShellLinkW(const char16_t* linkPath, const ShellLink& link) override;
+    HResult LoadShellLinkW(const char16_t* linkPath, ShellLink* link) override;
+
+private:
+    SimulatedWindows& windows_;
+    SimulatedWindows::State& state_;
+};
+
+class SimProcesses final : public ProcessApi {
+public:
+    SimProcesses(SimulatedWindows& windows, SimulatedWindows::State& state)
+        : windows_(windows), state_(state) {}
+    bool RunProcess(const std::u16string& program, const std::vector<std::u16string>& arguments,
+                    ProcessResult* result) override;
+    bool GetModuleFileNameW(std::u16string* path) override;
+    bool GetFileVersionInfoW(const char16_t* lptstrFilename, FileVersionInfo* info) override;
+
+private:
+    SimulatedWindows& windows_;
+    SimulatedWindows::State& state_;
+};
+
+// Registry helpers shared with SimulatedWindows' test access.
+// "HKCU\Software\X" style path → lower-cased canonical key path.
+std::u16string CanonicalRegistryPath(std::u16string_view path);
+// A path that starts at the disk's root (C:\…) looked up without case.
+std::u16string CanonicalFilePath(std::u16string_view path);
+bool IsHostPath(std::u16string_view path);
+
+} // namespace qelmor::platform::windows::sim

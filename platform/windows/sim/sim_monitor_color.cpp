@@ -1,0 +1,295 @@
+// The simulated monitor configuration (dxva2) and colour profiles.
+
+#include "platform/windows/sim/sim_internal.h"
+#include "platform/windows/text.h"
+
+namespace qelmor::platform::windows::sim {
+
+namespace {
+
+constexpr uintptr_t kMonitorHandleBase = 0x10000;
+
+std::optional<uint32_t> OutputOfHandle(MonitorHandle handle) {
+    const auto value = static_cast<uintptr_t>(handle);
+    if (value <= kMonitorHandleBase || value > kMonitorHandleBase + 64) return std::nullopt;
+    return static_cast<uint32_t>(value - kMonitorHandleBase);
+}
+
+std::string HandleText(uintptr_t value) {
+    return Hex(static_cast<uint32_t>(value));
+}
+
+// The physical monitors of an HMONITOR: every member of the output, in order.
+struct PhysicalEntry {
+    std::size_t monitor;
+    uint32_t index;
+};
+std::vector<PhysicalEntry> PhysicalMonitorsOf(const World& world, const OutputView& output) {
+    std::vector<PhysicalEntry> entries;
+    for (auto member : output.members)
+        for (uint32_t k = 0; k < world.monitors[member].physicalMonitors.size(); ++k)
+            entries.push_back({member, k});
+    return entries;
+}
+
+} // namespace
+
+bool SimMonitorConfig::GetNumberOfPhysicalMonitorsFromHMONITOR(MonitorHandle hMonitor, uint32_t* count) {
+    CallScope call(state_, "GetNumberOfPhysicalMonitorsFromHMONITOR",
+                   HandleText(static_cast<uintptr_t>(hMonitor)));
+    const auto& world = call.world();
+    const auto view = BuildView(world);
+    const auto number = OutputOfHandle(hMonitor);
+    const OutputView* output = number ? view.output(*number) : nullptr;
+    const bool valid = output && output->attached;
+    if (auto failure = call.failure(
+            {.monitor = valid ? std::optional(world.monitors[output->owner()].key) : std::nullopt})) {
+        SetLastError(failure->lastError);
+        return false;
+    }
+    if (!valid) {
+        SetLastError(kErrorInvalidMonitorHandle);
+        return false;
+    }
+    if (!count) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    *count = static_cast<uint32_t>(PhysicalMonitorsOf(world, *output).size());
+    return true;
+}
+
+bool SimMonitorConfig::GetPhysicalMonitorsFromHMONITOR(MonitorHandle hMonitor, uint32_t size,
+                                                       PhysicalMonitor* array) {
+    CallScope call(state_, "GetPhysicalMonitorsFromHMONITOR",
+                   HandleText(static_cast<uintptr_t>(hMonitor)) + " " + std::to_string(size));
+    auto& state = call.state();
+    const auto& world = call.world();
+    const auto view = BuildView(world);
+    const auto number = OutputOfHandle(hMonitor);
+    const OutputView* output = number ? view.output(*number) : nullptr;
+    const bool valid = output && output->attached;
+    if (auto failure = call.failure(
+            {.monitor = valid ? std::optional(world.monitors[output->owner()].key) : std::nullopt})) {
+        SetLastError(failure->lastError);
+        return false;
+    }
+    if (!valid) {
+        SetLastError(kErrorInvalidMonitorHandle);
+        return false;
+    }
+    const auto entries = PhysicalMonitorsOf(world, *output);
+    if (!array || size < entries.size()) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const auto handle = state.newHandle();
+        const auto& monitor = world.monitors[entries[k].monitor];
+        state.physicalMonitors[handle] = {monitor.key, entries[k].index};
+        array[k].hPhysicalMonitor = PhysicalMonitorHandle{handle};
+        array[k].szPhysicalMonitorDescription = monitor.physicalMonitors[entries[k].index].description.substr(
+            0, kPhysicalMonitorDescriptionSize - 1);
+    }
+    return true;
+}
+
+namespace {
+
+// The VCP feature behind an open handle, or the error a real monitor gives.
+struct VcpTarget {
+    PhysicalMonitorSpec* physical = nullptr;
+    uint32_t error = 0;
+    std::optional<std::string> monitor;
+    std::optional<uint32_t> index;
+};
+
+VcpTarget ResolveVcp(SimulatedWindows::State& state, PhysicalMonitorHandle handle) {
+    VcpTarget target;
+    const auto it = state.physicalMonitors.find(static_cast<uintptr_t>(handle));
+    if (it == state.physicalMonitors.end()) {
+        target.error = kErrorGraphicsInvalidPhysicalMonitorHandle;
+        return target;
+    }
+    target.monitor = it->second.monitor;
+    target.index = it->second.index;
+    const int m = FindMonitor(state.world, it->second.monitor);
+    if (m < 0 || !state.world.monitors[m].connected ||
+        it->second.index >= state.world.monitors[m].physicalMonitors.size()) {
+        // The monitor went away: the I2C transfer gets no acknowledgement.
+        target.error = kErrorGraphicsI2cErrorTransmittingData;
+        return target;
+    }
+    auto& physical = state.world.monitors[m].physicalMonitors[it->second.index];
+    if (!physical.ddcci) {
+        target.error = kErrorGraphicsI2cErrorTransmittingData;
+        return target;
+    }
+    target.physical = &physical;
+    return target;
+}
+
+} // namespace
+
+bool SimMonitorConfig::GetVCPFeatureAndVCPFeatureReply(PhysicalMonitorHandle hMonitor, uint8_t bVCPCode,
+                                                       McVcpCodeType* pvct, uint32_t* pdwCurrentValue,
+                                                       uint32_t* pdwMaximumValue) {
+    CallScope call(state_, "GetVCPFeatureAndVCPFeatureReply",
+                   HandleText(static_cast<uintptr_t>(hMonitor)) + " " + Hex(bVCPCode));
+    const auto target = ResolveVcp(call.state(), hMonitor);
+    if (auto failure = call.failure(
+            {.vcpCode = bVCPCode, .monitor = target.monitor, .physicalMonitorIndex = target.index})) {
+        SetLastError(failure->lastError);
+        return false;
+    }
+    if (!target.physical) {
+        SetLastError(target.error);
+        return false;
+    }
+    if (!pdwCurrentValue) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    const auto feature = target.physical->vcp.find(bVCPCode);
+    if (feature == target.physical->vcp.end()) {
+        SetLastError(kErrorGraphicsDdcciVcpNotSupported);
+        return false;
+    }
+    *pdwCurrentValue = feature->second.current;
+    if (pdwMaximumValue) *pdwMaximumValue = feature->second.maximum;
+    if (pvct) *pvct = feature->second.codeType;
+    return true;
+}
+
+bool SimMonitorConfig::SetVCPFeature(PhysicalMonitorHandle hMonitor, uint8_t bVCPCode, uint32_t dwNewValue) {
+    CallScope call(state_, "SetVCPFeature",
+                   HandleText(static_cast<uintptr_t>(hMonitor)) + " " + Hex(bVCPCode) + " " +
+                       std::to_string(dwNewValue));
+    const auto target = ResolveVcp(call.state(), hMonitor);
+    if (auto failure = call.failure(
+            {.vcpCode = bVCPCode, .monitor = target.monitor, .physicalMonitorIndex = target.index})) {
+        SetLastError(failure->lastError);
+        return false;
+    }
+    if (!target.physical) {
+        SetLastError(target.error);
+        return false;
+    }
+    const auto feature = target.physical->vcp.find(bVCPCode);
+    if (feature == target.physical->vcp.end()) {
+        SetLastError(kErrorGraphicsDdcciVcpNotSupported);
+        return false;
+    }
+    // MCCS leaves out-of-range values to the monitor; this one stores them.
+    feature->second.current = dwNewValue;
+    return true;
+}
+
+bool SimMonitorConfig::DestroyPhysicalMonitors(uint32_t size, const PhysicalMonitor* array) {
+    CallScope call(state_, "DestroyPhysicalMonitors", std::to_string(size));
+    auto& state = call.state();
+    if (auto failure = call.failure()) {
+        SetLastError(failure->lastError);
+        return false;
+    }
+    if (size > 0 && !array) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    bool allValid = true;
+    for (uint32_t k = 0; k < size; ++k)
+        allValid &= state.physicalMonitors.erase(static_cast<uintptr_t>(array[k].hPhysicalMonitor)) == 1;
+    if (!allValid) {
+        SetLastError(kErrorGraphicsInvalidPhysicalMonitorHandle);
+        return false;
+    }
+    return true;
+}
+
+// ---- Colour profiles ---------------------------------------------------------
+
+DeviceContextHandle SimColorProfile::CreateDCW(const char16_t* pwszDriver, const char16_t* pwszDevice,
+                                               const char16_t* pszPort, const DevMode* pdm) {
+    (void)pszPort;
+    (void)pdm;
+    CallScope call(state_, "CreateDCW",
+                   (pwszDriver ? Narrow(pwszDriver) : "NULL") + " " +
+                       (pwszDevice ? Narrow(pwszDevice) : "NULL"));
+    auto& state = call.state();
+    const auto& world = call.world();
+    const auto view = BuildView(world);
+    const OutputView* output = nullptr;
+    if (pwszDevice) {
+        output = view.byDeviceName(pwszDevice);
+    } else {
+        for (const auto& o : view.outputs)
+            if (o.primary) output = &o;
+    }
+    const bool valid = pwszDriver && AsciiLower(pwszDriver) == u"display" && output && output->attached;
+    if (auto failure = call.failure(
+            {.monitor = valid ? std::optional(world.monitors[output->owner()].key) : std::nullopt})) {
+        SetLastError(failure->lastError);
+        return DeviceContextHandle{};
+    }
+    if (!valid) {
+        SetLastError(kErrorInvalidParameter);
+        return DeviceContextHandle{};
+    }
+    const auto handle = state.newHandle();
+    state.deviceContexts[handle] = output->number;
+    return DeviceContextHandle{handle};
+}
+
+bool SimColorProfile::GetICMProfileW(DeviceContextHandle hdc, uint32_t* pBufSize, char16_t* pszFilename) {
+    CallScope call(state_, "GetICMProfileW",
+                   Hex(static_cast<uint32_t>(static_cast<uintptr_t>(hdc))) + " " +
+                       (pBufSize ? std::to_string(*pBufSize) : std::string("NULL")));
+    auto& state = call.state();
+    const auto& world = call.world();
+    const auto dc = state.deviceContexts.find(static_cast<uintptr_t>(hdc));
+    const auto view = BuildView(world);
+    const OutputView* output = dc == state.deviceContexts.end() ? nullptr : view.output(dc->second);
+    const bool shown = output && output->attached;
+    if (auto failure = call.failure(
+            {.monitor = shown ? std::optional(world.monitors[output->owner()].key) : std::nullopt})) {
+        SetLastError(failure->lastError);
+        return false;
+    }
+    if (dc == state.deviceContexts.end()) {
+        SetLastError(kErrorInvalidHandle);
+        return false;
+    }
+    if (!pBufSize) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    const auto& profile = shown ? world.monitors[output->owner()].iccProfile : std::nullopt;
+    if (!profile) {
+        SetLastError(kErrorFileNotFound);
+        return false;
+    }
+    const auto needed = static_cast<uint32_t>(profile->size() + 1);
+    if (!pszFilename || *pBufSize < needed) {
+        *pBufSize = needed;
+        SetLastError(kErrorInsufficientBuffer);
+        return false;
+    }
+    std::copy(profile->begin(), profile->end(), pszFilename);
+    pszFilename[profile->size()] = u'\0';
+    return true;
+}
+
+bool SimColorProfile::DeleteDC(DeviceContextHandle hdc) {
+    CallScope call(state_, "DeleteDC", Hex(static_cast<uint32_t>(static_cast<uintptr_t>(hdc))));
+    if (auto failure = call.failure()) {
+        SetLastError(failure->lastError);
+        return false;
+    }
+    if (call.state().deviceContexts.erase(static_cast<uintptr_t>(hdc)) == 0) {
+        SetLastError(kErrorInvalidHandle);
+        return false;
+    }
+    return true;
+}
+
+} // namespace qelmor::platform::windows::sim

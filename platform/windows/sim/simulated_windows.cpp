@@ -1,0 +1,752 @@
+#include "platform/windows/sim/simulated_windows.h"
+
+#include "platform/windows/sim/sim_internal.h"
+#include "platform/windows/text.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+namespace qelmor::platform::windows::sim {
+
+// ---- Text helpers ----------------------------------------------------------
+
+std::string Narrow(std::u16string_view text) {
+    return Utf16ToUtf8(text);
+}
+
+std::u16string Widen(std::string_view text) {
+    return Utf8ToUtf16(text);
+}
+
+std::string Hex(uint32_t value) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text = "0x";
+    bool started = false;
+    for (int shift = 28; shift >= 0; shift -= 4) {
+        const uint32_t digit = (value >> shift) & 0xF;
+        if (digit || started || shift == 0) {
+            text.push_back(kDigits[digit]);
+            started = true;
+        }
+    }
+    return text;
+}
+
+int ScaleIndex(uint32_t percent) {
+    for (int i = 0; i < static_cast<int>(std::size(kScaleSteps)); ++i)
+        if (kScaleSteps[i] == percent) return i;
+    return -1;
+}
+
+// ---- World rules -------------------------------------------------------------
+
+std::u16string OutputDeviceName(uint32_t number) {
+    return u"\\\\.\\DISPLAY" + Widen(std::to_string(number));
+}
+
+const OutputView* WorldView::byDeviceName(std::u16string_view deviceName) const {
+    const auto wanted = AsciiLower(deviceName);
+    for (const auto& output : outputs)
+        if (AsciiLower(OutputDeviceName(output.number)) == wanted) return &output;
+    return nullptr;
+}
+
+const OutputView* WorldView::outputOf(std::size_t monitor) const {
+    for (const auto& output : outputs)
+        if (std::find(output.members.begin(), output.members.end(), monitor) != output.members.end())
+            return &output;
+    return nullptr;
+}
+
+int FindMonitor(const World& world, std::string_view key) {
+    const auto wanted = AsciiLower(Widen(key));
+    for (std::size_t i = 0; i < world.monitors.size(); ++i) {
+        const auto& monitor = world.monitors[i];
+        if (AsciiLower(Widen(monitor.key)) == wanted) return static_cast<int>(i);
+    }
+    for (std::size_t i = 0; i < world.monitors.size(); ++i)
+        if (AsciiLower(world.monitors[i].hardwareId) == wanted) return static_cast<int>(i);
+    return -1;
+}
+
+ModeSpec NaturalMode(const CurrentMode& mode) {
+    const bool portrait = (mode.orientation & 1u) != 0;
+    return ModeSpec{portrait ? mode.height : mode.width, portrait ? mode.width : mode.height, mode.frequency,
+                    mode.bitsPerPixel};
+}
+
+namespace {
+
+bool IsActive(const World& world, const MonitorSpec& monitor) {
+    if (!monitor.connected) return false;
+    const bool anyInternal = std::any_of(world.monitors.begin(), world.monitors.end(),
+                                         [](const MonitorSpec& m) { return m.connected && m.internal; });
+    const bool anyExternal = std::any_of(world.monitors.begin(), world.monitors.end(),
+                                         [](const MonitorSpec& m) { return m.connected && !m.internal; });
+    // Windows refuses a topology that would leave no display, so a world
+    // that asks for one shows every connected monitor instead.
+    if (world.topology == kDisplayConfigTopologyInternal && anyInternal) return monitor.internal;
+    if (world.topology == kDisplayConfigTopologyExternal && anyExternal) return !monitor.internal;
+    return true;
+}
+
+std::vector<std::size_t> ActiveMonitors(const World& world) {
+    std::vector<std::size_t> active;
+    for (std::size_t i = 0; i < world.monitors.size(); ++i)
+        if (IsActive(world, world.monitors[i])) active.push_back(i);
+    std::stable_sort(active.begin(), active.end(), [&](std::size_t a, std::size_t b) {
+        return world.monitors[a].output < world.monitors[b].output;
+    });
+    return active;
+}
+
+// The flagged primary when it is active, else the first active internal
+// panel, else the first active monitor.
+std::optional<std::size_t> EffectivePrimary(const World& world, const std::vector<std::size_t>& active) {
+    for (auto i : active)
+        if (world.monitors[i].primary) return i;
+    for (auto i : active)
+        if (world.monitors[i].internal) return i;
+    if (!active.empty()) return active.front();
+    return std::nullopt;
+}
+
+bool Overlaps(const CurrentMode& a, const CurrentMode& b) {
+    const int64_t ar = int64_t{a.position.x} + a.width, ab = int64_t{a.position.y} + a.height;
+    const int64_t br = int64_t{b.position.x} + b.width, bb = int64_t{b.position.y} + b.height;
+    return a.position.x < br && b.position.x < ar && a.position.y < bb && b.position.y < ab;
+}
+
+} // namespace
+
+WorldView BuildView(const World& world) {
+    WorldView view;
+    uint32_t count = world.adapter.outputCount;
+    uint32_t wired = 0;
+    for (const auto& monitor : world.monitors)
+        wired = std::max(wired, monitor.output);
+    if (count == 0) count = wired + 1;
+    if (count < wired) count = wired;
+    view.outputs.resize(count);
+    for (uint32_t n = 1; n <= count; ++n)
+        view.outputs[n - 1].number = n;
+
+    const auto active = ActiveMonitors(world);
+    const auto primary = EffectivePrimary(world, active);
+    if (!primary) return view;
+    const PointL origin = world.monitors[*primary].current.position;
+    const bool clone = world.topology == kDisplayConfigTopologyClone && active.size() > 1;
+
+    auto place = [&](OutputView& output, std::size_t owner) {
+        output.attached = true;
+        output.mode = world.monitors[owner].current;
+        output.mode.position.x -= origin.x;
+        output.mode.position.y -= origin.y;
+    };
+    if (clone) {
+        auto& output = view.outputs[world.monitors[*primary].output - 1];
+        output.members.push_back(*primary);
+        for (auto i : active)
+            if (i != *primary) output.members.push_back(i);
+        output.primary = true;
+        place(output, *primary);
+        output.mode.position = {};
+    } else {
+        for (auto i : active) {
+            auto& output = view.outputs[world.monitors[i].output - 1];
+            output.members.push_back(i);
+            output.primary = i == *primary;
+            place(output, i);
+        }
+    }
+    return view;
+}
+
+namespace {
+
+std::u16string Hex4(uint32_t value) {
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    std::u16string text;
+    for (int shift = 12; shift >= 0; shift -= 4)
+        text.push_back(kDigits[(value >> shift) & 0xF]);
+    return text;
+}
+
+uint32_t Fnv(std::u16string_view text) {
+    uint32_t hash = 2166136261u;
+    for (char16_t unit : text) {
+        hash = (hash ^ (unit & 0xFF)) * 16777619u;
+        hash = (hash ^ (unit >> 8)) * 16777619u;
+    }
+    return hash;
+}
+
+} // namespace
+
+void Normalise(World& world) {
+    // Outputs: keep the wired ones, give the others the next free numbers.
+    std::vector<bool> used;
+    for (const auto& monitor : world.monitors) {
+        if (monitor.output == 0) continue;
+        if (used.size() <= monitor.output) used.resize(monitor.output + 1);
+        used[monitor.output] = true;
+    }
+    uint32_t next = 1;
+    for (auto& monitor : world.monitors) {
+        if (monitor.output != 0) continue;
+        while (next < used.size() && used[next])
+            ++next;
+        monitor.output = next;
+        if (used.size() <= next) used.resize(next + 1);
+        used[next] = true;
+    }
+
+    for (std::size_t i = 0; i < world.monitors.size(); ++i) {
+        auto& monitor = world.monitors[i];
+        if (monitor.key.empty()) monitor.key = Narrow(monitor.hardwareId);
+        if (monitor.targetId == 0) monitor.targetId = 0x1100 + monitor.output;
+        const auto index = Widen(std::to_string(i + 1));
+        if (monitor.deviceId.empty())
+            monitor.deviceId =
+                u"MONITOR\\" + monitor.hardwareId + u"\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\000" + index;
+        if (monitor.devicePath.empty())
+            monitor.devicePath = u"\\\\?\\DISPLAY#" + monitor.hardwareId + u"#5&2b0d4f3&0&UID" +
+                                 Widen(std::to_string(monitor.targetId)) +
+                                 u"#{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7}";
+        if (monitor.persistenceKey.empty()) {
+            const uint32_t hash = Fnv(monitor.hardwareId + monitor.devicePath);
+            monitor.persistenceKey = monitor.hardwareId + u"0_" + Hex4(monitor.targetId & 0xFF).substr(2) +
+                                     u"_07E6_" + Hex4(i + 1).substr(2) + u"^" + Hex4(hash >> 16) +
+                                     Hex4(hash) + Hex4(~hash >> 16) + Hex4(~hash) + Hex4(hash >> 8) +
+                                     Hex4(hash >> 4) + Hex4(~hash >> 8) + Hex4(~hash >> 4);
+        }
+        if (monitor.current.width == 0 && !monitor.modes.empty()) {
+            const auto& mode = monitor.modes.front();
+            monitor.current.width = mode.width;
+            monitor.current.height = mode.height;
+            monitor.current.frequency = mode.frequency;
+            monitor.current.bitsPerPixel = mode.bitsPerPixel;
+            monitor.current.orientation = kDmdoDefault;
+        }
+        if (ScaleIndex(monitor.dpi.recommendedPercent) < 0) monitor.dpi.recommendedPercent = 100;
+        if (ScaleIndex(monitor.dpi.maximumPercent) < ScaleIndex(monitor.dpi.recommendedPercent))
+            monitor.dpi.maximumPercent = monitor.dpi.recommendedPercent;
+        if (ScaleIndex(monitor.dpi.currentPercent) < 0 ||
+            ScaleIndex(monitor.dpi.currentPercent) > ScaleIndex(monitor.dpi.maximumPercent))
+            monitor.dpi.currentPercent = monitor.dpi.recommendedPercent;
+    }
+
+    // Database topology: one connected display is internal or external;
+    // otherwise keep what was set (extend when nothing was).
+    std::size_t connected = 0;
+    const MonitorSpec* only = nullptr;
+    for (const auto& monitor : world.monitors)
+        if (monitor.connected) ++connected, only = &monitor;
+    if (connected <= 1)
+        world.topology =
+            only && !only->internal ? kDisplayConfigTopologyExternal : kDisplayConfigTopologyInternal;
+    else if (world.topology == 0)
+        world.topology = kDisplayConfigTopologyExtend;
+
+    // One primary flag, on a connected monitor (the user's choice, kept
+    // while that monitor is connected).
+    int flagged = -1;
+    for (std::size_t i = 0; i < world.monitors.size(); ++i)
+        if (world.monitors[i].primary && world.monitors[i].connected && flagged < 0)
+            flagged = static_cast<int>(i);
+    if (flagged < 0)
+        for (std::size_t i = 0; i < world.monitors.size() && flagged < 0; ++i)
+            if (world.monitors[i].connected && world.monitors[i].internal) flagged = static_cast<int>(i);
+    if (flagged < 0)
+        for (std::size_t i = 0; i < world.monitors.size() && flagged < 0; ++i)
+            if (world.monitors[i].connected) flagged = static_cast<int>(i);
+    for (std::size_t i = 0; i < world.monitors.size(); ++i)
+        world.monitors[i].primary = static_cast<int>(i) == flagged;
+
+    // The shown primary sits at the desktop's origin.
+    const auto active = ActiveMonitors(world);
+    const auto primary = EffectivePrimary(world, active);
+    if (!primary) return;
+    const PointL origin = world.monitors[*primary].current.position;
+    for (auto& monitor : world.monitors) {
+        monitor.current.position.x -= origin.x;
+        monitor.current.position.y -= origin.y;
+    }
+
+    // Extended outputs that overlap an earlier one go to the right end.
+    if (world.topology == kDisplayConfigTopologyClone && active.size() > 1) return;
+    std::vector<std::size_t> placed{*primary};
+    for (auto i : active) {
+        if (i == *primary) continue;
+        auto& mode = world.monitors[i].current;
+        const bool overlaps = std::any_of(placed.begin(), placed.end(), [&](std::size_t p) {
+            return Overlaps(world.monitors[p].current, mode);
+        });
+        if (overlaps) {
+            int32_t right = 0;
+            for (auto p : placed)
+                right = std::max<int32_t>(right, world.monitors[p].current.position.x +
+                                                     static_cast<int32_t>(world.monitors[p].current.width));
+            mode.position = {right, 0};
+        }
+        placed.push_back(i);
+    }
+}
+
+void ApplyMode(World& world, std::size_t index, const CurrentMode& mode) {
+    auto& monitor = world.monitors[index];
+    const CurrentMode old = monitor.current;
+    const int32_t dw = static_cast<int32_t>(mode.width) - static_cast<int32_t>(old.width);
+    const int32_t dh = static_cast<int32_t>(mode.height) - static_cast<int32_t>(old.height);
+    const int32_t oldRight = old.position.x + static_cast<int32_t>(old.width);
+    const int32_t oldBottom = old.position.y + static_cast<int32_t>(old.height);
+    monitor.current = mode;
+    monitor.current.position = old.position;
+    if (world.topology == kDisplayConfigTopologyClone) return;
+
+    const auto active = ActiveMonitors(world);
+    auto touchesRightOf = [&](const CurrentMode& other) { return other.position.x == oldRight; };
+    auto touchesBelow = [&](const CurrentMode& other) { return other.position.y == oldBottom; };
+    // A display left of (or above) the others keeps its far edge where it was,
+    // so it stays against them; otherwise the displays right of and below it
+    // move with its edge.
+    bool leftOfOthers = !monitor.primary && std::any_of(active.begin(), active.end(), [&](std::size_t i) {
+        return i != index && world.monitors[i].current.position.x == oldRight;
+    }) && old.position.x < 0;
+    bool aboveOthers = !monitor.primary && std::any_of(active.begin(), active.end(), [&](std::size_t i) {
+        return i != index && world.monitors[i].current.position.y == oldBottom;
+    }) && old.position.y < 0;
+    if (leftOfOthers) monitor.current.position.x -= dw;
+    if (aboveOthers) monitor.current.position.y -= dh;
+    for (auto i : active) {
+        if (i == index) continue;
+        auto& other = world.monitors[i].current;
+        if (!leftOfOthers && touchesRightOf(other)) other.position.x += dw;
+        if (!aboveOthers && touchesBelow(other)) other.position.y += dh;
+    }
+    Normalise(world);
+}
+
+// ---- State -----------------------------------------------------------------
+
+void SimulatedWindows::State::record(const std::string& operation, std::string arguments) {
+    ++callCounts[operation];
+    calls.push_back({operation, std::move(arguments)});
+    // A long-running app polls every few seconds: keep the recent calls only.
+    if (calls.size() > 20000) calls.pop_front();
+}
+
+std::optional<FailureRule> SimulatedWindows::State::injected(const std::string& operation,
+                                                             const CallSubject& subject) {
+    std::optional<FailureRule> result;
+    for (auto& active : failures) {
+        const auto& rule = active.rule;
+        if (rule.operation != operation && rule.operation != "*") continue;
+        if (rule.vcpCode && subject.vcpCode != rule.vcpCode) continue;
+        if (rule.monitor &&
+            (!subject.monitor || AsciiLower(Widen(*subject.monitor)) != AsciiLower(Widen(*rule.monitor))))
+            continue;
+        if (rule.physicalMonitorIndex && subject.physicalMonitorIndex != rule.physicalMonitorIndex) continue;
+        if (rule.packetType && subject.packetType != rule.packetType) continue;
+        const uint32_t count = ++active.matched;
+        const uint32_t n = rule.n == 0 ? 1 : rule.n;
+        const bool fails = rule.when == FailureRule::When::always ||
+                           (rule.when == FailureRule::When::nth && count == n) ||
+                           (rule.when == FailureRule::When::everyNth && count % n == 0);
+        if (fails && !result) result = rule;
+    }
+    return result;
+}
+
+void SimulatedWindows::State::delay(const std::string& operation) const {
+    std::chrono::milliseconds total{0};
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = latency.find(operation); it != latency.end()) total += it->second;
+        if (auto it = latency.find("*"); it != latency.end()) total += it->second;
+    }
+    if (total.count() > 0) std::this_thread::sleep_for(total);
+}
+
+void SimulatedWindows::State::raiseDisplayChange() {
+    DisplayChange change;
+    {
+        std::lock_guard lock(mutex);
+        ++displayChanges;
+        const auto view = BuildView(world);
+        for (const auto& output : view.outputs)
+            if (output.primary) {
+                change.bitsPerPixel = output.mode.bitsPerPixel;
+                change.width = output.mode.width;
+                change.height = output.mode.height;
+            }
+    }
+    std::lock_guard lock(handlersMutex);
+    const auto handlers_ = handlers; // a handler may unsubscribe itself
+    for (const auto& [id, handler] : handlers_)
+        if (handlers.count(id)) handler(change);
+}
+
+CallScope::CallScope(SimulatedWindows::State& state, const std::string& operation, std::string arguments)
+    : state_(state), operation_(operation) {
+    state_.delay(operation_);
+    lock_ = std::unique_lock(state_.mutex);
+    state_.record(operation_, std::move(arguments));
+}
+
+CallScope::~CallScope() {
+    if (lock_.owns_lock()) lock_.unlock();
+    if (changed_) state_.raiseDisplayChange();
+}
+
+// ---- SimulatedWindows --------------------------------------------------------
+
+class SimulatedWindows::Areas {
+public:
+    Areas(SimulatedWindows& windows, State& state)
+        : display(state), monitors(state), color(state), files(state), registry(state), shell(windows, state),
+          processes(windows, state) {}
+    SimDisplayConfig display;
+    SimMonitorConfig monitors;
+    SimColorProfile color;
+    SimFiles files;
+    SimRegistry registry;
+    SimShell shell;
+    SimProcesses processes;
+};
+
+namespace {
+
+std::u16string EnvironmentValue(const World& world, std::u16string_view name, std::u16string fallback) {
+    const auto wanted = AsciiLower(name);
+    for (const auto& [key, value] : world.environment)
+        if (AsciiLower(key) == wanted) return value;
+    return fallback;
+}
+
+ProcessResult RunDisplaySwitch(SimulatedWindows& windows, const std::vector<std::u16string>& arguments) {
+    // DisplaySwitch.exe takes one switch; without a known one it would show
+    // its flyout, which changes nothing here.
+    static const std::map<std::u16string, uint32_t> kSwitches = {
+        {u"/clone", kDisplayConfigTopologyClone},
+        {u"/extend", kDisplayConfigTopologyExtend},
+        {u"/internal", kDisplayConfigTopologyInternal},
+        {u"/external", kDisplayConfigTopologyExternal},
+    };
+    if (arguments.size() == 1)
+        if (auto it = kSwitches.find(AsciiLower(arguments.front())); it != kSwitches.end())
+            windows.setTopology(it->second);
+    return ProcessResult{};
+}
+
+// cmd.exe as far as the program uses it: "/c exit N", "/c echo text 1>&2"
+// and "/c start ..." (which opens what it is given and exits with 0).
+ProcessResult RunCommandInterpreter(SimulatedWindows&, const std::vector<std::u16string>& arguments) {
+    ProcessResult result;
+    if (arguments.empty() || AsciiLower(arguments.front()) != u"/c") return result;
+    std::string command;
+    for (std::size_t i = 1; i < arguments.size(); ++i)
+        command += (i > 1 ? " " : "") + Narrow(arguments[i]);
+    if (command.rfind("exit ", 0) == 0) {
+        result.exitCode = static_cast<uint32_t>(std::strtoul(command.c_str() + 5, nullptr, 10));
+    } else if (command.rfind("echo ", 0) == 0) {
+        std::string text = command.substr(5);
+        const bool toError = text.size() >= 4 && text.compare(text.size() - 4, 4, "1>&2") == 0;
+        if (toError) text.resize(text.size() - 4);
+        (toError ? result.standardError : result.standardOutput) = text + "\r\n";
+    }
+    return result;
+}
+
+} // namespace
+
+SimulatedWindows::SimulatedWindows() : SimulatedWindows(DefaultWorld()) {}
+
+SimulatedWindows::SimulatedWindows(World world)
+    : state_(std::make_unique<State>()), areas_(std::make_unique<Areas>(*this, *state_)) {
+    Normalise(world);
+    state_->world = std::move(world);
+    const auto systemRoot = EnvironmentValue(state_->world, u"SystemRoot", u"C:\\Windows");
+    registerProgram(systemRoot + u"\\System32\\DisplaySwitch.exe", RunDisplaySwitch);
+    // explorer.exe exits with 1 even when it opened what it was asked to.
+    registerProgram(systemRoot + u"\\explorer.exe",
+                    [](SimulatedWindows&, const std::vector<std::u16string>&) {
+                        return ProcessResult{1, {}, {}};
+                    });
+    registerProgram(systemRoot + u"\\System32\\cmd.exe", RunCommandInterpreter);
+}
+
+SimulatedWindows::~SimulatedWindows() {
+    if (state_->ownsDocuments) {
+        std::error_code ignored;
+        std::filesystem::remove_all(state_->documents, ignored);
+    }
+}
+
+DisplayConfigApi& SimulatedWindows::displayConfig() {
+    return areas_->display;
+}
+MonitorConfigApi& SimulatedWindows::monitorConfig() {
+    return areas_->monitors;
+}
+ColorProfileApi& SimulatedWindows::colorProfile() {
+    return areas_->color;
+}
+FileApi& SimulatedWindows::files() {
+    return areas_->files;
+}
+RegistryApi& SimulatedWindows::registry() {
+    return areas_->registry;
+}
+ShellApi& SimulatedWindows::shell() {
+    return areas_->shell;
+}
+ProcessApi& SimulatedWindows::processes() {
+    return areas_->processes;
+}
+
+DisplayChangeSubscription SimulatedWindows::subscribeDisplayChange(DisplayChangeHandler handler) {
+    std::lock_guard lock(state_->handlersMutex);
+    const uint64_t id = state_->nextSubscription++;
+    state_->handlers.emplace(id, std::move(handler));
+    State* state = state_.get();
+    return DisplayChangeSubscription([state, id] {
+        std::lock_guard lock(state->handlersMutex);
+        state->handlers.erase(id);
+    });
+}
+
+World SimulatedWindows::snapshot() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->world;
+}
+
+void SimulatedWindows::load(World world) {
+    Normalise(world);
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->world = std::move(world);
+    }
+    state_->raiseDisplayChange();
+}
+
+void SimulatedWindows::mutate(const std::function<void(World&)>& edit) {
+    {
+        std::lock_guard lock(state_->mutex);
+        edit(state_->world);
+        Normalise(state_->world);
+    }
+    state_->raiseDisplayChange();
+}
+
+namespace {
+
+bool Fail(std::string* error, std::string message) {
+    if (error) *error = std::move(message);
+    return false;
+}
+
+} // namespace
+
+bool SimulatedWindows::plugMonitor(const std::string& monitor, std::string* error) {
+    {
+        std::lock_guard lock(state_->mutex);
+        auto& world = state_->world;
+        const int index = FindMonitor(world, monitor);
+        if (index < 0) return Fail(error, "no monitor \"" + monitor + "\"");
+        auto& spec = world.monitors[index];
+        if (spec.connected) return true;
+        std::size_t connected = 0;
+        for (const auto& m : world.monitors)
+            connected += m.connected;
+        spec.connected = true;
+        // Windows extends the desktop onto a newly connected display.
+        if (connected == 1 && world.topology != kDisplayConfigTopologyClone)
+            world.topology = kDisplayConfigTopologyExtend;
+        if (connected == 0) world.topology = 0;
+        spec.current.position = {}; // overlaps the primary, so it goes to the right end
+        Normalise(world);
+    }
+    state_->raiseDisplayChange();
+    return true;
+}
+
+bool SimulatedWindows::unplugMonitor(const std::string& monitor, std::string* error) {
+    {
+        std::lock_guard lock(state_->mutex);
+        auto& world = state_->world;
+        const int index = FindMonitor(world, monitor);
+        if (index < 0) return Fail(error, "no monitor \"" + monitor + "\"");
+        auto& spec = world.monitors[index];
+        if (!spec.connected) return true;
+        spec.connected = false;
+        if (spec.primary) spec.primary = false;
+        // Handles of its physical monitors stay allocated (a leak is the
+        // caller's) but answer no more.
+        Normalise(world);
+    }
+    state_->raiseDisplayChange();
+    return true;
+}
+
+bool SimulatedWindows::rotateThroughOsd(const std::string& monitor, uint32_t degrees, std::string* error) {
+    std::lock_guard lock(state_->mutex);
+    auto& world = state_->world;
+    const int index = FindMonitor(world, monitor);
+    if (index < 0) return Fail(error, "no monitor \"" + monitor + "\"");
+    auto& spec = world.monitors[index];
+    const auto value = spec.osdRotationValues.find(degrees);
+    if (value == spec.osdRotationValues.end())
+        return Fail(error, "rotation must be 0, 90, 180 or 270 (got " + std::to_string(degrees) + ")");
+    for (auto& physical : spec.physicalMonitors) {
+        auto& feature = physical.vcp[0xAA];
+        feature.current = value->second;
+        if (feature.maximum < value->second) feature.maximum = value->second;
+    }
+    return true;
+}
+
+bool SimulatedWindows::setVcpValue(const std::string& monitor, uint8_t vcpCode, uint32_t value,
+                                   std::string* error) {
+    std::lock_guard lock(state_->mutex);
+    auto& world = state_->world;
+    const int index = FindMonitor(world, monitor);
+    if (index < 0) return Fail(error, "no monitor \"" + monitor + "\"");
+    for (auto& physical : world.monitors[index].physicalMonitors)
+        physical.vcp[vcpCode].current = value;
+    return true;
+}
+
+bool SimulatedWindows::setTopology(uint32_t topology, std::string* error) {
+    if (topology != kDisplayConfigTopologyInternal && topology != kDisplayConfigTopologyClone &&
+        topology != kDisplayConfigTopologyExtend && topology != kDisplayConfigTopologyExternal)
+        return Fail(error, "unknown topology " + std::to_string(topology));
+    {
+        std::lock_guard lock(state_->mutex);
+        auto& world = state_->world;
+        std::size_t connected = 0;
+        for (const auto& monitor : world.monitors)
+            connected += monitor.connected;
+        if (connected < 2) return Fail(error, "one display: the topology cannot change");
+        world.topology = topology;
+        Normalise(world);
+    }
+    state_->raiseDisplayChange();
+    return true;
+}
+
+void SimulatedWindows::addFailure(FailureRule rule) {
+    std::lock_guard lock(state_->mutex);
+    state_->failures.push_back({std::move(rule), 0});
+}
+
+void SimulatedWindows::clearFailures() {
+    std::lock_guard lock(state_->mutex);
+    state_->failures.clear();
+}
+
+void SimulatedWindows::setLatency(const std::string& operation, std::chrono::milliseconds delay) {
+    std::lock_guard lock(state_->mutex);
+    state_->latency[operation] = delay;
+}
+
+std::vector<CallRecord> SimulatedWindows::calls() const {
+    std::lock_guard lock(state_->mutex);
+    return {state_->calls.begin(), state_->calls.end()};
+}
+
+uint32_t SimulatedWindows::callCount(const std::string& operation) const {
+    std::lock_guard lock(state_->mutex);
+    const auto it = state_->callCounts.find(operation);
+    return it == state_->callCounts.end() ? 0 : it->second;
+}
+
+void SimulatedWindows::clearCalls() {
+    std::lock_guard lock(state_->mutex);
+    state_->calls.clear();
+    state_->callCounts.clear();
+}
+
+uint32_t SimulatedWindows::openPhysicalMonitorHandles() const {
+    std::lock_guard lock(state_->mutex);
+    return static_cast<uint32_t>(state_->physicalMonitors.size());
+}
+uint32_t SimulatedWindows::openDeviceContexts() const {
+    std::lock_guard lock(state_->mutex);
+    return static_cast<uint32_t>(state_->deviceContexts.size());
+}
+uint32_t SimulatedWindows::openFileHandles() const {
+    std::lock_guard lock(state_->mutex);
+    return static_cast<uint32_t>(state_->files.size());
+}
+uint32_t SimulatedWindows::openRegistryKeys() const {
+    std::lock_guard lock(state_->mutex);
+    return static_cast<uint32_t>(state_->keys.size());
+}
+uint32_t SimulatedWindows::displayChangeCount() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->displayChanges;
+}
+
+std::optional<RegistryValue> SimulatedWindows::registryValue(const std::u16string& path,
+                                                             const std::u16string& name) const {
+    std::lock_guard lock(state_->mutex);
+    const auto key = state_->world.registry.find(CanonicalRegistryPath(path));
+    if (key == state_->world.registry.end()) return std::nullopt;
+    const auto value = key->second.values.find(AsciiLower(name));
+    if (value == key->second.values.end()) return std::nullopt;
+    return value->second.value;
+}
+
+void SimulatedWindows::setRegistryValue(const std::u16string& path, const std::u16string& name,
+                                        RegistryValue value) {
+    std::lock_guard lock(state_->mutex);
+    auto& key = state_->world.registry[CanonicalRegistryPath(path)];
+    if (key.path.empty()) key.path = path;
+    key.values[AsciiLower(name)] = {name, std::move(value)};
+}
+
+std::filesystem::path SimulatedWindows::documentsFolder() {
+    std::lock_guard lock(state_->mutex);
+    if (state_->documents.empty()) {
+        std::random_device random;
+        std::error_code error;
+        const auto base = std::filesystem::temp_directory_path(error);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            auto folder = base / ("qelmor-sim-documents-" + std::to_string(random()));
+            if (std::filesystem::create_directory(folder, error)) {
+                state_->documents = folder;
+                state_->ownsDocuments = true;
+                break;
+            }
+        }
+    }
+    return state_->documents;
+}
+
+void SimulatedWindows::setDocumentsFolder(std::filesystem::path folder) {
+    std::lock_guard lock(state_->mutex);
+    if (state_->ownsDocuments) {
+        std::error_code ignored;
+        std::filesystem::remove_all(state_->documents, ignored);
+    }
+    state_->documents = std::move(folder);
+    state_->ownsDocuments = false;
+}
+
+void SimulatedWindows::registerProgram(const std::u16string& program, ProgramHandler handler) {
+    std::lock_guard lock(state_->mutex);
+    state_->programs[AsciiLower(program)] = std::move(handler);
+}
+
+std::unique_ptr<WindowsApi> CreateSimulatedWindowsApi() {
+    return std::make_unique<SimulatedWindows>();
+}
+
+SimulatedWindows* AsSimulated(WindowsApi& api) {
+    return dynamic_cast<SimulatedWindows*>(&api);
+}
+
+} // namespace qelmor::platform::windows::sim

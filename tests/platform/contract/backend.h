@@ -1,0 +1,18 @@
+#pragma once
+
+// The backend the contract suite runs against. Each contract test executable
+// links exactly one file that defines these.
+
+#include "platform/windows/windows_api.h"
+
+#include <memory>
+
+namespace qelmor::platform::windows::contract {
+
+// A fresh backend for one test.
+std::unique_ptr<WindowsApi> CreateBackendUnderTest();
+// Wine implements some calls differently from Windows in documented ways;
+// tests check Wine's actual answer there.
+bool RunningUnderWine();
+
+} // namespace qelmor::platform::windows::contract

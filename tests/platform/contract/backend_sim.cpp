@@ -1,0 +1,15 @@
+#include "tests/platform/contract/backend.h"
+
+#include "platform/windows/sim/simulated_windows.h"
+
+namespace qelmor::platform::windows::contract {
+
+std::unique_ptr<WindowsApi> CreateBackendUnderTest() {
+    return std::make_unique<sim::SimulatedWindows>();
+}
+
+bool RunningUnderWine() {
+    return false;
+}
+
+} // namespace qelmor::platform::windows::contract

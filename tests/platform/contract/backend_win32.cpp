@@ -1,0 +1,23 @@
+#include "tests/platform/contract/backend.h"
+
+#include <windows.h>
+
+#include <objbase.h>
+
+namespace qelmor::platform::windows::contract {
+
+std::unique_ptr<WindowsApi> CreateBackendUnderTest() {
+    // The shell-link calls need COM on the calling thread, as the runner's
+    // main thread has it.
+    static const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    (void)com;
+    return CreateWindowsApi(Backend::win32);
+}
+
+bool RunningUnderWine() {
+    // Wine's ntdll exports wine_get_version; Windows' does not.
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+} // namespace qelmor::platform::windows::contract

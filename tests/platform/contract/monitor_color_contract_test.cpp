@@ -1,0 +1,132 @@
+// What Windows guarantees about monitor configuration (dxva2), display
+// colour profiles and reading files.
+
+#include "tests/platform/contract/contract_fixture.h"
+
+namespace qelmor::platform::windows::contract {
+namespace {
+
+using MonitorConfigContract = ContractTest;
+
+MonitorHandle FirstMonitor(DisplayConfigApi& display) {
+    MonitorHandle first{};
+    display.EnumDisplayMonitors([&](MonitorHandle handle, const RectL&) {
+        first = handle;
+        return false;
+    });
+    return first;
+}
+
+TEST_F(MonitorConfigContract, VcpCallsOnAnInvalidHandleFailAndSetTheLastError) {
+    SetLastError(0);
+    uint32_t current = 0, maximum = 0;
+    McVcpCodeType type{};
+    EXPECT_FALSE(api->monitorConfig().GetVCPFeatureAndVCPFeatureReply(PhysicalMonitorHandle{0xDEAD}, 0x10,
+                                                                      &type, &current, &maximum));
+    const uint32_t readError = GetLastError();
+    EXPECT_NE(readError, 0u);
+    SetLastError(0);
+    EXPECT_FALSE(api->monitorConfig().SetVCPFeature(PhysicalMonitorHandle{0xDEAD}, 0x10, 50));
+    EXPECT_NE(GetLastError(), 0u);
+    if (RunningUnderWine()) {
+        EXPECT_EQ(readError, kErrorCallNotImplemented);
+    }
+}
+
+TEST_F(MonitorConfigContract, PhysicalMonitorsOfAnHmonitorOpenAndRelease) {
+    const MonitorHandle monitor = FirstMonitor(display());
+    SetLastError(0);
+    uint32_t count = 0;
+    const bool counted = api->monitorConfig().GetNumberOfPhysicalMonitorsFromHMONITOR(monitor, &count);
+    if (RunningUnderWine()) {
+        // Wine has no monitor-configuration driver.
+        EXPECT_FALSE(counted);
+        EXPECT_EQ(GetLastError(), kErrorCallNotImplemented);
+        return;
+    }
+    ASSERT_TRUE(counted) << GetLastError();
+    ASSERT_GT(count, 0u);
+    std::vector<PhysicalMonitor> physical(count);
+    ASSERT_TRUE(api->monitorConfig().GetPhysicalMonitorsFromHMONITOR(monitor, count, physical.data()));
+    for (const auto& entry : physical)
+        EXPECT_NE(entry.hPhysicalMonitor, PhysicalMonitorHandle{});
+    EXPECT_TRUE(api->monitorConfig().DestroyPhysicalMonitors(count, physical.data()));
+}
+
+class ColorProfileContract : public ContractTest {
+protected:
+    std::u16string primaryName() {
+        for (const auto& output : attachedOutputs())
+            if (output.primary()) return output.device.DeviceName;
+        return {};
+    }
+};
+
+TEST_F(ColorProfileContract, ProfilePathFollowsTheBufferSizeProtocol) {
+    const auto name = primaryName();
+    ASSERT_FALSE(name.empty());
+    const DeviceContextHandle dc = api->colorProfile().CreateDCW(u"DISPLAY", name.c_str(), nullptr, nullptr);
+    ASSERT_NE(dc, DeviceContextHandle{}) << GetLastError();
+
+    char16_t tiny[2] = {};
+    uint32_t size = 1;
+    SetLastError(0);
+    EXPECT_FALSE(api->colorProfile().GetICMProfileW(dc, &size, tiny));
+    EXPECT_EQ(GetLastError(), kErrorInsufficientBuffer);
+    ASSERT_GT(size, 1u) << "the size needed, NUL included";
+
+    std::u16string path(size, u'\0');
+    uint32_t room = size;
+    ASSERT_TRUE(api->colorProfile().GetICMProfileW(dc, &room, path.data())) << GetLastError();
+    EXPECT_EQ(std::u16string(path.c_str()).size() + 1, size);
+    EXPECT_TRUE(api->colorProfile().DeleteDC(dc));
+}
+
+TEST_F(ColorProfileContract, TheProfileFileReadsWholeAndEndsWithAnEmptyRead) {
+    const auto name = primaryName();
+    const DeviceContextHandle dc = api->colorProfile().CreateDCW(u"DISPLAY", name.c_str(), nullptr, nullptr);
+    ASSERT_NE(dc, DeviceContextHandle{});
+    std::u16string path(kMaxPath + 1, u'\0');
+    uint32_t size = kMaxPath;
+    ASSERT_TRUE(api->colorProfile().GetICMProfileW(dc, &size, path.data()));
+    path.resize(std::u16string(path.c_str()).size());
+    api->colorProfile().DeleteDC(dc);
+
+    auto& files = api->files();
+    const FileHandle file =
+        files.CreateFileW(path.c_str(), kGenericRead, kFileShareRead, kOpenExisting, kFileAttributeNormal);
+    ASSERT_NE(file, kInvalidHandleValue) << Text(path) << " error " << GetLastError();
+    int64_t fileSize = 0;
+    ASSERT_TRUE(files.GetFileSizeEx(file, &fileSize));
+    ASSERT_GE(fileSize, 128) << "an ICC profile has a 128-byte header";
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(fileSize) + 16);
+    uint32_t read = 0;
+    ASSERT_TRUE(files.ReadFile(file, bytes.data(), static_cast<uint32_t>(bytes.size()), &read));
+    EXPECT_EQ(read, static_cast<uint32_t>(fileSize));
+    EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "acsp");
+    ASSERT_TRUE(files.ReadFile(file, bytes.data(), 16, &read));
+    EXPECT_EQ(read, 0u);
+    EXPECT_TRUE(files.CloseHandle(file));
+    EXPECT_FALSE(files.CloseHandle(file));
+    EXPECT_EQ(GetLastError(), kErrorInvalidHandle);
+}
+
+TEST_F(ColorProfileContract, DeviceContextOfAnUnknownDeviceFails) {
+    EXPECT_EQ(api->colorProfile().CreateDCW(u"DISPLAY", u"\\\\.\\DISPLAY99", nullptr, nullptr),
+              DeviceContextHandle{});
+}
+
+using FileContract = ContractTest;
+
+TEST_F(FileContract, OpeningAMissingFileFailsWithFileNotFound) {
+    SetLastError(0);
+    EXPECT_EQ(api->files().CreateFileW(u"C:\\Windows\\qelmor-contract-missing.icm", kGenericRead,
+                                       kFileShareRead, kOpenExisting, kFileAttributeNormal),
+              kInvalidHandleValue);
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+    EXPECT_EQ(api->files().GetFileAttributesW(u"C:\\Windows\\qelmor-contract-missing.icm"),
+              kInvalidFileAttributes);
+}
+
+} // namespace
+} // namespace qelmor::platform::windows::contract
