@@ -120,7 +120,8 @@ inline constexpr uint32_t kMonitorInfoSize = 40;             // sizeof(MONITORIN
 inline constexpr uint32_t kMonitorInfoExSize = 104;          // sizeof(MONITORINFOEXW)
 inline constexpr uint32_t kMonitorInfoFPrimary = 0x00000001; // MONITORINFOF_PRIMARY
 
-// MONITORENUMPROC without DC and data pointer: return false to stop.
+// MONITORENUMPROC without DC and data pointer: return false to stop (the
+// enumeration then returns false, as on Windows).
 using MonitorEnumProc = std::function<bool(MonitorHandle monitor, const RectL& monitorRect)>;
 
 // ---- Display configuration (CCD) -----------------------------------------

@@ -343,8 +343,9 @@ bool SimDisplayConfig::EnumDisplayMonitors(const MonitorEnumProc& lpfnEnum) {
                        m.position.y + static_cast<int32_t>(m.height)}});
         }
     }
+    // A callback that stops the walk makes the call return FALSE on Windows.
     for (const auto& [handle, rect] : monitors)
-        if (!lpfnEnum(handle, rect)) break;
+        if (!lpfnEnum(handle, rect)) return false;
     return true;
 }
 

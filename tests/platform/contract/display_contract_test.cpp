@@ -130,9 +130,10 @@ TEST_F(DisplayContract, EveryHmonitorBelongsToOneAttachedOutputWithTheSameRectan
     EXPECT_EQ(primaries, 1);
 }
 
+// Windows then returns FALSE (as Wine's own conformance tests record it).
 TEST_F(DisplayContract, EnumDisplayMonitorsStopsWhenTheCallbackSaysSo) {
     int calls = 0;
-    EXPECT_TRUE(display().EnumDisplayMonitors([&](MonitorHandle, const RectL&) {
+    EXPECT_FALSE(display().EnumDisplayMonitors([&](MonitorHandle, const RectL&) {
         ++calls;
         return false;
     }));
