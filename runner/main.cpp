@@ -1,4 +1,6 @@
 #include "app/app_host.h"
+#include "app/core/tasks.h"
+#include "app/startup.h"
 #include "runner/logic/command_line.h"
 #include "runner/runner_host.h"
 
@@ -76,6 +78,11 @@ int main(int argc, char* argv[]) {
     // A window or engine that cannot be created ends the program with 1;
     // COM stays initialised on that path, the process is ending anyway.
     if (!host.start()) return 1;
+
+    // The app's entry runs once the engine, the plug-ins and the window exist.
+    qelmor::app::AppStartupOptions startup;
+    startup.arguments = host.arguments();
+    qelmor::app::spawn(qelmor::app::appMain(std::move(startup)), "app start-up");
 
     const int exitCode = application.exec();
 #ifdef Q_OS_WIN

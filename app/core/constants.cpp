@@ -1,0 +1,50 @@
+#include "app/core/constants.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <mutex>
+
+namespace qelmor::app {
+
+namespace {
+std::mutex g_sourceMutex;
+Constants::DocumentsFolderSource g_documentsSource;
+} // namespace
+
+void Constants::setDocumentsFolderSource(DocumentsFolderSource source) {
+    std::lock_guard lock(g_sourceMutex);
+    g_documentsSource = std::move(source);
+}
+
+std::optional<QString> Constants::documentsFolder() {
+    DocumentsFolderSource source;
+    {
+        std::lock_guard lock(g_sourceMutex);
+        source = g_documentsSource;
+    }
+    if (source) return source();
+    QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+QString Constants::logFolderUnder(const QString& base) {
+    return base + QStringLiteral("/Qelmor/Log");
+}
+
+QCoro::Task<QString> Constants::getLogPath() {
+    std::optional<QString> documents;
+    try {
+        documents = documentsFolder();
+    } catch (...) {
+        documents.reset();
+    }
+    const QString base = documents && !documents->isEmpty() ? *documents : QDir::currentPath();
+    const QString folder = logFolderUnder(base);
+    // A folder that cannot be created is the writer's to report; start-up goes on.
+    QDir().mkpath(folder);
+    co_return folder;
+}
+
+} // namespace qelmor::app

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QNetworkInformation>
+
+#include <qcorotask.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qelmor::app {
+
+// What the running executable says about itself.
+struct AppVersionData {
+    std::string productVersion; // "<version>+<build number>", e.g. "1.1.3+100103"
+    std::string productName;
+    std::string internalName;
+};
+
+enum class ConnectivityKind { mobile, wifi, ethernet, vpn, bluetooth, other, none };
+
+// App and device information for the settings page, the HTTP client and the
+// feedback form.
+class DeviceUtils {
+public:
+    using AppInfo = std::map<std::string, std::string>;
+
+    // "version", "buildNumber", "appName", "packageName"; read once, then kept.
+    static QCoro::Task<AppInfo> getAppInfo();
+    // The version alone, e.g. "1.1.3".
+    static QCoro::Task<std::string> getPackInfo();
+    static QCoro::Task<std::string> getDeviceOsVersion();
+    // The current connectivity kinds; throws when the platform cannot tell.
+    static QCoro::Task<std::vector<ConnectivityKind>> getConnectivity();
+    // True when getConnectivity lists mobile, wifi or ethernet.
+    static QCoro::Task<bool> hasNetwork();
+
+    static AppInfo appInfoFrom(const AppVersionData& data);
+    static bool isNetwork(const std::vector<ConnectivityKind>& kinds);
+    static std::vector<ConnectivityKind> connectivityFrom(QNetworkInformation::Reachability reachability,
+                                                          QNetworkInformation::TransportMedium medium);
+    static std::string_view name(ConnectivityKind kind);
+
+    // Seam: on Windows start-up installs the version resource of the running
+    // executable, read through the platform layer (GetFileVersionInfoW).
+    // Unset, the build's own version data answers.
+    using VersionSource = std::function<AppVersionData()>;
+    static void setVersionSource(VersionSource source);
+    static AppVersionData buildVersionData();
+
+    // Replaces the platform's connectivity query (tests).
+    using ConnectivitySource = std::function<std::vector<ConnectivityKind>()>;
+    static void setConnectivitySource(ConnectivitySource source);
+};
+
+} // namespace qelmor::app

@@ -1,0 +1,293 @@
+#include "app/core/preference_store.h"
+
+#include "app/core/log.h"
+#include "app/core/qt_task_runner.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <charconv>
+#include <coroutine>
+
+namespace qelmor::app {
+
+// ---- file format
+
+namespace {
+
+constexpr int kFormat = 1;
+
+std::optional<int64_t> parseInt64(const QString& text) {
+    const std::string digits = text.toStdString();
+    int64_t value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    if (digits.empty() || error != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+QByteArray encodePreferenceFile(const PreferenceMap& values) {
+    QJsonObject entries;
+    for (const auto& [key, value] : values) {
+        QJsonObject entry;
+        if (const bool* b = std::get_if<bool>(&value)) {
+            entry.insert(QStringLiteral("bool"), *b);
+        } else if (const int64_t* i = std::get_if<int64_t>(&value)) {
+            entry.insert(QStringLiteral("int"), QString::number(*i));
+        } else {
+            entry.insert(QStringLiteral("string"), QString::fromStdString(std::get<std::string>(value)));
+        }
+        entries.insert(QString::fromStdString(key), entry);
+    }
+    QJsonObject root;
+    root.insert(QStringLiteral("format"), kFormat);
+    root.insert(QStringLiteral("values"), entries);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+std::optional<PreferenceMap> decodePreferenceFile(const QByteArray& bytes, QString* problem) {
+    auto fail = [problem](QString why) -> std::optional<PreferenceMap> {
+        if (problem) *problem = std::move(why);
+        return std::nullopt;
+    };
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError) return fail(parseError.errorString());
+    if (!document.isObject()) return fail(QStringLiteral("not a JSON object"));
+    const QJsonObject root = document.object();
+    if (root.value(QStringLiteral("format")) != QJsonValue(kFormat))
+        return fail(QStringLiteral("unknown format"));
+    const QJsonValue entries = root.value(QStringLiteral("values"));
+    if (!entries.isObject()) return fail(QStringLiteral("no values object"));
+
+    PreferenceMap values;
+    const QJsonObject object = entries.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString key = it.key();
+        const QJsonObject entry = it.value().toObject();
+        if (!it.value().isObject() || entry.size() != 1)
+            return fail(QStringLiteral("entry \"%1\" is not a kind and a value").arg(key));
+        const QString kind = entry.begin().key();
+        const QJsonValue value = entry.begin().value();
+        if (kind == QLatin1String("bool") && value.isBool()) {
+            values.emplace(key.toStdString(), value.toBool());
+        } else if (kind == QLatin1String("int") && value.isString()) {
+            const std::optional<int64_t> number = parseInt64(value.toString());
+            if (!number) return fail(QStringLiteral("entry \"%1\" is not a 64-bit integer").arg(key));
+            values.emplace(key.toStdString(), *number);
+        } else if (kind == QLatin1String("string") && value.isString()) {
+            values.emplace(key.toStdString(), value.toString().toStdString());
+        } else {
+            return fail(QStringLiteral("entry \"%1\" has no known kind").arg(key));
+        }
+    }
+    return values;
+}
+
+PreferenceFileContents readPreferenceFile(const QString& path) {
+    PreferenceFileContents contents;
+    QFile file(path);
+    if (!file.exists()) {
+        contents.values = PreferenceMap{};
+        return contents;
+    }
+    contents.exists = true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        contents.problem = file.errorString();
+        return contents;
+    }
+    contents.values = decodePreferenceFile(file.readAll(), &contents.problem);
+    return contents;
+}
+
+bool writePreferenceFile(const QString& path, const PreferenceMap& values, QString* problem) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // QSaveFile writes a temporary file beside the target, syncs it to disk
+    // and renames it over the target on commit.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (problem) *problem = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = encodePreferenceFile(values);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        if (problem) *problem = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+// ---- the store
+
+struct PreferenceStore::Shared {
+    QString file;
+    engine::TaskRunner* completions = nullptr;
+
+    // Between the UI thread and the worker.
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::optional<std::pair<uint64_t, PreferenceMap>> pending; // only the newest snapshot matters
+    bool writing = false;
+    bool stopping = false;
+
+    // UI thread only.
+    struct Waiter {
+        uint64_t generation;
+        std::coroutine_handle<> handle;
+        bool* persisted;
+    };
+    std::vector<Waiter> waiters;
+
+    // Every write up to `generation` is settled: resume their waiters.
+    void complete(uint64_t generation, bool persisted) {
+        std::vector<Waiter> due;
+        std::erase_if(waiters, [&](const Waiter& waiter) {
+            if (waiter.generation > generation) return false;
+            due.push_back(waiter);
+            return true;
+        });
+        for (const Waiter& waiter : due) {
+            *waiter.persisted = persisted;
+            waiter.handle.resume();
+        }
+    }
+
+    void run(std::shared_ptr<Shared> self) {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || pending.has_value(); });
+            if (!pending) break; // stopping with nothing left to write
+            auto [generation, snapshot] = std::move(*pending);
+            pending.reset();
+            writing = true;
+            lock.unlock();
+
+            QString problem;
+            const bool persisted = writePreferenceFile(file, snapshot, &problem);
+            if (!persisted)
+                Log::error("❌ Failed to save preferences to " + file.toStdString() + ": " +
+                           problem.toStdString());
+            completions->post([self, generation, persisted] { self->complete(generation, persisted); });
+
+            lock.lock();
+            writing = false;
+            idle.notify_all();
+        }
+    }
+};
+
+PreferenceStore::PreferenceStore(QString file, engine::TaskRunner& completions)
+    : file_(std::move(file)), shared_(std::make_shared<Shared>()) {
+    shared_->file = file_;
+    shared_->completions = &completions;
+    worker_ = std::thread([shared = shared_] { shared->run(shared); });
+}
+
+PreferenceStore::~PreferenceStore() {
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->stopping = true;
+    }
+    shared_->wake.notify_all();
+    worker_.join();
+}
+
+void PreferenceStore::loadOnce() {
+    if (loaded_) return;
+    loaded_ = true;
+    PreferenceFileContents contents = readPreferenceFile(file_);
+    if (contents.values) {
+        values_ = std::move(*contents.values);
+        return;
+    }
+    // Kept beside the store for inspection; the app goes on with an empty one.
+    const QString setAside = file_ + QStringLiteral(".corrupt-") +
+                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    if (QFile::rename(file_, setAside)) {
+        Log::warning("⚠️ Preference store " + file_.toStdString() + " could not be read (" +
+                     contents.problem.toStdString() + "); set aside as " + setAside.toStdString() +
+                     ", starting with an empty store");
+    } else {
+        Log::error("❌ Preference store " + file_.toStdString() + " could not be read (" +
+                   contents.problem.toStdString() + ") nor set aside; starting with an empty store");
+    }
+}
+
+std::optional<PreferenceValue> PreferenceStore::get(const std::string& key) {
+    loadOnce();
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+QCoro::Task<bool> PreferenceStore::set(std::string key, PreferenceValue value) {
+    loadOnce();
+    values_.insert_or_assign(std::move(key), std::move(value));
+    const uint64_t generation = ++generation_;
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->pending.emplace(generation, values_);
+    }
+    shared_->wake.notify_one();
+
+    struct PersistAwaiter {
+        std::shared_ptr<Shared> shared;
+        uint64_t generation;
+        bool persisted = false;
+
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) {
+            shared->waiters.push_back({generation, handle, &persisted});
+        }
+        bool await_resume() const noexcept { return persisted; }
+    };
+    // Registered before this task first returns to its caller, so the
+    // completion cannot be missed. Nothing of `this` is touched afterwards.
+    // Named, not a braced temporary: GCC 12 destroys a brace-initialised
+    // temporary awaiter twice (measured: a shared_ptr member is released twice).
+    PersistAwaiter persist{shared_, generation};
+    const bool persisted = co_await persist;
+    co_return persisted;
+}
+
+void PreferenceStore::waitIdle() {
+    std::unique_lock lock(shared_->mutex);
+    shared_->idle.wait(lock, [this] { return !shared_->pending && !shared_->writing; });
+}
+
+// ---- the process-wide instance
+
+namespace {
+PreferenceStore* g_installed = nullptr;
+} // namespace
+
+QString PreferenceStore::defaultFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/preferences.json");
+}
+
+PreferenceStore& PreferenceStore::instance() {
+    if (g_installed != nullptr) return *g_installed;
+    // Created on the UI thread on first use; its destructor (at exit) still
+    // writes what is queued.
+    static QtTaskRunner completions(QCoreApplication::instance());
+    static PreferenceStore store(defaultFile(), completions);
+    return store;
+}
+
+void PreferenceStore::setInstance(PreferenceStore* store) {
+    g_installed = store;
+}
+
+} // namespace qelmor::app

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "engine/task_runner.h"
+
+#include <QString>
+
+#include <qcorotask.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+namespace qelmor::app {
+
+// A stored preference: boolean, 64-bit integer or string, never converted
+// into one another.
+using PreferenceValue = std::variant<bool, int64_t, std::string>;
+using PreferenceMap = std::map<std::string, PreferenceValue>;
+
+// Reading a key as another kind than the one stored.
+class PreferenceKindError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The store file's contents, or why they cannot be used.
+struct PreferenceFileContents {
+    bool exists = false;
+    std::optional<PreferenceMap> values; // nullopt: unreadable or corrupt
+    QString problem;
+};
+
+// The file format: a JSON object {"format": 1, "values": {key: entry}} where
+// each entry names its kind: {"bool": true}, {"int": "-42"} (decimal text,
+// as JSON numbers lose 64-bit precision) or {"string": "..."}. Anything else
+// makes the whole file corrupt.
+QByteArray encodePreferenceFile(const PreferenceMap& values);
+std::optional<PreferenceMap> decodePreferenceFile(const QByteArray& bytes, QString* problem = nullptr);
+
+PreferenceFileContents readPreferenceFile(const QString& path);
+// Replaces the file atomically: a temporary file in the same folder, synced
+// to disk, then renamed over the old one, so readers (and a later start after
+// a crash or power loss) see either the old or the new contents, whole.
+bool writePreferenceFile(const QString& path, const PreferenceMap& values, QString* problem = nullptr);
+
+// The per-user preference store: loaded from its file once, on first use,
+// and kept in memory. A write changes memory at once and is persisted by a
+// worker thread; its awaitable resumes on the `completions` runner (the UI
+// thread) with whether the file now holds it.
+//
+// A store file that cannot be read or parsed at load is set aside (renamed
+// to "<name>.corrupt-<time>", kept for inspection), logged, and the store
+// starts empty.
+class PreferenceStore {
+public:
+    PreferenceStore(QString file, engine::TaskRunner& completions);
+    // Finishes the queued writes, then ends the worker. Writes still awaited
+    // then are not resumed: drain `completions` first.
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    // Calls from the UI thread only.
+    std::optional<PreferenceValue> get(const std::string& key);
+    // Resumes on the completions runner: true once the file holds the value.
+    QCoro::Task<bool> set(std::string key, PreferenceValue value);
+
+    // Blocks until the worker has written everything set so far and posted
+    // the completions (tests, exit).
+    void waitIdle();
+
+    const QString& file() const { return file_; }
+
+    // The process-wide store that Sp uses: the one installed, else one in
+    // QStandardPaths::AppDataLocation created on first use. Tests install
+    // their own (nullptr returns to the default).
+    static PreferenceStore& instance();
+    static void setInstance(PreferenceStore* store);
+    static QString defaultFile();
+
+private:
+    struct Shared;
+    void loadOnce();
+
+    QString file_;
+    std::shared_ptr<Shared> shared_;
+    bool loaded_ = false;
+    PreferenceMap values_;
+    uint64_t generation_ = 0;
+    std::thread worker_;
+};
+
+} // namespace qelmor::app

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <qcorotask.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qelmor::app {
+
+// Typed access to the preference store (PreferenceStore::instance()). No
+// defaults: an absent key yields nullopt and each caller decides what that
+// means. Reading a key stored as another kind throws PreferenceKindError to
+// the caller. A setter's task yields true once the value is persisted; the
+// in-memory value changes before the setter first returns.
+class Sp {
+public:
+    static QCoro::Task<std::optional<bool>> getBool(std::string key);
+    static QCoro::Task<std::optional<int64_t>> getInt(std::string key);
+    static QCoro::Task<std::optional<std::string>> getString(std::string key);
+
+    static QCoro::Task<bool> setBool(std::string key, bool value);
+    static QCoro::Task<bool> setInt(std::string key, int64_t value);
+    static QCoro::Task<bool> setString(std::string key, std::string value);
+};
+
+// Every preference key the app uses.
+namespace sp_keys {
+inline constexpr const char* kExitAction = "exit_action";                             // integer
+inline constexpr const char* kIsFirstLaunch = "is_first_launch";                      // boolean
+inline constexpr const char* kLocalLang = "localLang";                                // string
+inline constexpr const char* kCachedSelectedDisplayId = "cached_selected_display_id"; // integer
+inline constexpr const char* kServerTimeDiffer = "serverTimeDiffer";                  // integer
+// The monitor's OSD values as last known.
+inline constexpr const char* kDisplayBrightness = "display_brightness";
+inline constexpr const char* kDisplayContrast = "display_contrast";
+inline constexpr const char* kDisplaySharpness = "display_sharpness";
+inline constexpr const char* kDisplayVolume = "display_volume";
+inline constexpr const char* kDisplaySceneMode = "display_scene_mode";
+inline constexpr const char* kDisplayColorMode = "display_color_mode";
+inline constexpr const char* kDisplayHdrMode = "display_hdr_mode";
+inline constexpr const char* kDisplayDcrMode = "display_dcr_mode";
+inline constexpr const char* kDisplayAspectRatio = "display_aspect_ratio";
+inline constexpr const char* kDisplayGravitySensor = "display_gravity_sensor";
+inline constexpr const char* kDisplayBlueLightFilter = "display_blue_light_filter";
+inline constexpr const char* kDisplayLanguageCode = "display_language_code";
+inline constexpr const char* kDisplayIsMuted = "display_is_muted";       // boolean
+inline constexpr const char* kDisplayRedLevel = "display_red_level";     // string holding a real number
+inline constexpr const char* kDisplayGreenLevel = "display_green_level"; // string holding a real number
+inline constexpr const char* kDisplayBlueLevel = "display_blue_level";   // string holding a real number
+} // namespace sp_keys
+
+} // namespace qelmor::app

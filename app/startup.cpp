@@ -1,0 +1,64 @@
+#include "app/startup.h"
+
+#include "app/core/device_utils.h"
+#include "app/core/log.h"
+#include "app/core/scheduler.h"
+
+#include <QCoreApplication>
+
+namespace qelmor::app {
+
+namespace {
+
+constexpr const char* kPackageIdentity = "com.qelmor.desktop";
+
+void bindUiEngine() {
+    // App logic's timers run on the UI event loop from here on; the
+    // scheduler lives as long as the application object.
+    setScheduler(new QtScheduler(QCoreApplication::instance()));
+}
+
+// Window options, first show and focus, close interception, window
+// listener, tray icon and menu. Not built yet: the window comes up as the
+// runner shows it, there is no tray icon.
+QCoro::Task<void> initializeAppTray() {
+    Log::info("AppTrayManager.initialize: window and tray set-up not part of this build yet");
+    co_return;
+}
+
+// The shared HTTP client of the feedback service. Not built yet.
+QCoro::Task<void> initializeApiClient() {
+    Log::info("ApiClient.init: HTTP client not part of this build yet");
+    co_return;
+}
+
+// Auto start with Windows. Not built yet: nothing is registered.
+QCoro::Task<void> configureAutoStart(std::string appName, std::string executablePath) {
+    Log::info("Auto start set-up not part of this build yet (" + appName + ", " + executablePath + ", " +
+              kPackageIdentity + ")");
+    co_return;
+}
+
+} // namespace
+
+QCoro::Task<void> _initAutoUpdater() {
+    Log::info("External updater disabled for this platform.");
+    co_return;
+}
+
+QCoro::Task<void> _initAppServices() {
+    co_await Log::initFileLog();
+    co_await initializeAppTray();
+    co_await _initAutoUpdater();
+    co_await initializeApiClient();
+}
+
+QCoro::Task<void> appMain(AppStartupOptions options) {
+    bindUiEngine();
+    co_await _initAppServices();
+    const DeviceUtils::AppInfo appInfo = co_await DeviceUtils::getAppInfo();
+    co_await configureAutoStart(appInfo.at("appName"), QCoreApplication::applicationFilePath().toStdString());
+    if (options.startUi) options.startUi();
+}
+
+} // namespace qelmor::app

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <qcorotask.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qelmor::app {
+
+struct AppStartupOptions {
+    // The program's command line without the program; the app ignores it.
+    std::vector<std::string> arguments;
+    // Starts the UI with the root view (last step). The runner may have
+    // loaded the root view already; then this stays empty.
+    std::function<void()> startUi;
+};
+
+// The app's entry: each step is awaited before the next begins.
+//  1. bind the UI engine (the scheduler of app logic on the UI event loop)
+//  2. _initAppServices
+//  3. read the app information (kept for the rest of the run)
+//  4. configure auto start (name, executable path, package identity)
+//  5. start the UI with the root view
+// There is no single-instance check: a second start is a second instance.
+QCoro::Task<void> appMain(AppStartupOptions options);
+
+// File log, window and tray, updater, HTTP client, in this order.
+QCoro::Task<void> _initAppServices();
+
+// The app has no update check.
+QCoro::Task<void> _initAutoUpdater();
+
+} // namespace qelmor::app

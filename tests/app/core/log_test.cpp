@@ -1,0 +1,197 @@
+#include "app/core/constants.h"
+#include "app/core/log.h"
+#include "tests/support/task_outcome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+using namespace qelmor::app;
+
+namespace {
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+// A file of `size` bytes without writing them all (sparse where supported).
+void fileOfSize(const QString& path, qint64 size) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(size));
+}
+
+TEST(LogRecord, LocalTimeLevelTagAndMessageInTheFixedLayout) {
+    const QDateTime at(QDate(2026, 1, 5), QTime(8, 5, 9, 42));
+    struct Case {
+        LogLevel level;
+        const char* expected;
+    };
+    for (const Case& c : {Case{LogLevel::info, "2026-01-05 08:05:09.042 [I] 显示器 ✅"},
+                          Case{LogLevel::warning, "2026-01-05 08:05:09.042 [W] 显示器 ✅"},
+                          Case{LogLevel::error, "2026-01-05 08:05:09.042 [E] 显示器 ✅"},
+                          Case{LogLevel::fatal, "2026-01-05 08:05:09.042 [WTF] 显示器 ✅"}}) {
+        EXPECT_EQ(Log::formatRecord(at, c.level, "显示器 ✅"), c.expected);
+        EXPECT_TRUE(Log::writesToFile(c.level));
+    }
+    EXPECT_FALSE(Log::writesToFile(LogLevel::verbose));
+    EXPECT_FALSE(Log::writesToFile(LogLevel::debug));
+}
+
+struct LogFolder : ::testing::Test {
+    QTemporaryDir scratch;
+    QString folder = scratch.filePath("Log");
+    std::vector<std::string> printed;
+
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(folder)); }
+    QString file(const QString& name) const { return QDir(folder).filePath(name); }
+    LogFileWriter::Printer printer() {
+        return [this](std::string_view line) { printed.emplace_back(line); };
+    }
+    QStringList names() const {
+        return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+};
+
+TEST_F(LogFolder, FullHighestFileStartsTheNextAndTheOldestGoes) {
+    for (int n = 0; n < 4; ++n)
+        writeFile(file(QStringLiteral("log_%1.log").arg(n)), "old\n");
+    fileOfSize(file("log_4.log"), 5'242'880);
+    {
+        LogFileWriter writer(folder, LogFileLimits{}, printer());
+        writer.append("next");
+        writer.waitIdle();
+    }
+    EXPECT_EQ(names(), (QStringList{"log_1.log", "log_2.log", "log_3.log", "log_4.log", "log_5.log"}));
+    EXPECT_EQ(contentsOf(file("log_5.log")), "next\n");
+    EXPECT_EQ(QFile(file("log_4.log")).size(), 5'242'880);
+}
+
+TEST_F(LogFolder, WithoutNumberedFilesLog0IsCreatedAndOtherNamesAreLeftAlone) {
+    const QStringList strangers{"log_.log",    "log_a.log",     "log_1a.log",
+                                "mylog_3.log", "log_3.log.bak", "LOG_2.log"};
+    for (const QString& name : strangers)
+        writeFile(file(name), "keep");
+    {
+        LogFileWriter writer(folder, LogFileLimits{}, printer());
+        writer.append("first");
+        writer.waitIdle();
+    }
+    EXPECT_EQ(contentsOf(file("log_0.log")), "first\n");
+    for (const QString& name : strangers)
+        EXPECT_EQ(contentsOf(file(name)), "keep") << name.toStdString();
+}
+
+TEST_F(LogFolder, RecordCrossingTheLimitIsWrittenWholeAndTheNextStartsANewFile) {
+    const LogFileLimits limits{5, 100};
+    writeFile(file("log_0.log"), QByteArray(69, 'x'));
+    {
+        LogFileWriter writer(folder, limits, printer());
+        writer.append(std::string(30, 'a')); // 69 + 31 = 100: at the limit, not past it
+        writer.append(std::string(20, 'b')); // still log_0, now past the limit
+        writer.append("c");
+        writer.waitIdle();
+    }
+    EXPECT_EQ(contentsOf(file("log_0.log")),
+              QByteArray(69, 'x') + QByteArray(30, 'a') + "\n" + QByteArray(20, 'b') + "\n");
+    EXPECT_EQ(contentsOf(file("log_1.log")), "c\n");
+}
+
+TEST_F(LogFolder, KeepsAtMostTheFileLimitWhileRotating) {
+    const LogFileLimits limits{2, 10};
+    {
+        LogFileWriter writer(folder, limits, printer());
+        for (const char* record : {"0123456789", "one", "0123456789", "two", "0123456789", "three"})
+            writer.append(record);
+        writer.waitIdle();
+    }
+    // Each file takes records until past 10 bytes; with more than 2 files known the lowest goes.
+    EXPECT_EQ(names(), (QStringList{"log_2.log", "log_3.log"}));
+    EXPECT_EQ(contentsOf(file("log_2.log")), "two\n0123456789\n");
+    EXPECT_EQ(contentsOf(file("log_3.log")), "three\n");
+}
+
+TEST_F(LogFolder, PathThatIsAFileIsReportedAndNothingIsWritten) {
+    const QString notAFolder = scratch.filePath("Log.txt");
+    writeFile(notAFolder, "mine");
+    {
+        LogFileWriter writer(notAFolder, LogFileLimits{}, printer());
+        writer.append("lost");
+        writer.waitIdle();
+    }
+    EXPECT_EQ(printed, std::vector<std::string>{notAFolder.toStdString() + " is not a directory"});
+    EXPECT_EQ(contentsOf(notAFolder), "mine");
+}
+
+TEST_F(LogFolder, FileThatCannotBeCreatedIsReportedAndRecordsAreDropped) {
+    // A folder where log_0.log should go: not a numbered file, and not creatable.
+    ASSERT_TRUE(QDir().mkpath(file("log_0.log")));
+    {
+        LogFileWriter writer(folder, LogFileLimits{}, printer());
+        writer.append("lost");
+        writer.waitIdle();
+    }
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed.front().rfind("Failed to create log file: ", 0), 0u) << printed.front();
+    EXPECT_EQ(names(), QStringList{"log_0.log"});
+}
+
+// The process-wide log: the folder under Documents (or the current
+// directory), file levels only.
+struct FileLog : ::testing::Test {
+    QTemporaryDir scratch;
+    QString previousCurrent = QDir::currentPath();
+
+    void TearDown() override {
+        Log::stopFileLog();
+        Constants::setDocumentsFolderSource({});
+        QDir::setCurrent(previousCurrent);
+    }
+};
+
+TEST_F(FileLog, WritesFileLevelsUnderDocumentsOrTheCurrentDirectory) {
+    struct Case {
+        const char* name;
+        bool documentsKnown;
+    };
+    for (const Case& c : {Case{"documents", true}, Case{"fallback", false}}) {
+        SCOPED_TRACE(c.name);
+        const QString base = scratch.filePath(c.name);
+        ASSERT_TRUE(QDir().mkpath(base));
+        if (c.documentsKnown) {
+            Constants::setDocumentsFolderSource([base] { return std::optional<QString>(base); });
+        } else {
+            Constants::setDocumentsFolderSource([] { return std::optional<QString>(); });
+            QDir::setCurrent(base);
+        }
+        auto init = qelmor::testing::watch(Log::initFileLog());
+        ASSERT_TRUE(init->done);
+        init->result();
+
+        Log::debug("not in the file");
+        Log::verbose("not in the file either");
+        Log::info("💾 saved");
+        Log::fatal("broken");
+        Log::flush();
+        const QString text = QString::fromUtf8(contentsOf(base + "/Qelmor/Log/log_0.log"));
+        const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2) << text.toStdString();
+        EXPECT_TRUE(lines[0].endsWith(" [I] 💾 saved"));
+        EXPECT_TRUE(lines[1].endsWith(" [WTF] broken"));
+        Log::stopFileLog();
+    }
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+#include "app/core/preference_store.h"
+#include "app/core/sp.h"
+#include "tests/support/task_outcome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <deque>
+#include <limits>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace qelmor::app;
+using qelmor::testing::watch;
+
+namespace {
+
+// Stands in for the UI thread's runner: the test thread runs what the worker posted.
+class PostedTasks final : public qelmor::engine::TaskRunner {
+public:
+    void post(std::function<void()> task) override {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    bool runsTasksOnCurrentThread() const override { return true; }
+    void runAll() {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::lock_guard lock(mutex_);
+                if (tasks_.empty()) return;
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+            }
+            task();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<std::function<void()>> tasks_;
+};
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+struct Preferences : ::testing::Test {
+    QTemporaryDir scratch;
+    QString path = scratch.filePath("preferences.json");
+    PostedTasks ui;
+    std::unique_ptr<PreferenceStore> store;
+
+    void SetUp() override { open(); }
+    void TearDown() override {
+        settle();
+        PreferenceStore::setInstance(nullptr);
+    }
+    // A fresh store on the same file, as the next run of the app sees it.
+    void open() {
+        if (store) settle();
+        store = std::make_unique<PreferenceStore>(path, ui);
+        PreferenceStore::setInstance(store.get());
+    }
+    // Lets the worker write and the UI side resume the setters.
+    void settle() {
+        store->waitIdle();
+        ui.runAll();
+    }
+    QStringList setAside() const {
+        return QDir(scratch.path()).entryList({"preferences.json.corrupt-*"}, QDir::Files);
+    }
+};
+
+TEST_F(Preferences, KindsAreKeptApartAndAbsentKeysHaveNoDefault) {
+    EXPECT_EQ(watch(Sp::getInt(sp_keys::kExitAction))->result(), std::nullopt);
+    EXPECT_EQ(watch(Sp::getBool(sp_keys::kIsFirstLaunch))->result(), std::nullopt);
+    EXPECT_EQ(watch(Sp::getString(sp_keys::kLocalLang))->result(), std::nullopt);
+
+    auto saved = watch(Sp::setInt(sp_keys::kExitAction, 2));
+    // Memory changes at once; the file follows on the worker.
+    EXPECT_EQ(watch(Sp::getInt(sp_keys::kExitAction))->result(), 2);
+    EXPECT_FALSE(saved->done);
+    settle();
+    EXPECT_TRUE(saved->result());
+
+    (void)watch(Sp::setBool(sp_keys::kIsFirstLaunch, false));
+    (void)watch(Sp::setString(sp_keys::kDisplayRedLevel, "0.5"));
+    (void)watch(Sp::setString(sp_keys::kLocalLang, ""));
+    EXPECT_EQ(watch(Sp::getBool(sp_keys::kIsFirstLaunch))->result(), false);
+    EXPECT_EQ(watch(Sp::getString(sp_keys::kDisplayRedLevel))->result(), "0.5");
+    EXPECT_EQ(watch(Sp::getString(sp_keys::kLocalLang))->result(), "");
+}
+
+TEST_F(Preferences, ReadingAnotherKindIsAnErrorForTheCaller) {
+    (void)watch(Sp::setInt("exit_action", 1));
+    (void)watch(Sp::setBool("display_is_muted", true));
+    (void)watch(Sp::setString("display_blue_level", "1"));
+    EXPECT_THROW(watch(Sp::getBool("exit_action"))->result(), PreferenceKindError);
+    EXPECT_THROW(watch(Sp::getString("exit_action"))->result(), PreferenceKindError);
+    EXPECT_THROW(watch(Sp::getInt("display_is_muted"))->result(), PreferenceKindError);
+    EXPECT_THROW(watch(Sp::getInt("display_blue_level"))->result(), PreferenceKindError);
+    // A new kind replaces the old one.
+    (void)watch(Sp::setString("exit_action", "2"));
+    EXPECT_EQ(watch(Sp::getString("exit_action"))->result(), "2");
+}
+
+TEST_F(Preferences, ValuesSurviveIntoTheNextStoreOnTheSameFile) {
+    const int64_t big = std::numeric_limits<int64_t>::max();
+    const int64_t small = std::numeric_limits<int64_t>::min();
+    (void)watch(Sp::setInt("cached_selected_display_id", big));
+    (void)watch(Sp::setInt("serverTimeDiffer", small));
+    (void)watch(Sp::setBool("is_first_launch", false));
+    (void)watch(Sp::setString("localLang", "zh_Hant"));
+    (void)watch(Sp::setString("note", "显示器 \"quoted\"\n"));
+    open();
+    EXPECT_EQ(watch(Sp::getInt("cached_selected_display_id"))->result(), big);
+    EXPECT_EQ(watch(Sp::getInt("serverTimeDiffer"))->result(), small);
+    EXPECT_EQ(watch(Sp::getBool("is_first_launch"))->result(), false);
+    EXPECT_EQ(watch(Sp::getString("localLang"))->result(), "zh_Hant");
+    EXPECT_EQ(watch(Sp::getString("note"))->result(), "显示器 \"quoted\"\n");
+    EXPECT_TRUE(setAside().isEmpty());
+}
+
+TEST_F(Preferences, CorruptStoreIsSetAsideAndTheAppStartsEmpty) {
+    const QByteArray valid = encodePreferenceFile({{"exit_action", int64_t{1}}});
+    const std::vector<QByteArray> corrupt{
+        "{not json",
+        valid.left(valid.size() / 2),
+        R"({"format": 1, "values": {"exit_action": {"int": 1}}})",
+        R"({"format": 1, "values": {"exit_action": {"int": "12x"}}})",
+        R"({"format": 1, "values": {"exit_action": {"int": "99999999999999999999"}}})",
+        R"({"format": 1, "values": {"exit_action": {"bool": true, "int": "1"}}})",
+        R"({"format": 2, "values": {}})",
+        R"([1, 2])",
+    };
+    for (const QByteArray& bytes : corrupt) {
+        SCOPED_TRACE(bytes.toStdString());
+        for (const QString& old : setAside())
+            QFile::remove(scratch.filePath(old));
+        writeFile(path, bytes);
+        open();
+        EXPECT_EQ(watch(Sp::getInt("exit_action"))->result(), std::nullopt);
+        const QStringList kept = setAside();
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(contentsOf(scratch.filePath(kept.front())), bytes);
+
+        auto saved = watch(Sp::setInt("exit_action", 2));
+        settle();
+        EXPECT_TRUE(saved->result());
+        EXPECT_EQ(decodePreferenceFile(contentsOf(path)), (PreferenceMap{{"exit_action", int64_t{2}}}));
+    }
+}
+
+TEST_F(Preferences, FailedPersistIsReportedAsFalse) {
+    const QString blocker = scratch.filePath("not-a-folder");
+    writeFile(blocker, "x");
+    PreferenceStore unwritable(blocker + "/preferences.json", ui);
+    PreferenceStore::setInstance(&unwritable);
+    auto saved = watch(Sp::setBool("is_first_launch", false));
+    unwritable.waitIdle();
+    ui.runAll();
+    EXPECT_FALSE(saved->result());
+    // Memory still holds it for the rest of the run.
+    EXPECT_EQ(watch(Sp::getBool("is_first_launch"))->result(), false);
+    PreferenceStore::setInstance(store.get());
+}
+
+// A writer killed at random points (mid-write included) never leaves a
+// half-written store: the file is always one whole snapshot.
+TEST(PreferenceFile, KilledWriterLeavesTheOldOrTheNewContents) {
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("preferences.json");
+    // Large enough that a write takes a while, so kills land inside writes.
+    PreferenceMap a, b;
+    for (int i = 0; i < 4000; ++i) {
+        a.emplace("key_" + std::to_string(i), int64_t{i});
+        b.emplace("key_" + std::to_string(i), std::string(24, static_cast<char>('a' + i % 26)));
+    }
+    ASSERT_TRUE(writePreferenceFile(path, a));
+
+    std::mt19937 random(20261231);
+    for (int round = 0; round < 25; ++round) {
+        int progress[2];
+        ASSERT_EQ(pipe(progress), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(progress[0]);
+            for (uint64_t n = 0;; ++n) {
+                writePreferenceFile(path, n % 2 == 0 ? b : a);
+                const char tick = 1;
+                if (write(progress[1], &tick, 1) != 1) _exit(0);
+            }
+        }
+        close(progress[1]);
+        // Let a random number of writes complete, then kill at a random moment of the next.
+        const int writes = static_cast<int>(random() % 3);
+        for (int i = 0; i < writes; ++i) {
+            char tick = 0;
+            ASSERT_EQ(read(progress[0], &tick, 1), 1);
+        }
+        usleep(static_cast<useconds_t>(random() % 4000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(progress[0]);
+
+        const PreferenceFileContents contents = readPreferenceFile(path);
+        ASSERT_TRUE(contents.values.has_value())
+            << "round " << round << ": " << contents.problem.toStdString();
+        EXPECT_TRUE(*contents.values == a || *contents.values == b) << "round " << round;
+    }
+}
+
+} // namespace
