@@ -11,6 +11,7 @@ qt_target_qml_sources(qelmor_app
     qml/ToastHost.qml
     qml/ToastCard.qml
     qml/CustomDropdownMenu.qml
+    qml/AccentButton.qml
     modules/home/HomePage.qml
     modules/home/NavigationTile.qml
     modules/system_display_settings/SystemDisplayPage.qml

@@ -35,7 +35,8 @@ class L10n : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    // A map of key to text, typed loosely so pages can name any key.
+    Q_PROPERTY(QVariant texts READ textsValue NOTIFY changed)
     Q_PROPERTY(QString localeCode READ localeCode NOTIFY changed)
     Q_PROPERTY(QString languageCode READ languageCode NOTIFY changed)
     Q_PROPERTY(bool isChinese READ isChinese NOTIFY changed)
@@ -43,6 +44,7 @@ public:
     explicit L10n(QObject* parent = nullptr);
 
     QVariantMap texts() const { return texts_; }
+    QVariant textsValue() const { return texts_; }
     QString localeCode() const;
     QString languageCode() const;
     bool isChinese() const;

@@ -11,6 +11,7 @@ IconImage {
     source: iconName === "" ? "" : "qrc:/qt/qml/Qelmor/assets/images/svg/" + iconName
     width: size * ScreenAdapter.radiusFactor
     height: width
-    sourceSize: Qt.size(Math.ceil(width * 2), Math.ceil(height * 2))
+    sourceSize.width: Math.ceil(width * 2)
+    sourceSize.height: Math.ceil(height * 2)
     color: AppTheme.secondaryIcon
 }

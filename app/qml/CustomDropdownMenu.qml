@@ -19,7 +19,9 @@ Item {
     readonly property bool open: menuState.open
     readonly property int selectedIndex: DropdownRules.indexOfValue(items, value)
     readonly property string selectedText: selectedIndex >= 0 ? items[selectedIndex].text : ""
+    // Placement, measured when the list opens.
     property bool above: false
+    property real maxListHeight: 200
     // Every Qt Quick window has an overlay layer for popups.
     readonly property bool hasOverlay: control.Window.window !== null
 
@@ -32,8 +34,9 @@ Item {
         overlayAvailable: control.hasOverlay
         onOpenChanged: {
             if (open) {
-                control.above = DropdownRules.showAbove(button.mapToItem(null, 0, 0).y, button.height,
-                                                        control.Window.height);
+                const top = button.mapToItem(null, 0, 0).y;
+                control.above = DropdownRules.showAbove(top, button.height, control.Window.height);
+                control.maxListHeight = DropdownRules.maxMenuHeight(top, button.height, control.Window.height);
                 popup.open();
             } else {
                 popup.close();
@@ -146,13 +149,15 @@ Item {
         x: 0
         y: DropdownRules.menuOffset(control.above, control.items.length)
         width: DropdownRules.menuWidth(button.width, DropdownRules.itemTexts(control.items))
-        height: Math.min(list.contentHeight, DropdownRules.maxMenuHeight(button.mapToItem(null, 0, 0).y,
-                                                                         button.height, control.Window.height)) + 8
+        height: Math.min(popup.contentItem.implicitHeight, control.maxListHeight) + 8
         padding: 4
         modal: true
         dim: false
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
         onClosed: menuState.closeMenu()
+
+        // The slide of the open and close animations, in pixels.
+        property real slideOffset: 0
 
         enter: Transition {
             NumberAnimation {
@@ -163,8 +168,7 @@ Item {
                 easing.type: Easing.InOutQuad
             }
             NumberAnimation {
-                target: slide
-                property: "y"
+                property: "slideOffset"
                 from: -0.1 * popup.height
                 to: 0
                 duration: 200
@@ -180,8 +184,7 @@ Item {
                 easing.type: Easing.InOutQuad
             }
             NumberAnimation {
-                target: slide
-                property: "y"
+                property: "slideOffset"
                 from: 0
                 to: -0.1 * popup.height
                 duration: 200
@@ -191,7 +194,7 @@ Item {
 
         background: Item {
             transform: Translate {
-                id: slide
+                y: popup.slideOffset
             }
             Repeater {
                 model: 3
@@ -213,11 +216,10 @@ Item {
         }
 
         contentItem: ListView {
-            id: list
             objectName: "dropdownList"
             clip: true
             transform: Translate {
-                y: slide.y
+                y: popup.slideOffset
             }
             implicitHeight: contentHeight
             boundsBehavior: Flickable.StopAtBounds

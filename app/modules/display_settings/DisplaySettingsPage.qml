@@ -4,5 +4,5 @@ import Qelmor
 // Placeholder until this page is built.
 PlaceholderPage {
     objectName: "displaySettingsPage"
-    title: L10n.texts.monitor_settings
+    title: L10n.texts["monitor_settings"]
 }

@@ -8,6 +8,6 @@ Rectangle {
 
     PageTopBar {
         width: parent.width
-        title: L10n.texts.feedback_title
+        title: L10n.texts["feedback_title"]
     }
 }

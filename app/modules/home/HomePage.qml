@@ -24,7 +24,8 @@ Rectangle {
             y: 32 * ScreenAdapter.heightFactor
             width: 83 * ScreenAdapter.widthFactor
             height: 20 * ScreenAdapter.heightFactor
-            sourceSize: Qt.size(166, 40)
+            sourceSize.width: 166
+            sourceSize.height: 40
             fillMode: Image.PreserveAspectFit
             horizontalAlignment: Image.AlignLeft
             source: "qrc:/qt/qml/Qelmor/assets/images/img_logo.svg"

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Qelmor
 
 // Diagnostic page for the native menu's language switch; nothing navigates here.
@@ -14,7 +13,7 @@ Rectangle {
     PageTopBar {
         id: bar
         width: parent.width
-        title: L10n.texts.settings_title
+        title: L10n.texts["settings_title"]
     }
 
     Column {
@@ -36,16 +35,14 @@ Rectangle {
         }
         Row {
             spacing: 12 * ScreenAdapter.widthFactor
-            Button {
+            AccentButton {
                 objectName: "switchToEnglish"
                 text: "切换到英文"
-                font: AppTheme.font(14 * ScreenAdapter.textFactor, 500)
                 onClicked: page.theme.switchLanguageFromTestPage(page, "en")
             }
-            Button {
+            AccentButton {
                 objectName: "switchToChinese"
                 text: "切换到中文"
-                font: AppTheme.font(14 * ScreenAdapter.textFactor, 500)
                 onClicked: page.theme.switchLanguageFromTestPage(page, "zh")
             }
         }
@@ -61,8 +58,9 @@ Rectangle {
                 y: 16
                 width: parent.width - 32
                 wrapMode: Text.Wrap
-                text: "⚠️ 菜单栏语言切换说明\n"
-                      + "• 菜单栏文字由原生菜单自行翻译，应用通过 \"updateMenuLanguage\" 告知当前语言代码。\n"
+                textFormat: Text.StyledText
+                text: "<b>⚠️ 菜单栏语言切换说明</b><br>"
+                      + "• 菜单栏文字由原生菜单自行翻译，应用通过 \"updateMenuLanguage\" 告知当前语言代码。<br>"
                       + "• 在 Windows 上没有原生菜单响应该通道，调用失败只会在调试输出中打印一行。"
                 size: 14
             }
@@ -79,9 +77,10 @@ Rectangle {
                 y: 16
                 width: parent.width - 32
                 wrapMode: Text.Wrap
-                text: "✅ 已完成的配置\n"
-                      + "• 语言通道 \"com.qelmor.desktop/language\" 已接入。\n"
-                      + "• 界面语言切换后立即重建，无需重启。\n"
+                textFormat: Text.StyledText
+                text: "<b>✅ 已完成的配置</b><br>"
+                      + "• 语言通道 \"com.qelmor.desktop/language\" 已接入。<br>"
+                      + "• 界面语言切换后立即重建，无需重启。<br>"
                       + "• 重启后恢复为已保存的语言或系统语言。"
                 size: 14
             }

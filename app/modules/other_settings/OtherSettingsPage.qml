@@ -4,5 +4,5 @@ import Qelmor
 // Placeholder until this page is built.
 PlaceholderPage {
     objectName: "otherSettingsPage"
-    title: L10n.texts.other_settings
+    title: L10n.texts["other_settings"]
 }

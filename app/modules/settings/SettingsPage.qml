@@ -8,6 +8,6 @@ Rectangle {
 
     PageTopBar {
         width: parent.width
-        title: L10n.texts.settings_title
+        title: L10n.texts["settings_title"]
     }
 }

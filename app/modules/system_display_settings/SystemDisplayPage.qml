@@ -4,5 +4,5 @@ import Qelmor
 // Placeholder until this page is built.
 PlaceholderPage {
     objectName: "systemDisplayPage"
-    title: L10n.texts.system_display_settings
+    title: L10n.texts["system_display_settings"]
 }

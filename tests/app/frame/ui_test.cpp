@@ -139,6 +139,9 @@ TEST_F(FrameUiTest, ToastShowsAndATapAnywhereHidesItWithoutReachingThePage) {
     EXPECT_EQ(findItem(card, "toastMessage")->property("text").toString(), "Saved");
     const QRectF cardRect = sceneRect(card);
     EXPECT_NEAR(cardRect.center().x(), 600, 1);
+    settle(400); // the enter animation, for the screenshot
+    QDir().mkpath(QStringLiteral(QELMOR_SCREENSHOT_DIR));
+    view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/toast_success.png"));
 
     click(item("navItem_monitor_settings")); // lands on the toast's layer
     EXPECT_EQ(home->currentPage(), SettingsPageType::systemDisplay);
@@ -184,6 +187,8 @@ TEST_F(DropdownUiTest, ChoosingAnItemReportsItsValueAndCloses) {
     ASSERT_NE(choice, nullptr);
     // Below the button: plenty of room under it.
     EXPECT_GT(sceneRect(choice).top(), sceneRect(button).bottom());
+    QDir().mkpath(QStringLiteral(QELMOR_SCREENSHOT_DIR));
+    view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/dropdown_open.png"));
     clickAt(centreOf(choice));
     EXPECT_EQ(view->rootObject()->property("chosen").toInt(), 180);
     EXPECT_FALSE(rotation->property("open").toBool());
@@ -206,6 +211,37 @@ TEST_F(DropdownUiTest, EmptyMenuShowsThePlaceholderAndDoesNotOpen) {
     EXPECT_EQ(findItem(button, "dropdownButtonText")->property("text").toString(), "请选择");
     clickAt(centreOf(button));
     EXPECT_FALSE(empty->property("open").toBool());
+}
+
+TEST_F(DropdownUiTest, HoverWrapperChangesOnEntryAndExitOnly) {
+    QQuickItem* card = menu("hoverCard");
+    ASSERT_NE(card, nullptr);
+    const QRectF area = sceneRect(card);
+    QTest::mouseMove(view.get(), QPoint(350, 240));
+    QTest::mouseMove(view.get(), area.center().toPoint());
+    QTest::mouseMove(view.get(), (area.center() + QPointF(20, 10)).toPoint());
+    QTest::mouseMove(view.get(), (area.center() + QPointF(-30, -20)).toPoint());
+    QTest::qWait(50);
+    EXPECT_TRUE(card->property("hovered").toBool());
+    QTest::mouseMove(view.get(), QPoint(590, 390));
+    QTest::qWait(50);
+    EXPECT_FALSE(card->property("hovered").toBool());
+    EXPECT_EQ(card->property("redraws").toInt(), 2);
+    view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/controls.png"));
+}
+
+TEST_F(FrameUiTest, LanguageTestPageSwitchesTheUiAndShowsTheNotice) {
+    load();
+    ASSERT_TRUE(pages()->toNamed("/language"));
+    settle(600);
+    click(item("switchToChinese"));
+    EXPECT_EQ(AppControllers::theme()->uiLanguageCode(), "zh");
+    EXPECT_EQ(item("languageStatus")->property("text").toString(), "当前语言: zh");
+    ASSERT_NE(SimpleToast::instance().currentEntry(), nullptr);
+    EXPECT_EQ(SimpleToast::instance().currentEntry()->message(),
+              "语言切换\n已切换到 中文\n请观察菜单栏是否跟随切换");
+    advance(3300ms); // the notice's 3 seconds and its leaving animation
+    EXPECT_EQ(SimpleToast::instance().currentEntry(), nullptr);
 }
 
 // --- Screenshots -----------------------------------------------------------
@@ -240,6 +276,10 @@ struct ShotCase {
     const char* locale;
     QSize size;
 };
+
+void PrintTo(const ShotCase& shot, std::ostream* out) {
+    *out << shot.locale << " " << shot.size.width() << "x" << shot.size.height();
+}
 
 class HomeScreenshotTest : public FrameUiTest, public ::testing::WithParamInterface<ShotCase> {};
 

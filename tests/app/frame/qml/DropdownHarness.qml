@@ -1,7 +1,7 @@
 import QtQuick
 import Qelmor
 
-// Two dropdowns over a clickable background, for the UI tests.
+// Two dropdowns, a hover card and a ring thumb over a clickable background, for the UI tests.
 Rectangle {
     id: root
     width: 600
@@ -24,6 +24,30 @@ Rectangle {
         items: [{ value: 0, text: "0°" }, { value: 90, text: "90°" }, { value: 180, text: "180°" }]
         value: 90
         onChanged: value => root.chosen = value
+    }
+
+    HoverAble {
+        id: card
+        objectName: "hoverCard"
+        x: 400
+        y: 200
+        width: 120
+        height: 80
+        property int redraws: 0
+        onHoveredChanged: redraws++
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: card.hovered ? "#E8F1FF" : "white"
+            border.color: card.hovered ? "#4096FF" : "#E3E2E6"
+        }
+        RingSliderThumbShape {
+            objectName: "thumb"
+            anchors.centerIn: parent
+            ringRadius: 10
+            ringWidth: 3
+        }
     }
 
     CustomDropdownMenu {
