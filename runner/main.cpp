@@ -11,6 +11,9 @@
 
 #include <cstdio>
 
+#ifdef QELMOR_HAVE_SIM_CONTROL
+#include "platform/windows/sim/control.h"
+#endif
 #ifdef Q_OS_WIN
 #include "runner/logic/win32_process.h"
 
@@ -68,6 +71,18 @@ int main(int argc, char* argv[]) {
     const bool offscreen = chooseOffscreenWhenHeadless();
     QGuiApplication application(argc, argv);
     if (offscreen) std::printf("QELMOR: no display found, running offscreen\n");
+
+#ifdef QELMOR_HAVE_SIM_CONTROL
+    // On Linux the displays are the simulated Windows' world: the one named by
+    // QELMOR_SIM_SCENARIO, changed while running through `qelmor-sim`.
+    qelmor::platform::windows::sim::SimulationHost simulation;
+    if (auto* simulated =
+            qelmor::platform::windows::sim::AsSimulated(qelmor::platform::windows::DefaultWindowsApi())) {
+        std::string problem;
+        simulation = qelmor::platform::windows::sim::HostSimulation(*simulated, &problem);
+        if (!problem.empty()) std::fprintf(stderr, "QELMOR: simulated displays: %s\n", problem.c_str());
+    }
+#endif
 
     qelmor::runner::RunnerOptions options;
     options.mainQml = qelmor::app::mainQmlUrl();

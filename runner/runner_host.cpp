@@ -1,8 +1,9 @@
 #include "runner/runner_host.h"
 
 #include "app/core/log.h"
+#include "runner/logic/display_mode.h"
+#include "runner/logic/title_bar_theme.h"
 
-#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -18,17 +19,10 @@ namespace qelmor::runner {
 
 namespace {
 
-// Until the display-configuration seam answers, the channel knows no mode.
-DisplayModeRoutines unavailableDisplayMode() {
-    return {[] { return std::optional<std::string>(); },
-            [](int64_t, int64_t) {
-                return std::optional<std::string>("Display configuration is not available");
-            }};
-}
-
 #ifdef Q_OS_WIN
-// The main window's messages the runner acts on besides what Qt does: Qt
-// already resizes to the rectangle of WM_DPICHANGED (per-monitor v2).
+// The main window's messages the runner acts on besides what Qt does. Qt
+// itself resizes to the rectangle of WM_DPICHANGED (per-monitor v2) and
+// reloads the system fonts on WM_FONTCHANGE (QGuiApplication::fontDatabaseChanged).
 class WindowMessageHooks final : public QAbstractNativeEventFilter {
 public:
     WindowMessageHooks(HWND window, std::function<void(UINT)> onMessage)
@@ -41,7 +35,6 @@ public:
         switch (msg->message) {
         case WM_DISPLAYCHANGE:
         case WM_DWMCOLORIZATIONCOLORCHANGED:
-        case WM_FONTCHANGE:
             onMessage_(msg->message);
             break;
         default:
@@ -59,7 +52,9 @@ private:
 } // namespace
 
 RunnerHost::RunnerHost(RunnerOptions options, QObject* parent)
-    : QObject(parent), options_(std::move(options)), qmlEngine_(std::make_unique<QQmlApplicationEngine>()) {}
+    : QObject(parent), options_(std::move(options)),
+      windows_(options_.windows != nullptr ? *options_.windows : platform::windows::DefaultWindowsApi()),
+      qmlEngine_(std::make_unique<QQmlApplicationEngine>()) {}
 
 RunnerHost::~RunnerHost() {
     displayChangeSource_.reset();
@@ -87,7 +82,7 @@ bool RunnerHost::start() {
     if (!unbound.empty()) app::Log::debug("plug-ins not part of this build: " + unbound);
 
     displayMode_ = std::make_unique<DisplayModeChannel>(
-        hub_.nativeMessenger(), options_.displayMode.value_or(unavailableDisplayMode()));
+        hub_.nativeMessenger(), options_.displayMode.value_or(displayModeRoutines(windows_)));
 
     qmlEngine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
     qmlEngine_->load(options_.mainQml);
@@ -161,29 +156,31 @@ void RunnerHost::reveal() {
 
 void RunnerHost::applyTitleBarTheme() {
 #ifdef Q_OS_WIN
-    win32::applyDwmAttributes(reinterpret_cast<void*>(window_->winId()), titleBarAttributes(std::nullopt));
+    win32::applyDwmAttributes(reinterpret_cast<void*>(window_->winId()),
+                              titleBarAttributes(readAppsUseLightTheme(windows_.registry())));
 #endif
 }
 
-void RunnerHost::reloadSystemFonts() {
-    // Qt 6 offers no public reload of the system font database; re-setting
-    // the application font makes every item resolve its font again.
-    QGuiApplication::setFont(QGuiApplication::font());
-}
-
 void RunnerHost::installDisplayChangeSource() {
+    // The simulated Windows announces its changes; the real one sends
+    // WM_DISPLAYCHANGE to the window instead. Both end in the same path.
+    auto subscription =
+        std::make_shared<platform::windows::DisplayChangeSubscription>(windows_.subscribeDisplayChange(
+            [this](const platform::windows::DisplayChange&) { notifyDisplayChanged(); }));
 #ifdef Q_OS_WIN
     auto hooks =
         std::make_shared<WindowMessageHooks>(reinterpret_cast<HWND>(window_->winId()), [this](UINT message) {
             if (message == WM_DISPLAYCHANGE) notifyDisplayChanged();
             if (message == WM_DWMCOLORIZATIONCOLORCHANGED) applyTitleBarTheme();
-            if (message == WM_FONTCHANGE) reloadSystemFonts();
         });
     QGuiApplication::instance()->installNativeEventFilter(hooks.get());
-    displayChangeSource_ = std::shared_ptr<void>(hooks.get(), [hooks](void*) {
+    displayChangeSource_ = std::shared_ptr<void>(hooks.get(), [hooks, subscription](void*) {
+        subscription->reset();
         if (QCoreApplication* application = QCoreApplication::instance())
             application->removeNativeEventFilter(hooks.get());
     });
+#else
+    displayChangeSource_ = subscription;
 #endif
 }
 

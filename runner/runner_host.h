@@ -3,6 +3,7 @@
 #include "app/core/qt_task_runner.h"
 #include "engine/message_hub.h"
 #include "engine/task_runner.h"
+#include "platform/windows/windows_api.h"
 #include "runner/logic/display_mode_channel.h"
 #include "runner/logic/plugin_registration.h"
 #include "runner/logic/window_placement.h"
@@ -27,7 +28,10 @@ struct RunnerOptions {
     std::vector<std::string> arguments;
     // The five roles the app serves in-process; the native plug-ins are added by the host.
     PluginBindings appServices;
-    // Display-mode routines; the host uses the display-configuration seam when unset.
+    // The Windows seam (display configuration, registry, display-change
+    // notices); the process-wide one when unset. Must outlive the host.
+    platform::windows::WindowsApi* windows = nullptr;
+    // Display-mode routines; those over `windows` when unset.
     std::optional<DisplayModeRoutines> displayMode;
     // The monitor DPI to size the first window for; the host asks the system when unset.
     std::optional<unsigned> dpi;
@@ -73,9 +77,9 @@ private:
     void reveal();
     void applyTitleBarTheme();
     void installDisplayChangeSource();
-    void reloadSystemFonts();
 
     RunnerOptions options_;
+    platform::windows::WindowsApi& windows_;
     app::QtTaskRunner uiRunner_{this};
     engine::WorkerThreadTaskRunner platformRunner_{"platform"};
     engine::MessageHub hub_{platformRunner_, uiRunner_};

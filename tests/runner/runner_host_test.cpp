@@ -3,6 +3,14 @@
 #include "app/app_host.h"
 #include "engine/method_channel.h"
 
+#ifdef QELMOR_HAVE_SIM_CONTROL
+#include "platform/windows/sim/control.h"
+#include "platform/windows/sim/scenario.h"
+#include "platform/windows/sim/simulated_windows.h"
+
+#include <QTemporaryDir>
+#endif
+
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTimer>
@@ -133,6 +141,81 @@ TEST(RunnerHost, ADisplayChangeReachesTheAppOnTheUiThreadWhenTheModeIsKnown) {
     ASSERT_TRUE(processEventsUntil([&] { return events.size() == 2; }));
     EXPECT_EQ(events, (std::vector<engine::EncodableValue>{"mirror", "mirror"}));
 }
+
+#ifdef QELMOR_HAVE_SIM_CONTROL
+namespace {
+
+namespace sim = platform::windows::sim;
+
+// The app's end of the display-mode channel: calls it and records the events.
+struct AppDisplayModeSide {
+    explicit AppDisplayModeSide(RunnerHost& host) : channel(host.appMessenger(), kDisplayModeChannelName) {
+        channel.setMethodCallHandler(
+            [this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> r) {
+                if (call.method == kDisplayModeChangedEvent) events.push_back(call.arguments);
+                r->success();
+            });
+    }
+    engine::MethodReply call(const std::string& method, const engine::EncodableValue& arguments = {}) {
+        std::optional<engine::MethodReply> reply;
+        channel.invokeMethod(method, arguments, [&](engine::MethodReply r) { reply = std::move(r); });
+        EXPECT_TRUE(processEventsUntil([&] { return reply.has_value(); }));
+        return reply.value_or(engine::NotImplementedReply{});
+    }
+    engine::MethodChannel channel;
+    std::vector<engine::EncodableValue> events;
+};
+
+sim::World scenario(std::string_view name) {
+    std::string error;
+    std::optional<sim::World> world = sim::BuiltInScenario(name, &error);
+    EXPECT_TRUE(world.has_value()) << error;
+    return world.value_or(sim::World{});
+}
+
+} // namespace
+
+TEST(RunnerHostOnSimulatedWindows, AControlCommandDisplayChangeReachesTheAppAsAnEvent) {
+    sim::SimulatedWindows windows(scenario("laptop+companion"));
+    QTemporaryDir folder;
+    std::string error;
+    auto control = sim::ControlServer::Start(windows, folder.filePath("sim.sock").toStdString(), &error);
+    ASSERT_NE(control, nullptr) << error;
+
+    RunnerOptions options = optionsWith();
+    options.windows = &windows;
+    RunnerHost host(std::move(options));
+    ASSERT_TRUE(host.start());
+    AppDisplayModeSide app(host);
+    EXPECT_EQ(std::get<engine::EncodableValue>(app.call("getDisplayMode")), engine::EncodableValue("extend"));
+
+    std::string reply;
+    ASSERT_TRUE(sim::SendControlCommand(control->socketPath(), {"topology", "clone"}, &reply, &error))
+        << error;
+    ASSERT_TRUE(processEventsUntil([&] { return app.events.size() == 1; })) << reply;
+    ASSERT_TRUE(sim::SendControlCommand(control->socketPath(), {"topology", "extend"}, &reply, &error))
+        << error;
+    ASSERT_TRUE(processEventsUntil([&] { return app.events.size() == 2; })) << reply;
+    EXPECT_EQ(app.events, (std::vector<engine::EncodableValue>{"mirror", "extend"}));
+}
+
+TEST(RunnerHostOnSimulatedWindows, RotatingThePortraitPanelOfAMirrorGroupIsFollowedByAnEvent) {
+    sim::SimulatedWindows windows(scenario("mirror-with-portrait"));
+    RunnerOptions options = optionsWith();
+    options.windows = &windows;
+    RunnerHost host(std::move(options));
+    ASSERT_TRUE(host.start());
+    AppDisplayModeSide app(host);
+
+    const engine::EncodableValue portrait(engine::EncodableMap{{"vendorId", engine::EncodableValue(25368)},
+                                                               {"productId", engine::EncodableValue(3)}});
+    EXPECT_EQ(std::get<engine::EncodableValue>(app.call("rotateCloneSecondaryDisplay90", portrait)),
+              engine::EncodableValue(true));
+    // The change the rotation made is reported like any other.
+    ASSERT_TRUE(processEventsUntil([&] { return !app.events.empty(); }));
+    EXPECT_EQ(app.events.front(), engine::EncodableValue("mirror"));
+}
+#endif
 
 TEST(RunnerHost, ClosingTheWindowEndsTheEventLoopWithExitCodeZero) {
     RunnerHost host(optionsWith());
