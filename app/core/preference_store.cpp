@@ -280,7 +280,9 @@ QString PreferenceStore::defaultFile() {
 PreferenceStore& PreferenceStore::instance() {
     if (g_installed != nullptr) return *g_installed;
     // Created on the UI thread on first use; its destructor (at exit) still
-    // writes what is queued.
+    // writes what is queued and may log, so the log is set up before it (and
+    // so torn down after it).
+    Log::flush();
     static QtTaskRunner completions(QCoreApplication::instance());
     static PreferenceStore store(defaultFile(), completions);
     return store;
