@@ -26,6 +26,13 @@ extern "C" __declspec(dllimport) void PanelBridgePluginRegisterWithRegistrar(
 using namespace qelmor::engine;
 namespace win = qelmor::platform::windows;
 
+// Failure messages show values, not their bytes.
+namespace qelmor::engine {
+void PrintTo(const EncodableValue& value, std::ostream* out) {
+    *out << describe(value);
+}
+} // namespace qelmor::engine
+
 namespace {
 
 struct AttachedOutput {
@@ -112,6 +119,33 @@ TEST_F(WineLane, ModesAndCurrentModeAreWinesInWinesOrder) {
         EXPECT_EQ(value("getDisplayResolution", output.displayId),
                   modeMap(current.dmPelsWidth, current.dmPelsHeight, current.dmDisplayFrequency));
     }
+}
+
+// Only changes that leave the desktop as it was: a size Wine does not list,
+// and the current mode applied again.
+TEST_F(WineLane, UnlistedModeIsRefusedWithWinesCodeAndNothingChanges) {
+    const auto outputs = attachedOutputs();
+    ASSERT_FALSE(outputs.empty());
+    const EncodableValue before = value("getDisplayResolution", outputs[0].displayId);
+    const auto request = [&](double width, double height) {
+        return call(
+            tuner, "setDisplayResolution",
+            EncodableValue(EncodableMap{{EncodableValue("displayId"), EncodableValue(outputs[0].displayId)},
+                                        {EncodableValue("width"), EncodableValue(int64_t(width))},
+                                        {EncodableValue("height"), EncodableValue(int64_t(height))}}));
+    };
+    const MethodReply refused = request(1000, 1000);
+    const auto* error = std::get_if<ErrorReply>(&refused);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->code, "resolution_failed");
+    EXPECT_EQ(error->message, "ChangeDisplaySettingsEx failed with code -2");
+    EXPECT_EQ(value("getDisplayResolution", outputs[0].displayId), before);
+
+    const MethodReply same =
+        request(before.find("width")->get<double>(), before.find("height")->get<double>());
+    EXPECT_EQ(std::get_if<EncodableValue>(&same) ? *std::get_if<EncodableValue>(&same) : EncodableValue(),
+              EncodableValue(true));
+    EXPECT_EQ(value("getDisplayResolution", outputs[0].displayId), before);
 }
 
 TEST_F(WineLane, ProfileOfThePrimaryDisplayIsParsedFromWinesFile) {
