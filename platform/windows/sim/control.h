@@ -26,11 +26,15 @@ namespace qelmor::platform::windows::sim {
 // Runs one command against the simulation; the reply line without newline.
 std::string ExecuteControlCommand(SimulatedWindows& windows, const std::vector<std::string>& words);
 
-// $XDG_RUNTIME_DIR/qelmor-sim.sock, else /tmp/qelmor-sim-<uid>.sock.
+// $QELMOR_SIM_SOCKET when set, else $XDG_RUNTIME_DIR/qelmor-sim.sock, else
+// /tmp/qelmor-sim-<uid>.sock.
 std::filesystem::path DefaultControlSocketPath();
+inline constexpr const char* kSocketEnvironmentVariable = "QELMOR_SIM_SOCKET";
 
-// Serves commands on a socket (mode 0600; the folder must be the user's)
-// from a thread of its own until destroyed.
+// Serves commands on a socket (mode 0600; only the same user may connect,
+// checked again on every connection) from a thread of its own until
+// destroyed. Commands run on that thread, so display-change handlers may be
+// called from it.
 class ControlServer {
 public:
     ~ControlServer();

@@ -53,6 +53,13 @@ World BaseMachine() {
         .values[u"appsuselighttheme"] = {u"AppsUseLightTheme", Dword(1)};
 
     world.files[std::u16string(kColorFolder) + u"sRGB Color Space Profile.icm"] = MakeIccProfile({});
+    IccProfileSpec companion;
+    companion.description = "QELMOR Companion Display P3";
+    companion.majorVersion = 4;
+    companion.minorVersion = 3;
+    companion.manufacturer = "QLMR";
+    companion.model = "C156";
+    world.files[std::u16string(kColorFolder) + u"QELMOR Companion.icm"] = MakeIccProfile(companion);
 
     auto& version = world.executableVersion;
     version.ProductName = u"QELMOR";
@@ -117,17 +124,29 @@ MonitorSpec CompanionMonitor() {
     return companion;
 }
 
+MonitorSpec PortraitPanel() {
+    MonitorSpec panel;
+    panel.key = "XXX0003";
+    panel.hardwareId = u"XXX0003";
+    panel.deviceString = u"Generic PnP Monitor";
+    panel.friendlyName = u"QELMOR Portrait";
+    panel.output = 3;
+    panel.outputTechnology = kOutputTechnologyHdmi;
+    panel.modes = {{1920, 1080, 60, 32}, {1600, 900, 60, 32}, {1280, 720, 60, 32}};
+    panel.current.position = {3840, 0};
+    panel.dpi = {100, 150, 100};
+    PhysicalMonitorSpec physical;
+    physical.description = u"QELMOR Portrait";
+    physical.vcp = {{0x10, Set(70, 100)}, {0x12, Set(50, 100)}};
+    panel.physicalMonitors = {physical};
+    panel.iccProfile = std::u16string(kColorFolder) + u"sRGB Color Space Profile.icm";
+    return panel;
+}
+
 World DefaultWorld() {
     World world = BaseMachine();
     world.name = "laptop+companion";
     world.monitors = {LaptopPanel(), CompanionMonitor()};
-    IccProfileSpec profile;
-    profile.description = "QELMOR Companion Display P3";
-    profile.majorVersion = 4;
-    profile.minorVersion = 3;
-    profile.manufacturer = "QLMR";
-    profile.model = "C156";
-    world.files[std::u16string(kColorFolder) + u"QELMOR Companion.icm"] = MakeIccProfile(profile);
     world.topology = kDisplayConfigTopologyExtend;
     return world;
 }

@@ -119,6 +119,17 @@ bool Overlaps(const CurrentMode& a, const CurrentMode& b) {
     return a.position.x < br && b.position.x < ar && a.position.y < bb && b.position.y < ab;
 }
 
+// Windows keeps an extended desktop in one piece: every display shares part
+// of an edge with another.
+bool Touches(const CurrentMode& a, const CurrentMode& b) {
+    const int64_t ar = int64_t{a.position.x} + a.width, ab = int64_t{a.position.y} + a.height;
+    const int64_t br = int64_t{b.position.x} + b.width, bb = int64_t{b.position.y} + b.height;
+    const bool verticalOverlap = a.position.y < bb && b.position.y < ab;
+    const bool horizontalOverlap = a.position.x < br && b.position.x < ar;
+    return ((ar == b.position.x || br == a.position.x) && verticalOverlap) ||
+           ((ab == b.position.y || bb == a.position.y) && horizontalOverlap);
+}
+
 } // namespace
 
 WorldView BuildView(const World& world) {
@@ -275,7 +286,8 @@ void Normalise(World& world) {
         monitor.current.position.y -= origin.y;
     }
 
-    // Extended outputs that overlap an earlier one go to the right end.
+    // Extended outputs that overlap an earlier one, or touch none, go to the
+    // right end.
     if (world.topology == kDisplayConfigTopologyClone && active.size() > 1) return;
     std::vector<std::size_t> placed{*primary};
     for (auto i : active) {
@@ -284,7 +296,10 @@ void Normalise(World& world) {
         const bool overlaps = std::any_of(placed.begin(), placed.end(), [&](std::size_t p) {
             return Overlaps(world.monitors[p].current, mode);
         });
-        if (overlaps) {
+        const bool touches = std::any_of(placed.begin(), placed.end(), [&](std::size_t p) {
+            return Touches(world.monitors[p].current, mode);
+        });
+        if (overlaps || !touches) {
             int32_t right = 0;
             for (auto p : placed)
                 right = std::max<int32_t>(right, world.monitors[p].current.position.x +

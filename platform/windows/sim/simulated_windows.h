@@ -155,9 +155,13 @@ World BaseMachine();
 // The world the simulation starts with when nothing else is chosen: a laptop
 // panel and the companion monitor (GWD4140) extended to its right.
 World DefaultWorld();
-// The two monitors of the default world, for tests that build worlds.
+// Monitors of the maker's line-up and the laptop, for scenarios and tests
+// that build worlds: the laptop's panel (output 1, primary), the companion
+// monitor GWD4140 (output 2, right of the laptop) and the portrait panel
+// XXX0003 (output 3, landscape until someone turns it).
 MonitorSpec LaptopPanel();
 MonitorSpec CompanionMonitor();
+MonitorSpec PortraitPanel();
 
 // The simulation as a WindowsApi of its own (the factory's "sim" backend).
 std::unique_ptr<WindowsApi> CreateSimulatedWindowsApi();

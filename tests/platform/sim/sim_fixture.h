@@ -71,18 +71,4 @@ inline const std::u16string kDisplay1 = u"\\\\.\\DISPLAY1";
 inline const std::u16string kDisplay2 = u"\\\\.\\DISPLAY2";
 inline const std::u16string kDisplay3 = u"\\\\.\\DISPLAY3";
 
-// The portrait panel of the maker's line-up: XXX0003, native 1920×1080.
-inline MonitorSpec PortraitPanel() {
-    MonitorSpec panel;
-    panel.key = "XXX0003";
-    panel.hardwareId = u"XXX0003";
-    panel.friendlyName = u"QELMOR Portrait";
-    panel.output = 3;
-    panel.outputTechnology = kOutputTechnologyHdmi;
-    panel.modes = {{1920, 1080, 60, 32}, {1280, 720, 60, 32}};
-    panel.physicalMonitors = {
-        PhysicalMonitorSpec{u"QELMOR Portrait", true, {{0x10, {50, 100, McVcpCodeType::setParameter}}}}};
-    return panel;
-}
-
 } // namespace qelmor::platform::windows::sim

@@ -1,0 +1,134 @@
+// Scenario files: the shipped worlds load and look as described; mistakes in a
+// file are errors that say where.
+
+#include "platform/windows/sim/scenario.h"
+
+#include "tests/platform/sim/sim_fixture.h"
+#include <fstream>
+
+namespace qelmor::platform::windows::sim {
+namespace {
+
+TEST(Scenarios, EveryShippedScenarioLoadsAndRunsInTheSimulation) {
+    const auto names = BuiltInScenarioNames();
+    for (const char* expected : {"laptop-only", "laptop+companion", "laptop+companion+portrait",
+                                 "mirror-with-portrait", "two-secondaries", "broken"})
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+    for (const auto& name : names) {
+        std::string error;
+        auto world = BuiltInScenario(name, &error);
+        ASSERT_TRUE(world) << name << ": " << error;
+        EXPECT_EQ(world->name, name);
+        SimulatedWindows windows(std::move(*world));
+        DisplayDevice device;
+        EXPECT_TRUE(windows.displayConfig().EnumDisplayDevicesW(nullptr, 0, &device, 0)) << name;
+    }
+}
+
+TEST(Scenarios, TheLaptopAndCompanionFileDescribesTheBuiltInDefaultWorld) {
+    std::string error;
+    auto fromFile = BuiltInScenario("laptop+companion", &error);
+    ASSERT_TRUE(fromFile) << error;
+    SimulatedWindows file(std::move(*fromFile)), builtIn;
+    const World a = file.snapshot(), b = builtIn.snapshot();
+    ASSERT_EQ(a.monitors.size(), b.monitors.size());
+    for (std::size_t i = 0; i < a.monitors.size(); ++i) {
+        EXPECT_EQ(a.monitors[i].deviceId, b.monitors[i].deviceId);
+        EXPECT_EQ(a.monitors[i].current, b.monitors[i].current);
+        EXPECT_EQ(a.monitors[i].modes, b.monitors[i].modes);
+    }
+    EXPECT_EQ(a.topology, b.topology);
+}
+
+class ScenarioWorld : public SimTest {
+protected:
+    static World Load(const char* name) {
+        std::string error;
+        auto world = BuiltInScenario(name, &error);
+        EXPECT_TRUE(world) << error;
+        return world ? *world : World{};
+    }
+};
+
+struct MirrorWithPortrait : ScenarioWorld {
+    MirrorWithPortrait() { windows.load(Load("mirror-with-portrait")); }
+};
+
+TEST_F(MirrorWithPortrait, IsOneOutputShowingBothMonitors) {
+    EXPECT_EQ(monitorsOf(kDisplay1).size(), 2u);
+    EXPECT_EQ(adapterOutput(1).StateFlags, 0u);
+    EXPECT_EQ(query(kQdcDatabaseCurrent).topology, kDisplayConfigTopologyClone);
+}
+
+struct TwoSecondaries : ScenarioWorld {
+    TwoSecondaries() { windows.load(Load("two-secondaries")); }
+};
+
+TEST_F(TwoSecondaries, ListsTheOfficeMonitorBeforeTheCompanion) {
+    EXPECT_NE(monitorsOf(kDisplay2).at(0).DeviceID.find(u"QQQ2460"), std::u16string::npos);
+    EXPECT_NE(monitorsOf(kDisplay3).at(0).DeviceID.find(u"GWD4140"), std::u16string::npos);
+    EXPECT_EQ(current(kDisplay3).dmPosition, (PointL{3840, 0}));
+}
+
+struct Broken : ScenarioWorld {
+    Broken() { windows.load(Load("broken")); }
+};
+
+TEST_F(Broken, CarriesTheFaultsItPromises) {
+    EXPECT_EQ(monitorsOf(kDisplay2).at(0).DeviceID.rfind(u"MONITOR\\AB12\\", 0), 0u);
+    EXPECT_EQ(monitorsOf(kDisplay3).at(0).DeviceID.rfind(u"monitor\\GWD4140\\", 0), 0u);
+    EXPECT_EQ(monitorsOf(kDisplay3).at(0).DeviceString, u"Generic Non-PnP Monitor");
+    const World world = windows.snapshot();
+    EXPECT_EQ(world.files.count(u"C:\\WINDOWS\\system32\\spool\\drivers\\color\\missing.icm"), 0u);
+    EXPECT_EQ(world.files.at(u"C:\\Users\\user\\AppData\\Local\\truncated.icm").size(), 100u);
+}
+
+TEST(Scenarios, MistakesAreErrorsThatSayWhere) {
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"monitors": [{"preset": "companion", "curent": {}}]})", "monitors[0]: unknown key \"curent\""},
+        {R"({"monitors": [], "topolgy": "clone"})", "scenario: unknown key \"topolgy\""},
+        {R"({"monitors": [{"hardwareId": "ABC1234", "modes": ["1920x1080"]}]})",
+         "monitors[0].modes[0]: expected"},
+        {R"({"monitors": [{"preset": "companion", "physicalMonitors": [{"vcp": {"0x10": {"curent": 1}}}]}]})",
+         "monitors[0].physicalMonitors[0].vcp.0x10: unknown key \"curent\""},
+        {R"({"monitors": [{"preset": "companion", "output": -1}]})",
+         "monitors[0].output: expected an unsigned"},
+        {R"({"monitors": [{"preset": "companion"}, {"preset": "companion"}]})", "used twice"},
+        {R"({"monitors": [{"modes": ["1920x1080@60"]}]})", "monitors[0]: a monitor needs a hardwareId"},
+        {R"({"monitors": [], "topology": "mirror"})", "topology: expected"},
+        {R"({"monitors": [{"preset": "companion", "dpi": {"recommended": 110}}]})",
+         "not one of Windows' scale steps"},
+        {R"({"monitors": [)", "not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseScenario(c.json, &error)) << c.json;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.json << " → " << error;
+    }
+}
+
+TEST(Scenarios, ResolveTakesANameOrAFileAndNamesTheShippedOnesWhenNeither) {
+    const auto file = std::filesystem::temp_directory_path() / "qelmor-scenario-test.json";
+    {
+        std::ofstream out(file);
+        out << R"({"monitors": [{"preset": "laptop-panel"}], "registry": {"HKCU\\Software\\QELMOR": {"x": {"type": "REG_DWORD", "data": -2}}}})";
+    }
+    std::string error;
+    auto world = ResolveScenario(file.string(), &error);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(world) << error;
+    EXPECT_EQ(world->name, "qelmor-scenario-test");
+    SimulatedWindows windows(std::move(*world));
+    EXPECT_EQ(windows.registryValue(u"HKCU\\Software\\QELMOR", u"x")->data,
+              (std::vector<uint8_t>{0xFE, 0xFF, 0xFF, 0xFF}));
+
+    EXPECT_FALSE(ResolveScenario("laptop+nothing", &error));
+    EXPECT_NE(error.find("laptop+companion"), std::string::npos) << error;
+}
+
+} // namespace
+} // namespace qelmor::platform::windows::sim
