@@ -27,9 +27,10 @@ public:
     static ThemeController* theme();
     static HomeController* home();
 
-    // The messenger of the app's channels, set at start-up before the root
-    // view builds; without one, channel calls fail as not implemented.
+    // The messenger of the app's channels, set at start-up; without one,
+    // channel calls fail as not implemented.
     static void setMessenger(engine::BinaryMessenger* messenger);
+    static engine::BinaryMessenger* messenger();
 };
 
 } // namespace qelmor::app

@@ -1,5 +1,7 @@
 #include "app/frame/offscreen_shot.h"
 
+#include "app/core/preference_store.h"
+#include "app/core/qt_task_runner.h"
 #include "app/frame/app_controllers.h"
 #include "app/frame/app_pages.h"
 #include "app/frame/app_theme.h"
@@ -12,6 +14,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace qelmor::app {
@@ -28,6 +31,20 @@ void settle(int milliseconds) {
 }
 
 } // namespace
+
+struct ScratchPreferences::Parts {
+    QTemporaryDir folder;
+    QtTaskRunner completions{QCoreApplication::instance()};
+    PreferenceStore store{folder.filePath(QStringLiteral("preferences.json")), completions};
+};
+
+ScratchPreferences::ScratchPreferences() : parts_(std::make_unique<Parts>()) {
+    PreferenceStore::setInstance(&parts_->store);
+}
+
+ScratchPreferences::~ScratchPreferences() {
+    PreferenceStore::setInstance(nullptr);
+}
 
 void prepareOffscreenEnvironment() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

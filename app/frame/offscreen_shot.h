@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,20 @@ QString loadTouchApp(QQuickView& view, QSize size);
 
 // The whole frame rendered offscreen; a null image and `error` set on failure.
 QImage renderShot(const ShotRequest& request, QString* error = nullptr);
+
+// A preference store in a temporary folder, installed for Sp while it lives,
+// so renders and UI tests never read or change the user's preferences.
+class ScratchPreferences {
+public:
+    ScratchPreferences();
+    ~ScratchPreferences();
+    ScratchPreferences(const ScratchPreferences&) = delete;
+    ScratchPreferences& operator=(const ScratchPreferences&) = delete;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
 
 // For the environment of offscreen renders: software scene graph, offscreen
 // platform unless a display is asked for.

@@ -2,7 +2,9 @@
 
 #include "app/core/log.h"
 #include "app/core/method_channel_client.h"
+#include "app/core/sp.h"
 #include "app/core/tasks.h"
+#include "app/frame/app_controllers.h"
 #include "app/frame/app_locale.h"
 #include "app/frame/simple_toast.h"
 
@@ -10,23 +12,19 @@ namespace qelmor::app {
 
 namespace {
 
-QCoro::Task<std::optional<std::string>> noStoredLanguage() {
-    co_return std::nullopt;
-}
-
-QCoro::Task<void> invokeMenuLanguage(std::shared_ptr<MethodChannelClient> client, std::string languageCode) {
-    if (!client) throw ChannelNotImplemented("updateMenuLanguage");
-    co_await client->invoke("updateMenuLanguage", EncodableValue(languageCode));
+QCoro::Task<void> invokeMenuLanguage(std::string languageCode) {
+    engine::BinaryMessenger* messenger = AppControllers::messenger();
+    if (messenger == nullptr) throw ChannelNotImplemented("updateMenuLanguage");
+    MethodChannelClient client(*messenger, ThemeController::kLanguageChannel);
+    co_await client.invoke("updateMenuLanguage", EncodableValue(languageCode));
 }
 
 } // namespace
 
-ThemeController::Services ThemeController::defaultServices(engine::BinaryMessenger* messenger) {
-    std::shared_ptr<MethodChannelClient> client;
-    if (messenger != nullptr) client = std::make_shared<MethodChannelClient>(*messenger, kLanguageChannel);
+ThemeController::Services ThemeController::defaultServices() {
     return Services{
-        [] { return noStoredLanguage(); },
-        [client](std::string languageCode) { return invokeMenuLanguage(client, std::move(languageCode)); },
+        [] { return Sp::getString(sp_keys::kLocalLang); },
+        [](std::string languageCode) { return invokeMenuLanguage(std::move(languageCode)); },
         CommonUtils::systemLocale(),
     };
 }

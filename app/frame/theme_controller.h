@@ -10,16 +10,9 @@
 #include <qcorotask.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 
-namespace qelmor::engine {
-class BinaryMessenger;
-}
-
 namespace qelmor::app {
-
-class MethodChannelClient;
 
 // Tells the native menu the UI language; throws when the call fails.
 using MenuLanguageNotifier = std::function<QCoro::Task<void>(std::string languageCode)>;
@@ -41,9 +34,9 @@ public:
         LocaleId systemLocale;           // what the platform reports
     };
 
-    // Production services: no stored language until preferences are wired,
-    // the language channel on `messenger` (fails when nothing serves it).
-    static Services defaultServices(engine::BinaryMessenger* messenger);
+    // Production services: "localLang" from the preferences, the language
+    // channel on the app's messenger (the call fails when nothing serves it).
+    static Services defaultServices();
 
     explicit ThemeController(Services services, QObject* parent = nullptr);
     ~ThemeController() override;

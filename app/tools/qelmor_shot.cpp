@@ -19,6 +19,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication application(argc, argv);
     QtScheduler timers;
     setScheduler(&timers);
+    ScratchPreferences preferences;
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Renders a page of the app offscreen into a PNG."));
     parser.addHelpOption();

@@ -3,6 +3,7 @@
 
 #include "app/core/scheduler.h"
 #include "app/frame/app_theme.h"
+#include "app/frame/offscreen_shot.h"
 
 #include <QGuiApplication>
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     qelmor::app::AppTheme::installApplicationFont();
     qelmor::app::ManualScheduler scheduler;
     qelmor::app::setScheduler(&scheduler);
+    qelmor::app::ScratchPreferences preferences;
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     qelmor::app::setScheduler(nullptr);

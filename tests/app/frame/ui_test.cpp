@@ -1,10 +1,13 @@
 #include "app/core/controller_registry.h"
 #include "app/core/scheduler.h"
+#include "app/core/sp.h"
 #include "app/frame/app_controllers.h"
+#include "app/frame/app_locale.h"
 #include "app/frame/app_pages.h"
 #include "app/frame/app_theme.h"
 #include "app/frame/offscreen_shot.h"
 #include "app/frame/simple_toast.h"
+#include "tests/support/task_outcome.h"
 
 #include <QDir>
 #include <QFontInfo>
@@ -242,6 +245,17 @@ TEST_F(FrameUiTest, LanguageTestPageSwitchesTheUiAndShowsTheNotice) {
               "语言切换\n已切换到 中文\n请观察菜单栏是否跟随切换");
     advance(3300ms); // the notice's 3 seconds and its leaving animation
     EXPECT_EQ(SimpleToast::instance().currentEntry(), nullptr);
+}
+
+TEST(ThemeControllerStart, ReadsTheStoredLanguageFromThePreferences) {
+    auto stored = testing::watch(Sp::setString(sp_keys::kLocalLang, "de"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored->done; }, 5000));
+    ThemeController* theme = AppControllers::theme(); // registers and initialises
+    EXPECT_EQ(theme->localeName(), "de");
+    EXPECT_EQ(AppLocale::instance().localizations().text("sure"), "Holen Sie es sich");
+    ControllerRegistry::instance().clear();
+    auto cleared = testing::watch(Sp::setString(sp_keys::kLocalLang, ""));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cleared->done; }, 5000));
 }
 
 // --- Screenshots -----------------------------------------------------------
