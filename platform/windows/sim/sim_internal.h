@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -111,10 +112,14 @@ struct SimulatedWindows::State {
     std::filesystem::path documents;
     bool ownsDocuments = false;
 
-    // Display-change handlers, called with `mutex` released.
-    std::recursive_mutex handlersMutex;
-    std::map<uint64_t, DisplayChangeHandler> handlers;
-    uint64_t nextSubscription = 1;
+    // Display-change handlers, called with `mutex` released. Shared with the
+    // subscriptions, which may outlive the simulation.
+    struct Handlers {
+        std::recursive_mutex mutex;
+        std::map<uint64_t, DisplayChangeHandler> byId;
+        uint64_t nextId = 1;
+    };
+    std::shared_ptr<Handlers> handlers = std::make_shared<Handlers>();
     uint32_t displayChanges = 0; // guarded by mutex
 
     uintptr_t newHandle() { return nextHandle++; }

@@ -398,10 +398,10 @@ void SimulatedWindows::State::raiseDisplayChange() {
                 change.height = output.mode.height;
             }
     }
-    std::lock_guard lock(handlersMutex);
-    const auto handlers_ = handlers; // a handler may unsubscribe itself
-    for (const auto& [id, handler] : handlers_)
-        if (handlers.count(id)) handler(change);
+    std::lock_guard lock(handlers->mutex);
+    const auto current = handlers->byId; // a handler may unsubscribe itself
+    for (const auto& [id, handler] : current)
+        if (handlers->byId.count(id)) handler(change);
 }
 
 CallScope::CallScope(SimulatedWindows::State& state, const std::string& operation, std::string arguments)
@@ -523,13 +523,15 @@ ProcessApi& SimulatedWindows::processes() {
 }
 
 DisplayChangeSubscription SimulatedWindows::subscribeDisplayChange(DisplayChangeHandler handler) {
-    std::lock_guard lock(state_->handlersMutex);
-    const uint64_t id = state_->nextSubscription++;
-    state_->handlers.emplace(id, std::move(handler));
-    State* state = state_.get();
-    return DisplayChangeSubscription([state, id] {
-        std::lock_guard lock(state->handlersMutex);
-        state->handlers.erase(id);
+    auto handlers = state_->handlers;
+    std::lock_guard lock(handlers->mutex);
+    const uint64_t id = handlers->nextId++;
+    handlers->byId.emplace(id, std::move(handler));
+    return DisplayChangeSubscription([weak = std::weak_ptr(handlers), id] {
+        if (auto alive = weak.lock()) {
+            std::lock_guard lock(alive->mutex);
+            alive->byId.erase(id);
+        }
     });
 }
 

@@ -119,6 +119,15 @@ TEST_F(SimulatedDisplay, DisplayChangeHandlersRunUntilTheirSubscriptionEnds) {
     subscription.reset();
     ASSERT_TRUE(windows.plugMonitor("GWD4140"));
     EXPECT_EQ(calls, 1);
+
+    // A subscription may outlive its simulation (the runner's window does).
+    DisplayChangeSubscription outliving;
+    {
+        SimulatedWindows gone;
+        outliving = gone.subscribeDisplayChange([](const DisplayChange&) {});
+    }
+    EXPECT_TRUE(outliving.active());
+    outliving.reset();
 }
 
 class CloneWorld : public SimTest {
