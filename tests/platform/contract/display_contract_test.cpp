@@ -269,5 +269,20 @@ TEST_F(DisplayConfigContract, ScaleStepsOfAnActiveSource) {
     EXPECT_LE(steps.current, steps.maximum);
 }
 
+TEST_F(DisplayConfigContract, PersistenceKeyOfAnActiveTarget) {
+    query(kQdcOnlyActivePaths);
+    ASSERT_FALSE(paths.empty());
+    std::u16string key;
+    const int32_t result =
+        GetMonitorUniqueName(display(), paths[0].targetInfo.adapterId, paths[0].targetInfo.id, &key);
+    if (RunningUnderWine()) {
+        // Nor the undocumented per-monitor key packet.
+        EXPECT_EQ(result, static_cast<int32_t>(kErrorInvalidParameter));
+        return;
+    }
+    ASSERT_EQ(result, 0);
+    EXPECT_FALSE(key.empty());
+}
+
 } // namespace
 } // namespace qelmor::platform::windows::contract
