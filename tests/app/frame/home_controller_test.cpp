@@ -1,6 +1,8 @@
 #include "app/core/method_channel_client.h"
 #include "app/core/scheduler.h"
+#include "app/frame/app_controllers.h"
 #include "app/modules/home/home_controller.h"
+#include "engine/message_hub.h"
 #include "log_capture.h"
 #include "tests/support/task_outcome.h"
 
@@ -68,6 +70,59 @@ TEST(HomeControllerTest, NavigationFollowsTheDisplayList) {
     EXPECT_EQ(home.currentPage(), SettingsPageType::dualScreen); // the page showing stays
     home.setDisplayVendorIds({7908});
     EXPECT_EQ(home.navigationItemsForView().size(), 5);
+}
+
+QCoro::Task<std::optional<std::string>> storedLanguage(std::string value) {
+    co_return value;
+}
+
+struct NativeSide : ::testing::Test {
+    engine::InlineTaskRunner platform, ui;
+    engine::MessageHub hub{platform, ui};
+    std::vector<engine::MethodCall> calls;
+    bool failing = false;
+
+    void serve(engine::MethodChannel& channel, EncodableValue reply) {
+        channel.setMethodCallHandler(
+            [this, reply](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+                calls.push_back(call);
+                if (failing) return result->error("display_not_found", "no display");
+                result->success(reply);
+            });
+    }
+};
+
+TEST_F(NativeSide, DisplayListComesFromThePanelBridgeChannel) {
+    engine::MethodChannel native(hub.nativeMessenger(), "panel_bridge/display");
+    const EncodableMap display{{EncodableValue("displayId"), EncodableValue(int64_t{42})},
+                               {EncodableValue("vendorId"), EncodableValue(int32_t{25368})}};
+    serve(native, EncodableValue(EncodableList{EncodableValue(display)}));
+    PanelBridgeDisplayApi api(hub.appMessenger());
+    HomeController home(&api);
+
+    auto maps = testing::watch(home.getDisplayInfo());
+    ASSERT_EQ(maps->result().size(), 1u);
+    EXPECT_EQ(maps->result()[0].at("displayId"), EncodableValue(int64_t{42}));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].method, "getWindowsDisplayInfo");
+
+    failing = true;
+    auto failed = testing::watch(home.getDisplayInfo());
+    EXPECT_THROW(failed->result(), ChannelError);
+}
+
+TEST_F(NativeSide, MenuLanguageGoesOutOnTheLanguageChannel) {
+    engine::MethodChannel native(hub.nativeMessenger(), "com.qelmor.desktop/language");
+    serve(native, EncodableValue());
+    AppControllers::setMessenger(&hub.appMessenger());
+    ThemeController::Services services = ThemeController::defaultServices();
+    services.readLocalLang = [] { return storedLanguage("zh_Hant"); };
+    ThemeController theme(std::move(services));
+    testing::watch(theme.init())->result();
+    AppControllers::setMessenger(nullptr);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].method, "updateMenuLanguage");
+    EXPECT_EQ(calls[0].arguments, EncodableValue("zh")); // also "zh" for Traditional Chinese
 }
 
 TEST(HomeControllerTest, DisplayListWithoutTheChannelIsAnError) {
