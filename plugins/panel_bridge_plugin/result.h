@@ -22,7 +22,7 @@ public:
 
 private:
     template <std::size_t I, typename V>
-    Result(std::in_place_index_t<I> tag, V&& v) : state_(tag, std::move(v)) {}
+    Result(std::in_place_index_t<I> tag, V value) : state_(tag, std::move(value)) {}
     std::variant<T, std::string> state_;
 };
 
