@@ -34,10 +34,10 @@ bool SimpleToast::isMounted(QObject* context) {
 }
 
 void SimpleToast::show(QObject* context, const QString& message, ToastType type) {
-    attempt(QPointer<QObject>(context), context != nullptr, message, type);
+    attempt(QPointer<QObject>(context), message, type);
 }
 
-void SimpleToast::attempt(QPointer<QObject> context, bool /*hadContext*/, QString message, ToastType type) {
+void SimpleToast::attempt(QPointer<QObject> context, QString message, ToastType type) {
     removeCurrent();
     if (!isMounted(context)) {
         Log::warning("SimpleToast: Context is not mounted, cannot show toast");
@@ -79,7 +79,7 @@ void SimpleToast::retryLater(QPointer<QObject> context, QString message, ToastTy
     std::erase_if(retryTimers_, [](const TimerHandle& timer) { return !timer.active(); });
     retryTimers_.push_back(scheduler().singleShot(delay, [this, context, message, type] {
         // A context that went away meanwhile drops the toast silently.
-        if (isMounted(context)) attempt(context, true, message, type);
+        if (isMounted(context)) attempt(context, message, type);
     }));
 }
 
@@ -105,6 +105,7 @@ void SimpleToast::removeCurrent() {
     current_ = nullptr;
     currentOverlay_ = nullptr;
     if (entry == nullptr) return;
+    entry->stop();
     if (overlay != nullptr) overlay->removeEntry(entry);
     entry->deleteLater();
 }
@@ -206,6 +207,12 @@ void ToastEntry::hide() {
         // The action may delete this entry (later): nothing runs after it.
         if (onDismiss_) onDismiss_(this);
     });
+}
+
+void ToastEntry::stop() {
+    enterTimer_.cancel();
+    lifeTimer_.cancel();
+    leaveTimer_.cancel();
 }
 
 void ToastEntry::setPhase(Phase phase) {

@@ -90,7 +90,7 @@ public:
 private:
     SimpleToast() = default;
     static bool isMounted(QObject* context);
-    void attempt(QPointer<QObject> context, bool hadContext, QString message, ToastType type);
+    void attempt(QPointer<QObject> context, QString message, ToastType type);
     void retryLater(QPointer<QObject> context, QString message, ToastType type, Milliseconds delay,
                     const char* warningPrefix);
     void showSnackBar(QObject* context, const QString& message, ToastType type);
@@ -131,6 +131,8 @@ public:
     void start();
     // The leaving animation, then the dismiss action; once only.
     Q_INVOKABLE void hide();
+    // Removed from its overlay: no timer of it runs any more.
+    void stop();
 
     const QString& message() const { return message_; }
     SimpleToast::ToastType type() const { return type_; }

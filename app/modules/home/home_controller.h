@@ -25,6 +25,7 @@ class HomeController : public Controller {
     Q_PROPERTY(QVariantList navigationItems READ navigationItemsForView NOTIFY updated)
     Q_PROPERTY(QString currentPageSource READ currentPageSource NOTIFY updated)
 public:
+    // SettingsPageType for QML, same members and order.
     enum class Page { systemDisplay, display, dualScreen, freeScreen, other };
     Q_ENUM(Page)
 

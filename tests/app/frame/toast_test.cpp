@@ -95,6 +95,7 @@ TEST_F(SimpleToastTest, SecondToastReplacesTheFirstAtOnce) {
     advance(3000ms);
     EXPECT_EQ(overlay.shown.size(), 1u);
     EXPECT_EQ(overlay.shown[0]->phase(), ToastEntry::Phase::leaving);
+    EXPECT_EQ(first->phase(), ToastEntry::Phase::entering); // its timers went with it
 }
 
 TEST_F(SimpleToastTest, TapHidesAfterTheLeavingAnimation) {
