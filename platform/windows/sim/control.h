@@ -10,8 +10,9 @@
 //   plug <monitor> | unplug <monitor>
 //   topology <clone|extend|internal|external>
 //   scenario <name or file>             load another world
-//   fail <operation> [always|nth N|every N] [error E]   |  clear-failures
-//   show                                the world as JSON
+//   fail <operation> [always|nth N|every N] [error E] [code C]  |  clear-failures
+//   show                                the world in one line
+// Every change answers "ok " and the world in one line, as `show` does.
 
 #include "platform/windows/sim/simulated_windows.h"
 

@@ -4,6 +4,9 @@
 #include "tests/platform/sim/sim_fixture.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 
 namespace qelmor::platform::windows::sim {
 namespace {
@@ -71,6 +74,27 @@ TEST_F(ControlCommands, TheSocketServesTheSameUserAndIsPrivate) {
     EXPECT_FALSE(std::filesystem::exists(socket));
     EXPECT_FALSE(SendControlCommand(socket, {"show"}, &reply, &error));
 }
+
+#ifdef QELMOR_SIM_COMMAND
+TEST_F(ControlCommands, TheQelmorSimCommandTurnsTheCompanionOfARunningSimulation) {
+    const auto socket =
+        std::filesystem::temp_directory_path() / ("qelmor-sim-command-" + std::to_string(getpid()) + ".sock");
+    std::string error;
+    auto server = ControlServer::Start(windows, socket, &error);
+    ASSERT_TRUE(server) << error;
+    auto run = [&](const std::string& arguments) {
+        const std::string command = std::string(QELMOR_SIM_COMMAND) + " --socket '" + socket.string() + "' " +
+                                    arguments + " >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run("rotate GWD4140 270"), 0);
+    EXPECT_EQ(windows.snapshot().monitors[1].physicalMonitors[0].vcp.at(0xAA).current, 8u);
+    EXPECT_EQ(run("rotate GWD4140 45"), 1) << "refused";
+    server.reset();
+    EXPECT_EQ(run("show"), 2) << "nothing answers";
+}
+#endif
 
 } // namespace
 } // namespace qelmor::platform::windows::sim
