@@ -72,7 +72,7 @@ std::string Describe(const World& world) {
 std::string Usage() {
     return "commands: rotate <monitor> <0|90|180|270>; vcp <monitor> <code> <value>; plug <monitor>; unplug "
            "<monitor>; topology <clone|extend|internal|external>; scenario <name|file>; fail <operation> "
-           "[always|nth N|every N] [error E] [code C]; clear-failures; show";
+           "[always|nth N|every N] [error E] [code C]; clear-failures; latency <operation|*> <ms>; show";
 }
 
 } // namespace
@@ -140,6 +140,12 @@ std::string ExecuteControlCommand(SimulatedWindows& windows, const std::vector<s
         }
         windows.addFailure(rule);
         return "ok failing " + rule.operation;
+    }
+    if (command == "latency" && words.size() == 3) {
+        const auto milliseconds = Number(words[2]);
+        if (!milliseconds || *milliseconds > 60000) return Error("latency is 0…60000 ms");
+        windows.setLatency(words[1], std::chrono::milliseconds(*milliseconds));
+        return "ok " + words[1] + " takes " + words[2] + " ms";
     }
     if (command == "clear-failures" && words.size() == 1) {
         windows.clearFailures();

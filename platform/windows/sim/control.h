@@ -11,6 +11,7 @@
 //   topology <clone|extend|internal|external>
 //   scenario <name or file>             load another world
 //   fail <operation> [always|nth N|every N] [error E] [code C]  |  clear-failures
+//   latency <operation|*> <ms>          calls take that long (a slow DDC/CI bus)
 //   show                                the world in one line
 // Every change answers "ok " and the world in one line, as `show` does.
 

@@ -28,17 +28,19 @@ int main(int argc, char** argv) {
         }
     }
     if (words.empty()) {
-        std::fprintf(stderr,
-                     "usage: qelmor-sim [--socket PATH] <command> [arguments]\n"
-                     "  rotate <monitor> <0|90|180|270>    turn the monitor through its OSD (VCP 0xAA)\n"
-                     "  vcp <monitor> <code> <value>       change a VCP value\n"
-                     "  plug <monitor> | unplug <monitor>\n"
-                     "  topology <clone|extend|internal|external>\n"
-                     "  scenario <name|file>               load another world\n"
-                     "  fail <operation> [always|nth N|every N] [error E] [code C] | clear-failures\n"
-                     "  show                               describe the world\n"
-                     "The socket is %s unless --socket or QELMOR_SIM_SOCKET says otherwise.\n",
-                     DefaultControlSocketPath().c_str());
+        std::fprintf(
+            stderr,
+            "usage: qelmor-sim [--socket PATH] <command> [arguments]\n"
+            "  rotate <monitor> <0|90|180|270>    turn the monitor through its OSD (VCP 0xAA)\n"
+            "  vcp <monitor> <code> <value>       change a VCP value\n"
+            "  plug <monitor> | unplug <monitor>\n"
+            "  topology <clone|extend|internal|external>\n"
+            "  scenario <name|file>               load another world\n"
+            "  fail <operation> [always|nth N|every N] [error E] [code C] | clear-failures\n"
+            "  latency <operation|*> <ms>         make calls slow (e.g. GetVCPFeatureAndVCPFeatureReply)\n"
+            "  show                               describe the world\n"
+            "The socket is %s unless --socket or QELMOR_SIM_SOCKET says otherwise.\n",
+            DefaultControlSocketPath().c_str());
         return 2;
     }
     std::string reply, error;

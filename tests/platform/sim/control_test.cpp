@@ -34,6 +34,8 @@ TEST_F(ControlCommands, EachCommandChangesTheWorldOrSaysWhyNot) {
         {{"scenario", "laptop-only"}, "ok"},
         {{"fail", "SetVCPFeature", "every", "2", "error", "31"}, "ok"},
         {{"clear-failures"}, "ok"},
+        {{"latency", "SetVCPFeature", "0"}, "ok"},
+        {{"latency", "SetVCPFeature", "soon"}, "error"},
         {{"rotate", "GWD4140", "45"}, "error"},
         {{"rotate", "nobody", "90"}, "error"},
         {{"vcp", "GWD4140", "0x1AA", "1"}, "error"},
