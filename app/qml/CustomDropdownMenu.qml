@@ -58,31 +58,33 @@ Item {
             color: AppTheme.secondaryIcon
         }
 
-        BusyIndicator {
+        // The loading spinner: a three-quarter ring turning once a second.
+        Item {
             visible: control.isLoading
             width: 16
-            height: 16
-            anchors.verticalCenter: parent.verticalCenter
-            running: visible
-            contentItem: Item {
+            height: 40
+
+            Canvas {
+                objectName: "dropdownSpinner"
+                anchors.centerIn: parent
+                width: 16
+                height: 16
+                onPaint: {
+                    const context = getContext("2d");
+                    context.reset();
+                    context.lineWidth = 2;
+                    context.strokeStyle = "#4096FF";
+                    context.lineCap = "round";
+                    context.beginPath();
+                    context.arc(8, 8, 7, 0, 1.5 * Math.PI);
+                    context.stroke();
+                }
                 RotationAnimator on rotation {
                     from: 0
                     to: 360
                     duration: 1000
                     loops: Animation.Infinite
                     running: control.isLoading
-                }
-                Rectangle {
-                    anchors.fill: parent
-                    radius: width / 2
-                    color: "transparent"
-                    border.width: 2
-                    border.color: "#4096FF"
-                }
-                Rectangle {
-                    width: 6
-                    height: 6
-                    color: "white"
                 }
             }
         }

@@ -51,6 +51,22 @@ Rectangle {
     }
 
     CustomDropdownMenu {
+        objectName: "loadingMenu"
+        x: 40
+        y: 280
+        label: "Resolution"
+        isLoading: true
+    }
+
+    CustomDropdownMenu {
+        objectName: "errorMenu"
+        x: 40
+        y: 330
+        label: "Refresh Rate"
+        errorText: "获取失败"
+    }
+
+    CustomDropdownMenu {
         objectName: "emptyMenu"
         x: 40
         y: 200
