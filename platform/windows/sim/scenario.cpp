@@ -135,10 +135,14 @@ ModeSpec Mode(const Json& value, const std::string& where) {
     if (value.is_string()) {
         const auto text = value.get<std::string>();
         unsigned width = 0, height = 0, frequency = 0, depth = 32;
-        char tail = 0;
-        const int read =
-            std::sscanf(text.c_str(), "%ux%u@%u/%u%c", &width, &height, &frequency, &depth, &tail);
-        if (read < 3 || read > 4 || width == 0 || height == 0)
+        int used = 0;
+        const bool plain = std::sscanf(text.c_str(), "%ux%u@%u%n", &width, &height, &frequency, &used) == 3 &&
+                           static_cast<std::size_t>(used) == text.size();
+        const bool withDepth =
+            !plain &&
+            std::sscanf(text.c_str(), "%ux%u@%u/%u%n", &width, &height, &frequency, &depth, &used) == 4 &&
+            static_cast<std::size_t>(used) == text.size();
+        if ((!plain && !withDepth) || width == 0 || height == 0 || text.find('-') != std::string::npos)
             Throw(where, "expected \"<width>x<height>@<frequency>\" with an optional \"/<bits per pixel>\"");
         return {width, height, frequency, depth};
     }
