@@ -1,5 +1,6 @@
 #include "app/frame/common_utils.h"
 
+#include "app/frame/app_locale.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QLocale>
@@ -62,6 +63,10 @@ LocaleId CommonUtils::resolveUiLocale(const LocaleId& locale) {
 
 bool CommonUtils::isChinese(const LocaleId& uiLocale) {
     return canonicalLanguage(uiLocale.language) == "zh";
+}
+
+bool CommonUtils::isChinese() {
+    return isChinese(AppLocale::instance().uiLocale());
 }
 
 LocaleId CommonUtils::systemLocale() {

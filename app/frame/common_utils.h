@@ -37,6 +37,8 @@ public:
 
     // The UI language is Chinese (Simplified or Traditional).
     static bool isChinese(const LocaleId& uiLocale);
+    // The same for the locale the UI is showing now.
+    static bool isChinese();
 
     // The system locale as the platform reports it (language, script when
     // reported, country).

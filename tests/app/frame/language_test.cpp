@@ -172,10 +172,12 @@ TEST(ThemeControllerTest, InitAppliesTheStoredLocaleAndTellsTheMenu) {
     EXPECT_EQ(AppLocale::instance().localizations().code(), "zh_Hant");
     EXPECT_EQ(l10n.texts().value("sure").toString(), "確定");
     EXPECT_TRUE(l10n.isChinese());
+    EXPECT_TRUE(CommonUtils::isChinese());
     EXPECT_EQ(calls->languages, std::vector<std::string>{"zh"});
 
     testing::watch(theme.updateLanguage(LocaleId{"en", "", ""}))->result();
     EXPECT_EQ(l10n.texts().value("sure").toString(), "sure");
+    EXPECT_FALSE(CommonUtils::isChinese());
     EXPECT_EQ(theme.uiLanguageCode(), "en");
     EXPECT_EQ(calls->languages, (std::vector<std::string>{"zh", "en"}));
 }
