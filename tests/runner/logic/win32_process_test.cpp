@@ -1,0 +1,56 @@
+// The runner's native window steps on a real top-level window (the Wine lane;
+// needs an X server, as every window under Wine does).
+#include "runner/logic/win32_process.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+using namespace qelmor::runner;
+
+namespace {
+
+// A hidden overlapped window of a throw-away class, destroyed with the fixture.
+struct HiddenWindow : ::testing::Test {
+    HWND window = nullptr;
+
+    void SetUp() override {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"QelmorRunnerTestWindow";
+        RegisterClassW(&windowClass);
+        window = CreateWindowExW(0, windowClass.lpszClassName, L"QELMOR", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                                 nullptr, nullptr, windowClass.hInstance, nullptr);
+        ASSERT_NE(window, nullptr) << "CreateWindowExW failed: " << GetLastError();
+    }
+    void TearDown() override {
+        if (window != nullptr) DestroyWindow(window);
+        UnregisterClassW(L"QelmorRunnerTestWindow", GetModuleHandleW(nullptr));
+    }
+};
+
+} // namespace
+
+TEST_F(HiddenWindow, IsPlacedAtTheScaledOuterRectangleAndStaysHidden) {
+    const unsigned dpi = win32::dpiOfMonitorNearest(kInitialWindowLogicalRect.x, kInitialWindowLogicalRect.y);
+    EXPECT_GE(dpi, 96u);
+    const WindowRect rect = scaleForDpi(kInitialWindowLogicalRect, 120);
+    ASSERT_TRUE(win32::placeWindow(window, rect));
+
+    RECT outer{};
+    ASSERT_TRUE(GetWindowRect(window, &outer));
+    EXPECT_EQ((WindowRect{outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}), rect);
+    EXPECT_FALSE(IsWindowVisible(window));
+}
+
+TEST_F(HiddenWindow, TitleBarAttributesAndCloakingNeverDisturbTheWindow) {
+    // DwmSetWindowAttribute's answers are ignored by design; what matters is
+    // that the calls are well-formed and leave the window as it was.
+    win32::applyDwmAttributes(window, titleBarAttributes(0u));
+    win32::applyDwmAttributes(window, titleBarAttributes(std::nullopt));
+    win32::setCloaked(window, true);
+    win32::setCloaked(window, false);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_FALSE(IsWindowVisible(window));
+}
