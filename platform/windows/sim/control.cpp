@@ -280,6 +280,7 @@ std::unique_ptr<ControlServer> ControlServer::Start(SimulatedWindows& windows,
     if (bound != 0 || chmod(socket.c_str(), 0600) != 0 || listen(fd, 4) != 0) {
         if (error) *error = SystemError("cannot serve " + socket.string());
         close(fd);
+        if (bound == 0) unlink(socket.c_str());
         return nullptr;
     }
     std::unique_ptr<ControlServer> server(new ControlServer(windows, socket, fd));
