@@ -51,9 +51,9 @@ void prepareOffscreenEnvironment() {
     qputenv("QT_QUICK_BACKEND", "software");
 }
 
-std::optional<std::vector<std::optional<int64_t>>> displayWorld(const QString& spec) {
+std::optional<std::vector<std::optional<int64_t>>> displayWorld(const QString& names) {
     std::vector<std::optional<int64_t>> vendors;
-    for (const QString& name : spec.split(QLatin1Char('+'), Qt::SkipEmptyParts)) {
+    for (const QString& name : names.split(QLatin1Char('+'), Qt::SkipEmptyParts)) {
         if (name == QLatin1String("laptop")) {
             vendors.emplace_back(std::nullopt); // built-in panel: no monitor identity
         } else if (name == QLatin1String("companion")) {

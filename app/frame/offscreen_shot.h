@@ -25,7 +25,7 @@ struct ShotRequest {
 
 // The vendor ids of a named set of displays: "laptop", "companion",
 // "portrait", joined with "+". Unknown names give nullopt.
-std::optional<std::vector<std::optional<int64_t>>> displayWorld(const QString& spec);
+std::optional<std::vector<std::optional<int64_t>>> displayWorld(const QString& names);
 
 // Loads TouchApp into `view` (offscreen when the platform is), sized, shown,
 // and waits for its first frame. Returns an error text, empty on success.
