@@ -14,7 +14,6 @@
 #include <QQuickWindow>
 #include <QUrl>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
