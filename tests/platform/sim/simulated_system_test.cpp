@@ -3,6 +3,10 @@
 
 #include "tests/platform/sim/sim_fixture.h"
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 namespace qelmor::platform::windows::sim {
 namespace {
 
@@ -253,3 +257,48 @@ TEST_F(SimulatedSystem, TheExecutableCarriesTheProductVersionResource) {
 
 } // namespace
 } // namespace qelmor::platform::windows::sim
+
+namespace qelmor::platform::windows {
+namespace {
+
+// Restores the backend variable when a test ends.
+class BackendVariable {
+public:
+    BackendVariable() {
+        if (const char* value = std::getenv(kBackendEnvironmentVariable)) saved_ = value;
+    }
+    ~BackendVariable() {
+        if (saved_)
+            setenv(kBackendEnvironmentVariable, saved_->c_str(), 1);
+        else
+            unsetenv(kBackendEnvironmentVariable);
+    }
+    void set(const char* value) { setenv(kBackendEnvironmentVariable, value, 1); }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+TEST(BackendChoice, ExplicitChoiceThenTheVariableThenThePlatform) {
+    BackendVariable variable;
+    variable.set("win32");
+    EXPECT_EQ(ChooseBackend(Backend::simulated), Backend::simulated);
+    EXPECT_EQ(ChooseBackend(), Backend::win32);
+    variable.set("sim");
+    EXPECT_EQ(ChooseBackend(), Backend::simulated);
+    variable.set("Win32"); // names are exact
+    EXPECT_EQ(ChooseBackend(), Backend::simulated);
+    EXPECT_EQ(ParseBackendName("wine"), std::nullopt);
+}
+
+TEST(BackendChoice, TheWin32BackendIsNotPartOfALinuxBuild) {
+    std::string error;
+    EXPECT_EQ(CreateWindowsApi(Backend::win32, &error), nullptr);
+    EXPECT_FALSE(error.empty());
+    auto simulated = CreateWindowsApi(Backend::simulated);
+    ASSERT_NE(simulated, nullptr);
+    EXPECT_NE(sim::AsSimulated(*simulated), nullptr);
+}
+
+} // namespace
+} // namespace qelmor::platform::windows
