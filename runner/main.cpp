@@ -1,5 +1,6 @@
 #include "app/app_host.h"
 #include "app/core/tasks.h"
+#include "app/frame/app_controllers.h"
 #include "app/startup.h"
 #include "runner/logic/command_line.h"
 #include "runner/runner_host.h"
@@ -90,6 +91,8 @@ int main(int argc, char* argv[]) {
     qelmor::runner::RunnerHost host(std::move(options));
     QObject::connect(&host, &qelmor::runner::RunnerHost::firstFrameReady, &host,
                      [&host, offscreen] { reportFirstFrame(host.window(), offscreen); });
+    // The root view's controllers talk to native code as soon as QML builds them.
+    qelmor::app::AppControllers::setMessenger(&host.appMessenger());
     // A window or engine that cannot be created ends the program with 1;
     // COM stays initialised on that path, the process is ending anyway.
     if (!host.start()) return 1;
