@@ -194,6 +194,32 @@ TEST_F(DisplayConfigContract, ActivePathSourcesAreTheAttachedOutputs) {
     EXPECT_EQ(sources, expected);
 }
 
+TEST_F(DisplayConfigContract, PathModesDescribeTheSourcesDesktopAndTheTargetsSignal) {
+    query(kQdcOnlyActivePaths);
+    for (const auto& path : paths) {
+        std::u16string name;
+        ASSERT_EQ(GetSourceDeviceName(display(), path.sourceInfo.adapterId, path.sourceInfo.id, &name), 0);
+        const DevMode current = currentMode(name);
+        ASSERT_LT(path.sourceInfo.modeInfoIdx, modes.size());
+        const DisplayConfigModeInfo& source = modes[path.sourceInfo.modeInfoIdx];
+        EXPECT_EQ(source.id, path.sourceInfo.id);
+        EXPECT_EQ(source.adapterId, path.sourceInfo.adapterId);
+        EXPECT_EQ(source.sourceMode.width, current.dmPelsWidth) << Text(name);
+        EXPECT_EQ(source.sourceMode.height, current.dmPelsHeight);
+        EXPECT_EQ(source.sourceMode.position, current.dmPosition);
+
+        ASSERT_LT(path.targetInfo.modeInfoIdx, modes.size());
+        const DisplayConfigModeInfo& target = modes[path.targetInfo.modeInfoIdx];
+        EXPECT_EQ(target.infoType, kDisplayConfigModeInfoTypeTarget);
+        EXPECT_EQ(target.id, path.targetInfo.id);
+        const bool portrait = path.targetInfo.rotation == kDisplayConfigRotationRotate90 ||
+                              path.targetInfo.rotation == kDisplayConfigRotationRotate270;
+        const DisplayConfig2DRegion& active = target.targetMode.targetVideoSignalInfo.activeSize;
+        EXPECT_EQ(portrait ? active.cy : active.cx, current.dmPelsWidth) << Text(name);
+        EXPECT_EQ(portrait ? active.cx : active.cy, current.dmPelsHeight);
+    }
+}
+
 TEST_F(DisplayConfigContract, TargetNamesCarryAMonitorDevicePath) {
     query(kQdcOnlyActivePaths);
     for (const auto& path : paths) {
