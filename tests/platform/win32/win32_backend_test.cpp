@@ -4,6 +4,7 @@
 // (under Wine in the lane).
 #include "platform/windows/display_config_packets.h"
 #include "platform/windows/text.h"
+#include "platform/windows/win32/conversions.h"
 #include "platform/windows/windows_api.h"
 
 #include <windows.h>
@@ -241,6 +242,70 @@ TEST_F(Win32BackendTest, FailedForwarderLeavesTheWin32ErrorAndSuccessLeavesItAlo
     EXPECT_EQ(seam::GetLastError(), kErrorPathNotFound);
     EXPECT_NE(files.GetFileAttributesW(u"C:\\windows"), kInvalidFileAttributes);
     EXPECT_EQ(seam::GetLastError(), kErrorPathNotFound);
+}
+
+// Every field survives the trip to the SDK structure and back (Wine's
+// SetDisplayConfig ignores what it is given, so only this shows a swapped or
+// dropped field on the way in).
+TEST(Win32Conversions, RecordsSurviveTheTripThroughTheSdkStructures) {
+    using namespace qelmor::platform::windows::win32;
+    DisplayConfigPathInfo path;
+    path.sourceInfo = {{0x11, -2}, 3, 4, 5};
+    path.targetInfo.adapterId = {0x21, -3};
+    path.targetInfo.id = 6;
+    path.targetInfo.modeInfoIdx = 7;
+    path.targetInfo.outputTechnology = kOutputTechnologyHdmi;
+    path.targetInfo.rotation = kDisplayConfigRotationRotate270;
+    path.targetInfo.scaling = 2;
+    path.targetInfo.refreshRate = {60000, 1001};
+    path.targetInfo.scanLineOrdering = 2;
+    path.targetInfo.targetAvailable = 1;
+    path.targetInfo.statusFlags = 3;
+    path.flags = kDisplayConfigPathActive;
+    EXPECT_EQ(FromPath(ToPath(path)), path);
+
+    DisplayConfigModeInfo source;
+    source.infoType = kDisplayConfigModeInfoTypeSource;
+    source.id = 1;
+    source.adapterId = {0x31, 4};
+    source.sourceMode = {1280, 1024, kDisplayConfigPixelFormat32Bpp, {1920, -8}};
+    EXPECT_EQ(FromModeInfo(ToModeInfo(source)), source);
+
+    DisplayConfigModeInfo target;
+    target.infoType = kDisplayConfigModeInfoTypeTarget;
+    target.id = 2;
+    target.targetMode.targetVideoSignalInfo = {148500000,    {67500, 1}, {60, 1}, {1920, 1080},
+                                               {2200, 1125}, 255,        1};
+    EXPECT_EQ(FromModeInfo(ToModeInfo(target)), target);
+
+    DisplayConfigModeInfo image;
+    image.infoType = kDisplayConfigModeInfoTypeDesktopImage;
+    image.desktopImageInfo = {{1920, 1080}, {0, 0, 3840, 2160}, {1, 2, 3, 4}};
+    EXPECT_EQ(FromModeInfo(ToModeInfo(image)), image);
+
+    DevMode mode;
+    mode.dmDeviceName = u"\\\\.\\DISPLAY2";
+    mode.dmFields = kDmPosition | kDmPelsWidth | kDmPelsHeight | kDmDisplayOrientation | kDmDisplayFrequency;
+    mode.dmPosition = {-1080, 200};
+    mode.dmDisplayOrientation = kDmdo90;
+    mode.dmDisplayFixedOutput = 2;
+    mode.dmBitsPerPel = 32;
+    mode.dmPelsWidth = 1080;
+    mode.dmPelsHeight = 1920;
+    mode.dmDisplayFlags = 4;
+    mode.dmDisplayFrequency = 75;
+    const DevMode back = FromDevMode(ToDevMode(mode));
+    EXPECT_EQ(back.dmDeviceName, mode.dmDeviceName);
+    EXPECT_EQ(back.dmSize, kDevModeSize);
+    EXPECT_EQ(back.dmFields, mode.dmFields);
+    EXPECT_EQ(back.dmPosition, mode.dmPosition);
+    EXPECT_EQ(back.dmDisplayOrientation, mode.dmDisplayOrientation);
+    EXPECT_EQ(back.dmDisplayFixedOutput, mode.dmDisplayFixedOutput);
+    EXPECT_EQ(back.dmBitsPerPel, mode.dmBitsPerPel);
+    EXPECT_EQ(back.dmPelsWidth, mode.dmPelsWidth);
+    EXPECT_EQ(back.dmPelsHeight, mode.dmPelsHeight);
+    EXPECT_EQ(back.dmDisplayFlags, mode.dmDisplayFlags);
+    EXPECT_EQ(back.dmDisplayFrequency, mode.dmDisplayFrequency);
 }
 
 } // namespace
