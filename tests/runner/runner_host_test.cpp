@@ -13,6 +13,7 @@
 
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -41,10 +42,10 @@ RunnerOptions optionsWith(std::optional<unsigned> dpi = std::nullopt) {
 }
 
 // Runs the event loop until `done` holds (a thread hop or a frame, not a timing rule).
+// Replies come from the platform thread: wait for them (up to 5 s), running
+// the event loop meanwhile.
 bool processEventsUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 500 && !done(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
+    return QTest::qWaitFor(done, 5000);
 }
 
 } // namespace
