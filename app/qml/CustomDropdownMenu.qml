@@ -5,6 +5,8 @@ import Qelmor
 // The app's selection control: optional label, a button with the current
 // choice, and a floating list below or above it in the window's overlay.
 // `items` are maps {value, text}; the control never changes `value` itself.
+// Its sizes are logical pixels; only the list items' and the error's text
+// scale with the view.
 Item {
     id: control
 
@@ -55,6 +57,7 @@ Item {
             verticalAlignment: Text.AlignVCenter
             text: control.label + ":"
             size: 14
+            designUnits: false
             color: AppTheme.secondaryIcon
         }
 
@@ -122,6 +125,7 @@ Item {
                 elide: Text.ElideRight
                 text: control.selectedIndex >= 0 ? control.selectedText : DropdownRules.placeholder()
                 size: 12
+                designUnits: false
                 color: control.selectedIndex >= 0 ? AppTheme.mainText : AppTheme.secondaryIcon
             }
             AppIcon {
@@ -131,6 +135,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: "ic_arrow_down.svg"
                 size: 16
+                designUnits: false
                 rotation: control.open ? 180 : 0
                 Behavior on rotation {
                     NumberAnimation {
@@ -256,10 +261,11 @@ Item {
                     id: check
                     visible: itemRow.selected
                     anchors.right: parent.right
-                    anchors.rightMargin: 8
+                    anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
                     iconName: "ic_check.svg"
                     size: 16
+                    designUnits: false
                     color: "#4096FF"
                 }
                 TapHandler {

@@ -49,8 +49,8 @@ HoverAble {
         AppText {
             id: label
             objectName: "navLabel"
-            anchors.left: parent.left
-            anchors.leftMargin: (16 + 16 + 12) * ScreenAdapter.widthFactor
+            anchors.left: icon.right
+            anchors.leftMargin: 12 * ScreenAdapter.widthFactor
             anchors.right: parent.right
             anchors.rightMargin: 16 * ScreenAdapter.widthFactor
             anchors.verticalCenter: parent.verticalCenter
