@@ -247,6 +247,8 @@ void LogFileWriter::waitIdle() {
 
 void LogFileWriter::run() {
     files_->examineFolder();
+    // The output is chosen (and the oldest file dropped) at start, not at the first record.
+    if (!files_->disabled) files_->chooseOutput();
     std::unique_lock lock(mutex_);
     for (;;) {
         if (queue_.empty()) {

@@ -69,12 +69,16 @@ TEST_F(LogFolder, FullHighestFileStartsTheNextAndTheOldestGoes) {
     for (int n = 0; n < 4; ++n)
         writeFile(file(QStringLiteral("log_%1.log").arg(n)), "old\n");
     fileOfSize(file("log_4.log"), 5'242'880);
+    const QStringList rotated{"log_1.log", "log_2.log", "log_3.log", "log_4.log", "log_5.log"};
     {
         LogFileWriter writer(folder, LogFileLimits{}, printer());
+        writer.waitIdle();
+        // Chosen when the writer starts, before any record.
+        EXPECT_EQ(names(), rotated);
         writer.append("next");
         writer.waitIdle();
     }
-    EXPECT_EQ(names(), (QStringList{"log_1.log", "log_2.log", "log_3.log", "log_4.log", "log_5.log"}));
+    EXPECT_EQ(names(), rotated);
     EXPECT_EQ(contentsOf(file("log_5.log")), "next\n");
     EXPECT_EQ(QFile(file("log_4.log")).size(), 5'242'880);
 }
@@ -86,6 +90,8 @@ TEST_F(LogFolder, WithoutNumberedFilesLog0IsCreatedAndOtherNamesAreLeftAlone) {
         writeFile(file(name), "keep");
     {
         LogFileWriter writer(folder, LogFileLimits{}, printer());
+        writer.waitIdle();
+        EXPECT_TRUE(QFile::exists(file("log_0.log")));
         writer.append("first");
         writer.waitIdle();
     }
