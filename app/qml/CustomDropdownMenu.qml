@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import Qelmor
@@ -231,48 +233,55 @@ Item {
             implicitHeight: contentHeight
             boundsBehavior: Flickable.StopAtBounds
             model: control.items
-            delegate: Rectangle {
-                id: itemRow
-                required property var modelData
-                required property int index
-                readonly property bool selected: index === control.selectedIndex
+            delegate: itemDelegate
+        }
+    }
 
-                objectName: "dropdownItem_" + index
-                width: ListView.view.width
-                height: 32
-                radius: 4
-                color: selected ? Qt.rgba(64 / 255, 150 / 255, 1, 25 / 255)
-                                : (hover.hovered ? "#F2F3F5" : "transparent")
+    // Outside the popup's deferred contentItem, so the ids inside stay deferred too.
+    Component {
+        id: itemDelegate
 
-                HoverHandler {
-                    id: hover
-                }
-                AppText {
-                    anchors.left: parent.left
-                    anchors.leftMargin: 12
-                    anchors.right: check.left
-                    anchors.verticalCenter: parent.verticalCenter
-                    elide: Text.ElideRight
-                    text: itemRow.modelData.text
-                    size: 12
-                    color: itemRow.selected ? "#4096FF" : AppTheme.mainText
-                }
-                AppIcon {
-                    id: check
-                    visible: itemRow.selected
-                    anchors.right: parent.right
-                    anchors.rightMargin: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    iconName: "ic_check.svg"
-                    size: 16
-                    designUnits: false
-                    color: "#4096FF"
-                }
-                TapHandler {
-                    onTapped: {
-                        control.changed(itemRow.modelData.value);
-                        menuState.closeMenu();
-                    }
+        Rectangle {
+            id: itemRow
+            required property var modelData
+            required property int index
+            readonly property bool selected: index === control.selectedIndex
+
+            objectName: "dropdownItem_" + index
+            width: ListView.view.width
+            height: 32
+            radius: 4
+            color: selected ? Qt.rgba(64 / 255, 150 / 255, 1, 25 / 255)
+                            : (hover.hovered ? "#F2F3F5" : "transparent")
+
+            HoverHandler {
+                id: hover
+            }
+            AppText {
+                anchors.left: parent.left
+                anchors.leftMargin: 12
+                anchors.right: check.left
+                anchors.verticalCenter: parent.verticalCenter
+                elide: Text.ElideRight
+                text: itemRow.modelData.text
+                size: 12
+                color: itemRow.selected ? "#4096FF" : AppTheme.mainText
+            }
+            AppIcon {
+                id: check
+                visible: itemRow.selected
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: "ic_check.svg"
+                size: 16
+                designUnits: false
+                color: "#4096FF"
+            }
+            TapHandler {
+                onTapped: {
+                    control.changed(itemRow.modelData.value);
+                    menuState.closeMenu();
                 }
             }
         }
