@@ -216,6 +216,33 @@ TEST(RunnerHostOnSimulatedWindows, RotatingThePortraitPanelOfAMirrorGroupIsFollo
     ASSERT_TRUE(processEventsUntil([&] { return !app.events.empty(); }));
     EXPECT_EQ(app.events.front(), engine::EncodableValue("mirror"));
 }
+
+#ifdef QELMOR_NATIVE_PLUGINS_BUILT
+// The plug-in libraries reach Windows through the process-wide backend, the
+// same one the runner uses: a change to the simulated world shows in their
+// answers too.
+TEST(RunnerHostOnSimulatedWindows, PluginsAndRunnerShareOneProcessWideWorld) {
+    auto& windows = static_cast<sim::SimulatedWindows&>(platform::windows::SetDefaultWindowsApi(
+        std::make_unique<sim::SimulatedWindows>(scenario("laptop+companion+portrait"))));
+    RunnerHost host(optionsWith());
+    ASSERT_TRUE(host.start());
+
+    engine::MethodChannel panelBridge(host.appMessenger(), "panel_bridge/display");
+    auto displayCount = [&]() -> size_t {
+        std::optional<engine::MethodReply> reply;
+        panelBridge.invokeMethod("getWindowsDisplayInfo", {},
+                                 [&](engine::MethodReply r) { reply = std::move(r); });
+        EXPECT_TRUE(processEventsUntil([&] { return reply.has_value(); }));
+        const auto* value = reply ? std::get_if<engine::EncodableValue>(&*reply) : nullptr;
+        const auto* list = value ? value->getIf<engine::EncodableList>() : nullptr;
+        return list ? list->size() : 0;
+    };
+    EXPECT_EQ(displayCount(), 3u);
+    std::string error;
+    ASSERT_TRUE(windows.unplugMonitor("XXX0003", &error)) << error;
+    EXPECT_EQ(displayCount(), 2u);
+}
+#endif
 #endif
 
 TEST(RunnerHost, ClosingTheWindowEndsTheEventLoopWithExitCodeZero) {
