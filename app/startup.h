@@ -11,8 +11,8 @@ namespace qelmor::app {
 struct AppStartupOptions {
     // The program's command line without the program; the app ignores it.
     std::vector<std::string> arguments;
-    // Starts the UI with the root view (last step). The runner may have
-    // loaded the root view already; then this stays empty.
+    // Starts the UI with the root view (last step): the runner builds the
+    // root view in its window and reveals the window at the next frame.
     std::function<void()> startUi;
 };
 

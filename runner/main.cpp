@@ -1,4 +1,5 @@
 #include "app/app_host.h"
+#include "app/core/log.h"
 #include "app/core/tasks.h"
 #include "app/frame/app_controllers.h"
 #include "app/startup.h"
@@ -88,6 +89,8 @@ int main(int argc, char* argv[]) {
     qelmor::runner::RunnerOptions options;
     options.mainQml = qelmor::app::mainQmlUrl();
     options.arguments = commandLineArguments(argc, argv);
+    // The window is revealed once start-up has built the root view in it.
+    options.revealAtFirstFrame = false;
     qelmor::runner::RunnerHost host(std::move(options));
     QObject::connect(&host, &qelmor::runner::RunnerHost::firstFrameReady, &host,
                      [&host, offscreen] { reportFirstFrame(host.window(), offscreen); });
@@ -100,6 +103,11 @@ int main(int argc, char* argv[]) {
     // The app's entry runs once the engine, the plug-ins and the window exist.
     qelmor::app::AppStartupOptions startup;
     startup.arguments = host.arguments();
+    startup.startUi = [&host] {
+        if (!qelmor::app::startRootView(host.window()))
+            qelmor::app::Log::error("❌ root view could not be built");
+        host.revealAtNextFrame();
+    };
     qelmor::app::spawn(qelmor::app::appMain(std::move(startup)), "app start-up");
 
     const int exitCode = application.exec();

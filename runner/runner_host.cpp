@@ -98,11 +98,16 @@ bool RunnerHost::start() {
     installDisplayChangeSource();
 
     concealUntilFirstFrame();
-    connect(window_, &QQuickWindow::frameSwapped, this, &RunnerHost::reveal, Qt::SingleShotConnection);
     window_->setVisible(true);
-    // A first frame even before the app asks for one.
-    window_->requestUpdate();
+    if (options_.revealAtFirstFrame) revealAtNextFrame();
     return true;
+}
+
+void RunnerHost::revealAtNextFrame() {
+    if (window_ == nullptr || firstFrameShown_) return;
+    connect(window_, &QQuickWindow::frameSwapped, this, &RunnerHost::reveal, Qt::SingleShotConnection);
+    // A frame even before anything asks for one.
+    window_->requestUpdate();
 }
 
 void RunnerHost::notifyDisplayChanged() {

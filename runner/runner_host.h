@@ -34,6 +34,9 @@ struct RunnerOptions {
     std::optional<DisplayModeRoutines> displayMode;
     // The monitor DPI to size the first window for; the host asks the system when unset.
     std::optional<unsigned> dpi;
+    // Reveal the window at its very first frame. Off when the app builds its
+    // root view later and calls revealAtNextFrame() once it has.
+    bool revealAtFirstFrame = true;
 };
 
 // What the program QELMOR hosts: the channel hub with its platform thread,
@@ -53,6 +56,9 @@ public:
     // display-mode channel and shows the window at its first frame. False when
     // the engine or the window cannot be created: the program then exits with 1.
     bool start();
+
+    // Shows the concealed window as soon as its next frame is ready.
+    void revealAtNextFrame();
 
     QQuickWindow* window() const { return window_; }
     bool firstFrameShown() const { return firstFrameShown_; }

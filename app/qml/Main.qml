@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Window
 import Qelmor
 
-// The root window; the app frame fills it.
+// The root window. The app frame is built only when start-up reaches its
+// last step (startRootView), after the app services are up.
 Window {
     id: root
     objectName: "mainWindow"
@@ -12,7 +13,12 @@ Window {
     visible: false
     color: AppTheme.pageBackground
 
-    TouchApp {
+    Loader {
+        objectName: "rootView"
         anchors.fill: parent
+        active: false
+        sourceComponent: Component {
+            TouchApp {}
+        }
     }
 }

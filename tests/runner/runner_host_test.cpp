@@ -12,6 +12,7 @@
 #endif
 
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -41,9 +42,8 @@ RunnerOptions optionsWith(std::optional<unsigned> dpi = std::nullopt) {
     return options;
 }
 
-// Runs the event loop until `done` holds (a thread hop or a frame, not a timing rule).
-// Replies come from the platform thread: wait for them (up to 5 s), running
-// the event loop meanwhile.
+// Runs the event loop until `done` holds (a thread hop or a frame, not a
+// timing rule), for up to 5 s.
 bool processEventsUntil(const std::function<bool()>& done) {
     return QTest::qWaitFor(done, 5000);
 }
@@ -62,6 +62,25 @@ TEST(RunnerHost, WindowIsTitledAndStaysOutOfSightUntilItsFirstFrame) {
     ASSERT_TRUE(firstFrame.wait(5000));
     EXPECT_TRUE(host.firstFrameShown());
     EXPECT_TRUE(host.window()->isVisible());
+    EXPECT_EQ(firstFrame.count(), 1);
+}
+
+TEST(RunnerHost, RootViewIsBuiltByTheLastStartUpStepAndOnlyThenRevealed) {
+    RunnerOptions options = optionsWith();
+    options.revealAtFirstFrame = false;
+    RunnerHost host(std::move(options));
+    QSignalSpy firstFrame(&host, &RunnerHost::firstFrameReady);
+    ASSERT_TRUE(host.start());
+    auto touchApp = [&] { return host.window()->findChild<QQuickItem*>("touchApp"); };
+    // Frames of the empty window come and go; nothing is built or revealed yet.
+    EXPECT_FALSE(firstFrame.wait(300));
+    EXPECT_EQ(touchApp(), nullptr);
+    EXPECT_FALSE(host.firstFrameShown());
+
+    ASSERT_TRUE(app::startRootView(host.window()));
+    host.revealAtNextFrame();
+    ASSERT_TRUE(firstFrame.wait(5000));
+    EXPECT_NE(touchApp(), nullptr);
     EXPECT_EQ(firstFrame.count(), 1);
 }
 
