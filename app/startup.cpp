@@ -3,6 +3,8 @@
 #include "app/core/device_utils.h"
 #include "app/core/log.h"
 #include "app/core/scheduler.h"
+#include "app/core/windows_sources.h"
+#include "platform/windows/windows_api.h"
 
 #include <QCoreApplication>
 
@@ -15,7 +17,13 @@ constexpr const char* kPackageIdentity = "com.qelmor.desktop";
 void bindUiEngine() {
     // App logic's timers run on the UI event loop from here on; the
     // scheduler lives as long as the application object.
-    setScheduler(new QtScheduler(QCoreApplication::instance()));
+    auto* timers = new QtScheduler(QCoreApplication::instance());
+    setScheduler(timers);
+    // Nothing may reach a scheduler that went with the application object.
+    QObject::connect(timers, &QObject::destroyed, [] { setScheduler(nullptr); });
+#ifdef Q_OS_WIN
+    useWindowsSources(platform::windows::DefaultWindowsApi());
+#endif
 }
 
 // Window options, first show and focus, close interception, window
