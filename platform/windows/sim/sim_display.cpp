@@ -146,6 +146,22 @@ bool ValidQueryFlags(uint32_t flags) {
 
 } // namespace
 
+const OutputView* AttachedOutputOfHandle(CallScope& call, const WorldView& view, MonitorHandle handle) {
+    const auto number = OutputOfHandle(handle);
+    const OutputView* output = number ? view.output(*number) : nullptr;
+    const bool valid = output && output->attached;
+    if (auto failure = call.failure(
+            {.monitor = valid ? std::optional(call.world().monitors[output->owner()].key) : std::nullopt})) {
+        SetLastError(failure->lastError);
+        return nullptr;
+    }
+    if (!valid) {
+        SetLastError(kErrorInvalidMonitorHandle);
+        return nullptr;
+    }
+    return output;
+}
+
 bool SimDisplayConfig::EnumDisplayDevicesW(const char16_t* lpDevice, uint32_t iDevNum, DisplayDevice* device,
                                            uint32_t dwFlags) {
     CallScope call(state_, "EnumDisplayDevicesW", Describe(lpDevice) + " " + std::to_string(iDevNum));
@@ -353,18 +369,8 @@ bool SimDisplayConfig::GetMonitorInfoW(MonitorHandle hMonitor, MonitorInfoEx* lp
     CallScope call(state_, "GetMonitorInfoW", Hex(static_cast<uint32_t>(static_cast<uintptr_t>(hMonitor))));
     const auto& world = call.world();
     const auto view = BuildView(world);
-    const auto number = OutputOfHandle(hMonitor);
-    const OutputView* output = number ? view.output(*number) : nullptr;
-    const bool valid = output && output->attached;
-    if (auto failure = call.failure(
-            {.monitor = valid ? std::optional(world.monitors[output->owner()].key) : std::nullopt})) {
-        SetLastError(failure->lastError);
-        return false;
-    }
-    if (!valid) {
-        SetLastError(kErrorInvalidMonitorHandle);
-        return false;
-    }
+    const OutputView* output = AttachedOutputOfHandle(call, view, hMonitor);
+    if (output == nullptr) return false;
     if (!lpmi || (lpmi->cbSize != kMonitorInfoSize && lpmi->cbSize != kMonitorInfoExSize)) {
         SetLastError(kErrorInvalidParameter);
         return false;

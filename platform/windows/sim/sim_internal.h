@@ -159,6 +159,12 @@ private:
     bool changed_ = false;
 };
 
+// The attached output an HMONITOR of this simulation names, or nullptr with
+// the last error set: an injected failure's for that monitor, else
+// ERROR_INVALID_MONITOR_HANDLE. Failures are checked first, as a real call
+// fails before it looks at its handle.
+const OutputView* AttachedOutputOfHandle(CallScope& call, const WorldView& view, MonitorHandle handle);
+
 // The seven areas, each over the shared state.
 class SimDisplayConfig final : public DisplayConfigApi {
 public:

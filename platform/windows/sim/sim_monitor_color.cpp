@@ -7,14 +7,6 @@ namespace qelmor::platform::windows::sim {
 
 namespace {
 
-constexpr uintptr_t kMonitorHandleBase = 0x10000;
-
-std::optional<uint32_t> OutputOfHandle(MonitorHandle handle) {
-    const auto value = static_cast<uintptr_t>(handle);
-    if (value <= kMonitorHandleBase || value > kMonitorHandleBase + 64) return std::nullopt;
-    return static_cast<uint32_t>(value - kMonitorHandleBase);
-}
-
 std::string HandleText(uintptr_t value) {
     return Hex(static_cast<uint32_t>(value));
 }
@@ -39,18 +31,8 @@ bool SimMonitorConfig::GetNumberOfPhysicalMonitorsFromHMONITOR(MonitorHandle hMo
                    HandleText(static_cast<uintptr_t>(hMonitor)));
     const auto& world = call.world();
     const auto view = BuildView(world);
-    const auto number = OutputOfHandle(hMonitor);
-    const OutputView* output = number ? view.output(*number) : nullptr;
-    const bool valid = output && output->attached;
-    if (auto failure = call.failure(
-            {.monitor = valid ? std::optional(world.monitors[output->owner()].key) : std::nullopt})) {
-        SetLastError(failure->lastError);
-        return false;
-    }
-    if (!valid) {
-        SetLastError(kErrorInvalidMonitorHandle);
-        return false;
-    }
+    const OutputView* output = AttachedOutputOfHandle(call, view, hMonitor);
+    if (output == nullptr) return false;
     if (!count) {
         SetLastError(kErrorInvalidParameter);
         return false;
@@ -66,18 +48,8 @@ bool SimMonitorConfig::GetPhysicalMonitorsFromHMONITOR(MonitorHandle hMonitor, u
     auto& state = call.state();
     const auto& world = call.world();
     const auto view = BuildView(world);
-    const auto number = OutputOfHandle(hMonitor);
-    const OutputView* output = number ? view.output(*number) : nullptr;
-    const bool valid = output && output->attached;
-    if (auto failure = call.failure(
-            {.monitor = valid ? std::optional(world.monitors[output->owner()].key) : std::nullopt})) {
-        SetLastError(failure->lastError);
-        return false;
-    }
-    if (!valid) {
-        SetLastError(kErrorInvalidMonitorHandle);
-        return false;
-    }
+    const OutputView* output = AttachedOutputOfHandle(call, view, hMonitor);
+    if (output == nullptr) return false;
     const auto entries = PhysicalMonitorsOf(world, *output);
     if (!array || size < entries.size()) {
         SetLastError(kErrorInvalidParameter);
