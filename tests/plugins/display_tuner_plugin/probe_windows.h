@@ -5,6 +5,7 @@
 // a file size that can be made huge. Everything else goes straight through.
 
 #include "platform/windows/sim/simulated_windows.h"
+#include "tests/support/forwarding_display_config.h"
 
 #include <optional>
 #include <vector>
@@ -41,46 +42,13 @@ public:
     void reportFileSize(std::optional<int64_t> size) { files_.reportedSize = size; }
 
 private:
-    struct Displays final : win::DisplayConfigApi {
-        explicit Displays(win::sim::SimulatedWindows& sim) : real(sim.displayConfig()) {}
-        bool EnumDisplayDevicesW(const char16_t* device, uint32_t index, win::DisplayDevice* out,
-                                 uint32_t flags) override {
-            return real.EnumDisplayDevicesW(device, index, out, flags);
-        }
-        bool EnumDisplaySettingsExW(const char16_t* device, uint32_t mode, win::DevMode* out,
-                                    uint32_t flags) override {
-            return real.EnumDisplaySettingsExW(device, mode, out, flags);
-        }
+    struct Displays final : ForwardingDisplayConfig {
+        explicit Displays(win::sim::SimulatedWindows& sim) : ForwardingDisplayConfig(sim.displayConfig()) {}
         int32_t ChangeDisplaySettingsExW(const char16_t* device, const win::DevMode* mode,
                                          uint32_t flags) override {
             changes.push_back({*mode, flags});
-            return real.ChangeDisplaySettingsExW(device, mode, flags);
+            return inner_.ChangeDisplaySettingsExW(device, mode, flags);
         }
-        bool EnumDisplayMonitors(const win::MonitorEnumProc& proc) override {
-            return real.EnumDisplayMonitors(proc);
-        }
-        bool GetMonitorInfoW(win::MonitorHandle monitor, win::MonitorInfoEx* info) override {
-            return real.GetMonitorInfoW(monitor, info);
-        }
-        int32_t GetDisplayConfigBufferSizes(uint32_t flags, uint32_t* paths, uint32_t* modes) override {
-            return real.GetDisplayConfigBufferSizes(flags, paths, modes);
-        }
-        int32_t QueryDisplayConfig(uint32_t flags, uint32_t* paths, win::DisplayConfigPathInfo* pathArray,
-                                   uint32_t* modes, win::DisplayConfigModeInfo* modeArray,
-                                   uint32_t* topology) override {
-            return real.QueryDisplayConfig(flags, paths, pathArray, modes, modeArray, topology);
-        }
-        int32_t DisplayConfigGetDeviceInfo(std::span<std::byte> packet) override {
-            return real.DisplayConfigGetDeviceInfo(packet);
-        }
-        int32_t DisplayConfigSetDeviceInfo(std::span<const std::byte> packet) override {
-            return real.DisplayConfigSetDeviceInfo(packet);
-        }
-        int32_t SetDisplayConfig(uint32_t paths, const win::DisplayConfigPathInfo* pathArray, uint32_t modes,
-                                 const win::DisplayConfigModeInfo* modeArray, uint32_t flags) override {
-            return real.SetDisplayConfig(paths, pathArray, modes, modeArray, flags);
-        }
-        win::DisplayConfigApi& real;
         std::vector<ModeChange> changes;
     };
 

@@ -3,6 +3,7 @@
 
 #include "platform/windows/sim/scenario.h"
 #include "platform/windows/sim/simulated_windows.h"
+#include "tests/support/forwarding_display_config.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,9 @@ constexpr int64_t kPortraitVendorId = 25368; // XXX
 constexpr int64_t kPortraitProductId = 3;
 
 // Forwards to the simulation and remembers what SetDisplayConfig was given.
-class RecordingDisplayConfig final : public win::DisplayConfigApi {
+class RecordingDisplayConfig final : public qelmor::testing::ForwardingDisplayConfig {
 public:
-    explicit RecordingDisplayConfig(win::DisplayConfigApi& inner) : inner_(inner) {}
+    using ForwardingDisplayConfig::ForwardingDisplayConfig;
 
     struct Applied {
         uint32_t flags;
@@ -33,47 +34,12 @@ public:
     };
     std::vector<Applied> applied;
 
-    bool EnumDisplayDevicesW(const char16_t* device, uint32_t index, win::DisplayDevice* out,
-                             uint32_t flags) override {
-        return inner_.EnumDisplayDevicesW(device, index, out, flags);
-    }
-    bool EnumDisplaySettingsExW(const char16_t* device, uint32_t mode, win::DevMode* out,
-                                uint32_t flags) override {
-        return inner_.EnumDisplaySettingsExW(device, mode, out, flags);
-    }
-    int32_t ChangeDisplaySettingsExW(const char16_t* device, const win::DevMode* mode,
-                                     uint32_t flags) override {
-        return inner_.ChangeDisplaySettingsExW(device, mode, flags);
-    }
-    bool EnumDisplayMonitors(const win::MonitorEnumProc& callback) override {
-        return inner_.EnumDisplayMonitors(callback);
-    }
-    bool GetMonitorInfoW(win::MonitorHandle monitor, win::MonitorInfoEx* info) override {
-        return inner_.GetMonitorInfoW(monitor, info);
-    }
-    int32_t GetDisplayConfigBufferSizes(uint32_t flags, uint32_t* paths, uint32_t* modes) override {
-        return inner_.GetDisplayConfigBufferSizes(flags, paths, modes);
-    }
-    int32_t QueryDisplayConfig(uint32_t flags, uint32_t* pathCount, win::DisplayConfigPathInfo* paths,
-                               uint32_t* modeCount, win::DisplayConfigModeInfo* modes,
-                               uint32_t* topology) override {
-        return inner_.QueryDisplayConfig(flags, pathCount, paths, modeCount, modes, topology);
-    }
-    int32_t DisplayConfigGetDeviceInfo(std::span<std::byte> packet) override {
-        return inner_.DisplayConfigGetDeviceInfo(packet);
-    }
-    int32_t DisplayConfigSetDeviceInfo(std::span<const std::byte> packet) override {
-        return inner_.DisplayConfigSetDeviceInfo(packet);
-    }
     int32_t SetDisplayConfig(uint32_t pathCount, const win::DisplayConfigPathInfo* paths, uint32_t modeCount,
                              const win::DisplayConfigModeInfo* modes, uint32_t flags) override {
         applied.push_back(
             {flags, std::vector<win::DisplayConfigPathInfo>(paths, paths + pathCount), modeCount});
         return inner_.SetDisplayConfig(pathCount, paths, modeCount, modes, flags);
     }
-
-private:
-    win::DisplayConfigApi& inner_;
 };
 
 sim::World scenario(std::string_view name) {
