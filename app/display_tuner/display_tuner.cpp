@@ -2,111 +2,89 @@
 
 namespace qelmor::app {
 
+namespace method = contracts::display_tuner::method;
+namespace key = contracts::display_tuner::key;
+
 namespace {
 
-[[noreturn]] void throwMalformed(const std::string& method, const std::string& what) {
-    throw ChannelError("malformed_reply", method + ": " + what);
-}
-
-TextKeyedMap toTextKeyedMap(const std::string& method, const EncodableValue& value) {
-    const auto* map = value.getIf<EncodableMap>();
-    if (map == nullptr) throwMalformed(method, "expected a map, got " + engine::describe(value));
-    TextKeyedMap result;
-    for (const auto& [key, item] : *map) {
-        const auto* text = key.getIf<std::string>();
-        if (text == nullptr) throwMalformed(method, "map key is not text: " + engine::describe(key));
-        result.emplace(*text, item);
-    }
-    return result;
-}
-
 EncodableMap withDisplayId(int64_t displayId) {
-    return EncodableMap{{EncodableValue("displayId"), EncodableValue(displayId)}};
+    return EncodableMap{{EncodableValue(key::kDisplayId), ChannelInteger(displayId)}};
 }
 
 EncodableMap modeArguments(int64_t displayId, int64_t width, int64_t height, double refreshRate) {
-    return EncodableMap{{EncodableValue("displayId"), EncodableValue(displayId)},
-                        {EncodableValue("width"), EncodableValue(width)},
-                        {EncodableValue("height"), EncodableValue(height)},
-                        {EncodableValue("refreshRate"), EncodableValue(refreshRate)}};
+    return EncodableMap{{EncodableValue(key::kDisplayId), ChannelInteger(displayId)},
+                        {EncodableValue(key::kWidth), ChannelInteger(width)},
+                        {EncodableValue(key::kHeight), ChannelInteger(height)},
+                        {EncodableValue(key::kRefreshRate), EncodableValue(refreshRate)}};
 }
 
 } // namespace
 
-QCoro::Task<TextKeyedMap> DisplayTuner::invokeForMap(std::string method, EncodableMap arguments) {
+QCoro::Task<ReplyMap> DisplayTuner::invokeForMap(std::string method, EncodableMap arguments) {
     const EncodableValue reply = co_await client_.invoke(method, EncodableValue(std::move(arguments)));
-    co_return toTextKeyedMap(method, reply);
+    co_return ReplyMapOf(method, reply);
 }
 
-QCoro::Task<std::vector<TextKeyedMap>> DisplayTuner::invokeForList(std::string method,
-                                                                   EncodableMap arguments) {
+QCoro::Task<std::vector<ReplyMap>> DisplayTuner::invokeForList(std::string method, EncodableMap arguments) {
     const EncodableValue reply = co_await client_.invoke(method, EncodableValue(std::move(arguments)));
-    const auto* list = reply.getIf<EncodableList>();
-    if (list == nullptr) throwMalformed(method, "expected a list, got " + engine::describe(reply));
-    std::vector<TextKeyedMap> result;
-    result.reserve(list->size());
-    for (const EncodableValue& item : *list)
-        result.push_back(toTextKeyedMap(method, item));
-    co_return result;
+    co_return ReplyMapListOf(method, reply);
 }
 
 QCoro::Task<bool> DisplayTuner::invokeForBool(std::string method, EncodableMap arguments) {
     const EncodableValue reply = co_await client_.invoke(method, EncodableValue(std::move(arguments)));
-    const auto* flag = reply.getIf<bool>();
-    if (flag == nullptr) throwMalformed(method, "expected a bool, got " + engine::describe(reply));
-    co_return *flag;
+    co_return ReplyBool(method, reply);
 }
 
-QCoro::Task<std::vector<TextKeyedMap>> DisplayTuner::getAvailableResolutions(int64_t displayId) {
-    return invokeForList("getAvailableResolutions", withDisplayId(displayId));
+QCoro::Task<std::vector<ReplyMap>> DisplayTuner::getAvailableResolutions(int64_t displayId) {
+    return invokeForList(method::kGetAvailableResolutions, withDisplayId(displayId));
 }
 
-QCoro::Task<TextKeyedMap> DisplayTuner::getDisplayResolution(int64_t displayId) {
-    return invokeForMap("getDisplayResolution", withDisplayId(displayId));
+QCoro::Task<ReplyMap> DisplayTuner::getDisplayResolution(int64_t displayId) {
+    return invokeForMap(method::kGetDisplayResolution, withDisplayId(displayId));
 }
 
 QCoro::Task<bool> DisplayTuner::setDisplayResolution(int64_t displayId, int64_t width, int64_t height,
                                                      double refreshRate) {
-    return invokeForBool("setDisplayResolution", modeArguments(displayId, width, height, refreshRate));
+    return invokeForBool(method::kSetDisplayResolution, modeArguments(displayId, width, height, refreshRate));
 }
 
-QCoro::Task<TextKeyedMap> DisplayTuner::getDisplayColorProfile(int64_t displayId) {
-    return invokeForMap("getDisplayColorProfile", withDisplayId(displayId));
+QCoro::Task<ReplyMap> DisplayTuner::getDisplayColorProfile(int64_t displayId) {
+    return invokeForMap(method::kGetDisplayColorProfile, withDisplayId(displayId));
 }
 
-QCoro::Task<std::vector<TextKeyedMap>> DisplayTuner::getAvailableColorSpaces(int64_t displayId) {
-    return invokeForList("getAvailableColorSpaces", withDisplayId(displayId));
+QCoro::Task<std::vector<ReplyMap>> DisplayTuner::getAvailableColorSpaces(int64_t displayId) {
+    return invokeForList(method::kGetAvailableColorSpaces, withDisplayId(displayId));
 }
 
 QCoro::Task<bool> DisplayTuner::setDisplayColorSpace(int64_t displayId, std::string colorSpaceName) {
     EncodableMap arguments = withDisplayId(displayId);
-    arguments.emplace(EncodableValue("colorSpaceName"), EncodableValue(std::move(colorSpaceName)));
-    return invokeForBool("setDisplayColorSpace", std::move(arguments));
+    arguments.emplace(EncodableValue(key::kColorSpaceName), EncodableValue(std::move(colorSpaceName)));
+    return invokeForBool(method::kSetDisplayColorSpace, std::move(arguments));
 }
 
 QCoro::Task<bool> DisplayTuner::isRetinaDisplay(int64_t displayId) {
-    return invokeForBool("isRetinaDisplay", withDisplayId(displayId));
+    return invokeForBool(method::kIsRetinaDisplay, withDisplayId(displayId));
 }
 
-QCoro::Task<TextKeyedMap> DisplayTuner::getDisplayNativeResolution(int64_t displayId) {
-    return invokeForMap("getDisplayNativeResolution", withDisplayId(displayId));
+QCoro::Task<ReplyMap> DisplayTuner::getDisplayNativeResolution(int64_t displayId) {
+    return invokeForMap(method::kGetDisplayNativeResolution, withDisplayId(displayId));
 }
 
 QCoro::Task<bool> DisplayTuner::setDisplayResolutionAppleScript(int64_t displayId, int64_t width,
                                                                 int64_t height, double refreshRate) {
-    return invokeForBool("setDisplayResolutionAppleScript",
+    return invokeForBool(method::kSetDisplayResolutionAppleScript,
                          modeArguments(displayId, width, height, refreshRate));
 }
 
 QCoro::Task<bool> DisplayTuner::setDisplayResolutionSystemLevel(int64_t displayId, int64_t width,
                                                                 int64_t height, double refreshRate) {
-    return invokeForBool("setDisplayResolutionSystemLevel",
+    return invokeForBool(method::kSetDisplayResolutionSystemLevel,
                          modeArguments(displayId, width, height, refreshRate));
 }
 
 QCoro::Task<bool> DisplayTuner::setDisplayResolutionOptimized(int64_t displayId, int64_t width,
                                                               int64_t height, double refreshRate) {
-    return invokeForBool("setDisplayResolutionOptimized",
+    return invokeForBool(method::kSetDisplayResolutionOptimized,
                          modeArguments(displayId, width, height, refreshRate));
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/core/channel_replies.h"
 #include "app/core/method_channel_client.h"
+#include "contracts/panel_bridge_display.h"
 
 #include <qcorotask.h>
 
@@ -20,17 +22,17 @@ namespace qelmor::app {
 // null.
 class PanelBridgeDisplayApi {
 public:
-    static constexpr const char* kChannelName = "panel_bridge/display";
+    static constexpr const char* kChannelName = contracts::panel_bridge_display::kChannel;
     // The companion monitor model, addressed by the rotation and
     // dual-screen operations: packed PnP code "GWD", product 0x4140.
     static constexpr int64_t kCompanionVendorId = 7908;
     static constexpr int64_t kCompanionProductId = 16704;
     // MCCS codes the companion monitor uses for its top-screen orientation
     // and its dual-screen mode.
-    static constexpr int64_t kScreenRotationVcpCode = 0xAA;
+    static constexpr int64_t kScreenRotationVcpCode = contracts::panel_bridge_display::kDefaultRotationVcpCode;
     static constexpr int64_t kDualScreenModeVcpCode = 0xAB;
 
-    using ReplyMap = std::map<std::string, EncodableValue>;
+    using ReplyMap = app::ReplyMap;
 
     explicit PanelBridgeDisplayApi(engine::BinaryMessenger& messenger) : client_(messenger, kChannelName) {}
 

@@ -1,5 +1,7 @@
 #include "plugins/display_tuner_plugin/display_modes.h"
 
+#include "contracts/display_tuner.h"
+
 #include <cmath>
 #include <limits>
 
@@ -7,12 +9,13 @@ namespace qelmor::plugins::display_tuner {
 
 using engine::EncodableMap;
 using engine::EncodableValue;
+namespace key = contracts::display_tuner::key;
 
 EncodableValue ModeToMap(const ModeFields& mode) {
     return EncodableValue(EncodableMap{
-        {EncodableValue("width"), EncodableValue(static_cast<double>(mode.width))},
-        {EncodableValue("height"), EncodableValue(static_cast<double>(mode.height))},
-        {EncodableValue("refreshRate"), EncodableValue(static_cast<double>(ReportedFrequency(mode)))},
+        {EncodableValue(key::kWidth), EncodableValue(static_cast<double>(mode.width))},
+        {EncodableValue(key::kHeight), EncodableValue(static_cast<double>(mode.height))},
+        {EncodableValue(key::kRefreshRate), EncodableValue(static_cast<double>(ReportedFrequency(mode)))},
     });
 }
 

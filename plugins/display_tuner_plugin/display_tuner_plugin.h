@@ -8,14 +8,12 @@
 
 namespace qelmor::plugins::display_tuner {
 
-inline constexpr const char* kChannelName = "display_tuner";
-
 // Serves channel "display_tuner": display modes and the ICC colour profile of
 // a display chosen by displayId. Every call enumerates the displays afresh
 // and keeps nothing afterwards.
 class DisplayTunerPlugin : public engine::Plugin {
 public:
-    // Creates the channel on `messenger` and installs HandleMethodCall on it.
+    // Creates the channel on `messenger` and installs handleMethodCall on it.
     DisplayTunerPlugin(engine::BinaryMessenger& messenger, platform::windows::WindowsApi& windows);
     ~DisplayTunerPlugin() override;
 
@@ -26,7 +24,7 @@ public:
     static void RegisterWithRegistrar(engine::PluginRegistrar& registrar,
                                       platform::windows::WindowsApi& windows);
 
-    void HandleMethodCall(const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result);
+    void handleMethodCall(const engine::MethodCall& call, engine::MethodResult& result);
 
 private:
     std::unique_ptr<engine::MethodChannel> channel_;

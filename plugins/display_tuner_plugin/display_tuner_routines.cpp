@@ -1,7 +1,7 @@
 #include "plugins/display_tuner_plugin/display_tuner_routines.h"
 
+#include "contracts/display_tuner.h"
 #include "platform/windows/text.h"
-#include "plugins/common/display_id.h"
 #include "plugins/display_tuner_plugin/icc_profile.h"
 
 #include <chrono>
@@ -59,24 +59,6 @@ double SecondsSinceEpoch() {
 
 } // namespace
 
-std::vector<DesktopDisplay> ListDesktopDisplays(win::DisplayConfigApi& displays) {
-    std::vector<DesktopDisplay> result;
-    for (uint32_t index = 0;; ++index) {
-        win::DisplayDevice device;
-        device.cb = win::kDisplayDeviceSize;
-        if (!displays.EnumDisplayDevicesW(nullptr, index, &device, 0)) break;
-        if ((device.StateFlags & win::kDisplayDeviceAttachedToDesktop) == 0) continue;
-        result.push_back({ComputeDisplayId(device.DeviceName), device.DeviceName});
-    }
-    return result;
-}
-
-std::optional<std::u16string> FindDeviceName(win::DisplayConfigApi& displays, int64_t displayId) {
-    for (auto& display : ListDesktopDisplays(displays))
-        if (display.displayId == displayId) return std::move(display.deviceName);
-    return std::nullopt;
-}
-
 engine::EncodableList ListModes(win::DisplayConfigApi& displays, const std::u16string& deviceName) {
     ModeList list;
     for (uint32_t index = 0;; ++index) {
@@ -90,16 +72,16 @@ engine::EncodableList ListModes(win::DisplayConfigApi& displays, const std::u16s
 Result<win::DevMode> ReadCurrentMode(win::DisplayConfigApi& displays, const std::u16string& deviceName) {
     win::DevMode mode = FreshDevMode();
     if (!displays.EnumDisplaySettingsExW(deviceName.c_str(), win::kEnumCurrentSettings, &mode, 0))
-        return Result<win::DevMode>::failure(win::WithWin32Error("Unable to read current display settings"));
+        return Result<win::DevMode>::failure(win::WithWin32Error(contracts::display_tuner::error::kCurrentSettingsUnreadable));
     return mode;
 }
 
-Result<Done> ApplyResolution(win::DisplayConfigApi& displays, const std::u16string& deviceName, int64_t width,
+Status ApplyResolution(win::DisplayConfigApi& displays, const std::u16string& deviceName, int64_t width,
                              int64_t height, std::optional<double> refreshRate) {
     const auto request = MakeModeRequest(width, height, refreshRate);
-    if (!request) return Result<Done>::failure(kSizeNotPositiveMessage);
+    if (!request) return Status::failure(kSizeNotPositiveMessage);
     auto current = ReadCurrentMode(displays, deviceName);
-    if (!current.ok()) return Result<Done>::failure(current.message());
+    if (!current.ok()) return Status::failure(current.message());
     win::DevMode mode = current.value();
     mode.dmPelsWidth = request->width;
     mode.dmPelsHeight = request->height;
@@ -107,7 +89,7 @@ Result<Done> ApplyResolution(win::DisplayConfigApi& displays, const std::u16stri
     if (request->frequency) mode.dmDisplayFrequency = *request->frequency;
     const int32_t code =
         displays.ChangeDisplaySettingsExW(deviceName.c_str(), &mode, win::kCdsUpdateRegistry);
-    if (code != win::kDispChangeSuccessful) return Result<Done>::failure(ChangeFailedMessage(code));
+    if (code != win::kDispChangeSuccessful) return Status::failure(ChangeFailedMessage(code));
     return Done{};
 }
 

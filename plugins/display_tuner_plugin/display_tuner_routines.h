@@ -6,7 +6,7 @@
 #include "engine/encodable_value.h"
 #include "platform/windows/windows_api.h"
 #include "plugins/display_tuner_plugin/display_modes.h"
-#include "plugins/display_tuner_plugin/result.h"
+#include "plugins/common/result.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,22 +17,12 @@ namespace qelmor::plugins::display_tuner {
 
 namespace win = platform::windows;
 
-// One adapter output attached to the desktop.
-struct DesktopDisplay {
-    int64_t displayId = 0;
-    std::u16string deviceName; // "\\.\DISPLAYn"
-};
-
-// The attached outputs in adapter order, enumerated afresh on every call.
-std::vector<DesktopDisplay> ListDesktopDisplays(win::DisplayConfigApi& displays);
-std::optional<std::u16string> FindDeviceName(win::DisplayConfigApi& displays, int64_t displayId);
-
 // Every mode the output lists, as mode maps (see ModeList).
 engine::EncodableList ListModes(win::DisplayConfigApi& displays, const std::u16string& deviceName);
 Result<win::DevMode> ReadCurrentMode(win::DisplayConfigApi& displays, const std::u16string& deviceName);
 // Applies width, height and the optional rate at once and stores them as the
 // output's setting (no test pass first).
-Result<Done> ApplyResolution(win::DisplayConfigApi& displays, const std::u16string& deviceName, int64_t width,
+Status ApplyResolution(win::DisplayConfigApi& displays, const std::u16string& deviceName, int64_t width,
                              int64_t height, std::optional<double> refreshRate);
 
 // The path of the ICC profile Windows associates with the output.

@@ -1,6 +1,7 @@
 // display_tuner_smoke [scenario]: the plug-in on a simulated desktop (the
 // built-in default world, or the named scenario or scenario file); prints, for every attached display, its
 // mode list, current mode and colour-profile map as the channel returns them.
+#include "contracts/display_tuner.h"
 #include "engine/message_hub.h"
 #include "engine/method_channel.h"
 #if defined(QELMOR_HAVE_SIM_SCENARIOS)
@@ -8,6 +9,7 @@
 #endif
 #include "platform/windows/sim/simulated_windows.h"
 #include "platform/windows/text.h"
+#include "plugins/common/attached_outputs.h"
 #include "plugins/display_tuner_plugin/display_tuner_plugin.h"
 #include "plugins/display_tuner_plugin/display_tuner_routines.h"
 #include "plugins/display_tuner_plugin/icc_profile.h"
@@ -18,6 +20,7 @@
 
 using namespace qelmor;
 namespace win = platform::windows;
+namespace contract = contracts::display_tuner;
 
 namespace {
 
@@ -55,15 +58,16 @@ int main(int argc, [[maybe_unused]] char** argv) {
     {
         engine::PluginRegistrar registrar(hub.nativeMessenger(), "display_tuner_plugin");
         plugins::display_tuner::DisplayTunerPlugin::RegisterWithRegistrar(registrar, windows);
-        engine::MethodChannel channel(hub.appMessenger(), "display_tuner");
+        engine::MethodChannel channel(hub.appMessenger(), contract::kChannel);
 
-        for (const auto& display : plugins::display_tuner::ListDesktopDisplays(windows.displayConfig())) {
-            std::printf("\n%s  displayId %lld\n", win::Utf16ToUtf8(display.deviceName).c_str(),
+        for (const auto& display : plugins::ListAttachedOutputs(windows.displayConfig())) {
+            std::printf("\n%s  displayId %lld\n", win::Utf16ToUtf8(display.adapter.DeviceName).c_str(),
                         static_cast<long long>(display.displayId));
             const engine::EncodableValue arguments(engine::EncodableMap{
-                {engine::EncodableValue("displayId"), engine::EncodableValue(display.displayId)}});
-            for (const char* method : {"getAvailableResolutions", "getDisplayResolution",
-                                       "getDisplayColorProfile", "getAvailableColorSpaces"}) {
+                {engine::EncodableValue(contract::key::kDisplayId), engine::EncodableValue(display.displayId)}});
+            for (const char* method :
+                 {contract::method::kGetAvailableResolutions, contract::method::kGetDisplayResolution,
+                  contract::method::kGetDisplayColorProfile, contract::method::kGetAvailableColorSpaces}) {
                 channel.invokeMethod(method, arguments, [method](engine::MethodReply reply) {
                     std::printf("  %s: %s\n", method, describeReply(reply).c_str());
                 });

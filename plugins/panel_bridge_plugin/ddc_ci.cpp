@@ -99,7 +99,7 @@ Result<VcpFeatureReading> ReadVcpFeature(WindowsApi& windows, const DisplayRecor
             for (const win::PhysicalMonitor& monitor : monitors) {
                 RawReading raw;
                 if (ReadOne(dxva2, monitor, vcpCode, raw))
-                    return R::success(VcpFeatureReading{vcpCode, raw.current, raw.maximum, raw.codeType});
+                    return R(VcpFeatureReading{vcpCode, raw.current, raw.maximum, raw.codeType});
                 if (message.empty()) message = win::WithWin32Error(kReadFailed);
             }
             return R::failure(message);
@@ -135,7 +135,7 @@ Result<RotationReading> ReadDdcCiRotation(WindowsApi& windows, const DisplayReco
                     continue;
                 }
                 if (const auto rotation = RotationFromVcpValue(raw.current))
-                    return R::success(
+                    return R(
                         RotationReading{vcpCode, raw.current, raw.maximum, *rotation, raw.codeType});
                 // A monitor that answers with an unknown value says more than
                 // one that does not answer: this message wins.

@@ -1,4 +1,4 @@
-#include "plugins/common/display_id.h"
+#include "plugins/common/attached_outputs.h"
 #include "plugins/panel_bridge_plugin/active_paths.h"
 #include "plugins/panel_bridge_plugin/display_routines.h"
 
@@ -68,26 +68,17 @@ void ResolveMonitorIdentity(WindowsApi& windows, DisplayRecord& record) {
 }
 
 std::vector<DisplayRecord> EnumerateDisplays(WindowsApi& windows) {
-    win::DisplayConfigApi& displayConfig = windows.displayConfig();
     std::vector<DisplayRecord> displays;
-    for (uint32_t index = 0;; ++index) {
-        win::DisplayDevice adapter;
-        if (!displayConfig.EnumDisplayDevicesW(nullptr, index, &adapter, 0)) break;
-        // Outputs without a desktop (disconnected or disabled) still have an index.
-        if ((adapter.StateFlags & win::kDisplayDeviceAttachedToDesktop) == 0) continue;
-        win::DevMode mode;
-        if (!displayConfig.EnumDisplaySettingsExW(adapter.DeviceName.c_str(), win::kEnumCurrentSettings,
-                                                  &mode, 0))
-            continue;
-
+    for (const AttachedOutput& output : ListAttachedOutputs(windows.displayConfig())) {
+        const win::DevMode& mode = output.currentMode;
         DisplayRecord record;
-        record.deviceName = adapter.DeviceName;
-        record.displayId = ComputeDisplayId(adapter.DeviceName);
+        record.deviceName = output.adapter.DeviceName;
+        record.displayId = output.displayId;
         record.x = mode.dmPosition.x;
         record.y = mode.dmPosition.y;
         record.width = mode.dmPelsWidth;
         record.height = mode.dmPelsHeight;
-        record.isMain = (adapter.StateFlags & win::kDisplayDevicePrimaryDevice) != 0;
+        record.isMain = (output.adapter.StateFlags & win::kDisplayDevicePrimaryDevice) != 0;
         record.rotation = RotationFromOrientation(mode.dmDisplayOrientation);
 
         ResolveMonitorIdentity(windows, record);
@@ -95,7 +86,7 @@ std::vector<DisplayRecord> EnumerateDisplays(WindowsApi& windows) {
             const auto friendlyName = LookupFriendlyMonitorName(windows, record.deviceName);
             if (friendlyName && !friendlyName->empty()) record.displayName = *friendlyName;
         }
-        if (record.displayName.empty()) record.displayName = adapter.DeviceString;
+        if (record.displayName.empty()) record.displayName = output.adapter.DeviceString;
         displays.push_back(std::move(record));
     }
     return displays;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/encodable_value.h"
+#include "plugins/common/monitor_identity.h"
 
 #include <cstdint>
 #include <optional>
@@ -27,19 +28,6 @@ struct DisplayRecord {
 // Degrees for a DEVMODE dmDisplayOrientation (DMDO_DEFAULT 0, DMDO_90 1,
 // DMDO_180 2, DMDO_270 3); anything else reads as 0.
 int32_t RotationFromOrientation(uint32_t displayOrientation);
-
-// A monitor's Plug and Play identity, from its hardware id ("GWD4140").
-struct MonitorIdentity {
-    std::optional<int64_t> vendorId;  // three letters, five bits each, A = 1, first letter highest
-    std::optional<int64_t> productId; // the four hex digits that follow
-};
-
-// The hardware id inside a monitor device id: what follows "MONITOR\" up to
-// the next backslash (or the end). None when the id has no "MONITOR\".
-std::optional<std::u16string_view> HardwareIdOf(std::u16string_view monitorDeviceId);
-
-// None when the hardware id is too short (under 7 units) to carry an identity.
-std::optional<MonitorIdentity> ParseHardwareId(std::u16string_view hardwareId);
 
 // One monitor of an adapter output, as EnumDisplayDevicesW lists it.
 struct MonitorDevice {

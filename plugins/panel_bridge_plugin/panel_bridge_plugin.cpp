@@ -1,7 +1,8 @@
 #include "plugins/panel_bridge_plugin/panel_bridge_plugin.h"
 
-#include "plugins/panel_bridge_plugin/arguments.h"
-#include "plugins/panel_bridge_plugin/channel_errors.h"
+#include "contracts/panel_bridge_display.h"
+#include "plugins/common/arguments.h"
+#include "plugins/common/display_target.h"
 #include "plugins/panel_bridge_plugin/target_selection.h"
 #include "plugins/panel_bridge_plugin/vcp_rotation.h"
 
@@ -15,10 +16,15 @@ using engine::EncodableValue;
 using engine::MethodResult;
 using platform::windows::Utf16ToUtf8;
 
+namespace contract = contracts::panel_bridge_display;
+namespace method = contract::method;
+namespace key = contract::key;
+namespace error = contract::error;
+
 namespace {
 
 TargetQuery TargetQueryOf(const Arguments& args) {
-    return TargetQuery{args.integer("displayId"), args.integer("vendorId"), args.integer("productId")};
+    return TargetQuery{args.integer(key::kDisplayId), args.integer(key::kVendorId), args.integer(key::kProductId)};
 }
 
 // Channel ints are 32-bit; the monitor's 32-bit values keep their bits.
@@ -30,45 +36,40 @@ EncodableValue Int32(int64_t value) {
 }
 
 void PutDisplayFields(EncodableMap& map, const DisplayRecord& display) {
-    map[EncodableValue("displayId")] = EncodableValue(display.displayId);
-    map[EncodableValue("displayName")] = EncodableValue(Utf16ToUtf8(display.displayName));
-    map[EncodableValue("deviceName")] = EncodableValue(Utf16ToUtf8(display.deviceName));
+    map[EncodableValue(key::kDisplayId)] = EncodableValue(display.displayId);
+    map[EncodableValue(key::kDisplayName)] = EncodableValue(Utf16ToUtf8(display.displayName));
+    map[EncodableValue(key::kDeviceName)] = EncodableValue(Utf16ToUtf8(display.deviceName));
 }
 
 EncodableMap RotationMap(const DisplayRecord& display, const RotationReading& reading) {
     EncodableMap map;
     PutDisplayFields(map, display);
-    map[EncodableValue("vcpCode")] = Int32(reading.vcpCode);
-    map[EncodableValue("rawValue")] = Int32(reading.rawValue);
-    map[EncodableValue("maximumValue")] = Int32(reading.maximumValue);
-    map[EncodableValue("rotation")] = EncodableValue(reading.rotation);
-    map[EncodableValue("codeType")] = EncodableValue(reading.codeType);
+    map[EncodableValue(key::kVcpCode)] = Int32(reading.vcpCode);
+    map[EncodableValue(key::kRawValue)] = Int32(reading.rawValue);
+    map[EncodableValue(key::kMaximumValue)] = Int32(reading.maximumValue);
+    map[EncodableValue(key::kRotation)] = EncodableValue(reading.rotation);
+    map[EncodableValue(key::kCodeType)] = EncodableValue(reading.codeType);
     return map;
 }
 
 EncodableMap FeatureMap(const DisplayRecord& display, const VcpFeatureReading& reading) {
     EncodableMap map;
     PutDisplayFields(map, display);
-    map[EncodableValue("vcpCode")] = Int32(reading.vcpCode);
-    map[EncodableValue("currentValue")] = Int32(reading.currentValue);
-    map[EncodableValue("maximumValue")] = Int32(reading.maximumValue);
-    map[EncodableValue("codeType")] = EncodableValue(reading.codeType);
+    map[EncodableValue(key::kVcpCode)] = Int32(reading.vcpCode);
+    map[EncodableValue(key::kCurrentValue)] = Int32(reading.currentValue);
+    map[EncodableValue(key::kMaximumValue)] = Int32(reading.maximumValue);
+    map[EncodableValue(key::kCodeType)] = EncodableValue(reading.codeType);
     return map;
-}
-
-void DisplayNotFound(MethodResult& result) {
-    result.error(errors::kDisplayNotFound, errors::kDisplayNotFoundMessage);
 }
 
 } // namespace
 
 void PanelBridgePlugin::RegisterWithRegistrar(engine::PluginRegistrar& registrar, WindowsApi& windows) {
-    auto channel = std::make_unique<engine::MethodChannel>(registrar.messenger(), kChannelName);
-    registrar.addPlugin(std::make_unique<PanelBridgePlugin>(std::move(channel), windows));
+    registrar.addPlugin(std::make_unique<PanelBridgePlugin>(registrar.messenger(), windows));
 }
 
-PanelBridgePlugin::PanelBridgePlugin(std::unique_ptr<engine::MethodChannel> channel, WindowsApi& windows)
-    : channel_(std::move(channel)), windows_(windows) {
+PanelBridgePlugin::PanelBridgePlugin(engine::BinaryMessenger& messenger, WindowsApi& windows)
+    : channel_(std::make_unique<engine::MethodChannel>(messenger, contract::kChannel)), windows_(windows) {
     // The plug-in owns the channel, so the handler never outlives `this`.
     channel_->setMethodCallHandler(
         [this](const engine::MethodCall& call, std::unique_ptr<MethodResult> result) {
@@ -81,16 +82,30 @@ PanelBridgePlugin::~PanelBridgePlugin() {
 }
 
 void PanelBridgePlugin::handleMethodCall(const engine::MethodCall& call, MethodResult& result) {
-    const std::string& method = call.method;
-    if (method == "getWindowsDisplayInfo") return getWindowsDisplayInfo(result);
-    if (method == "getDdcCiRotation") return getDdcCiRotation(call.arguments, result);
-    if (method == "getDdcCiVcpFeature") return getDdcCiVcpFeature(call.arguments, result);
-    if (method == "setDdcCiVcpFeature") return setDdcCiVcpFeature(call.arguments, result);
-    if (method == "setWindowsDisplayRotation") return setWindowsDisplayRotation(call.arguments, result);
-    if (method == "setWindowsDisplayScale") return setWindowsDisplayScale(call.arguments, result);
-    if (method == "syncWindowsDisplayRotationFromDdcCi")
+    const std::string& name = call.method;
+    if (name == method::kGetWindowsDisplayInfo) return getWindowsDisplayInfo(result);
+    if (name == method::kGetDdcCiRotation) return getDdcCiRotation(call.arguments, result);
+    if (name == method::kGetDdcCiVcpFeature) return getDdcCiVcpFeature(call.arguments, result);
+    if (name == method::kSetDdcCiVcpFeature) return setDdcCiVcpFeature(call.arguments, result);
+    if (name == method::kSetWindowsDisplayRotation) return setWindowsDisplayRotation(call.arguments, result);
+    if (name == method::kSetWindowsDisplayScale) return setWindowsDisplayScale(call.arguments, result);
+    if (name == method::kSyncWindowsDisplayRotationFromDdcCi)
         return syncWindowsDisplayRotationFromDdcCi(call.arguments, result);
     result.notImplemented();
+}
+
+std::optional<DisplayRecord> PanelBridgePlugin::targetOrReply(const Arguments& args, MethodResult& result) {
+    return TargetOrReply(
+        result, [this] { return EnumerateDisplays(windows_); },
+        [&args](const std::vector<DisplayRecord>& displays) {
+            return FindTargetDisplay(displays, TargetQueryOf(args));
+        });
+}
+
+std::optional<DisplayRecord> PanelBridgePlugin::displayByIdOrReply(int64_t displayId, MethodResult& result) {
+    return TargetOrReply(
+        result, [this] { return EnumerateDisplays(windows_); },
+        [displayId](const std::vector<DisplayRecord>& displays) { return FindDisplayById(displays, displayId); });
 }
 
 void PanelBridgePlugin::getWindowsDisplayInfo(MethodResult& result) {
@@ -102,81 +117,74 @@ void PanelBridgePlugin::getWindowsDisplayInfo(MethodResult& result) {
 
 void PanelBridgePlugin::getDdcCiRotation(const EncodableValue& arguments, MethodResult& result) {
     const Arguments args(arguments);
-    const int64_t vcpCode = args.integer("vcpCode").value_or(kDefaultRotationVcpCode);
-    const std::vector<DisplayRecord> displays = EnumerateDisplays(windows_);
-    const DisplayRecord* target = FindTargetDisplay(displays, TargetQueryOf(args));
-    if (target == nullptr) return DisplayNotFound(result);
+    const int64_t vcpCode = args.integer(key::kVcpCode).value_or(contract::kDefaultRotationVcpCode);
+    const auto target = targetOrReply(args, result);
+    if (!target) return;
     const auto reading = ReadDdcCiRotation(windows_, *target, vcpCode);
-    if (!reading) return result.error(errors::kDdcCiReadFailed, reading.message());
+    if (!reading) return result.error(error::kDdcCiReadFailed, reading.message());
     result.success(EncodableValue(RotationMap(*target, reading.value())));
 }
 
 void PanelBridgePlugin::getDdcCiVcpFeature(const EncodableValue& arguments, MethodResult& result) {
     const Arguments args(arguments);
-    const auto vcpCode = args.integer("vcpCode");
-    if (!vcpCode) return result.error(errors::kBadArgs, errors::kVcpCodeRequired);
-    const std::vector<DisplayRecord> displays = EnumerateDisplays(windows_);
-    const DisplayRecord* target = FindTargetDisplay(displays, TargetQueryOf(args));
-    if (target == nullptr) return DisplayNotFound(result);
+    const auto vcpCode = args.integer(key::kVcpCode);
+    if (!vcpCode) return result.error(error::kBadArgs, error::kVcpCodeRequired);
+    const auto target = targetOrReply(args, result);
+    if (!target) return;
     const auto reading = ReadVcpFeature(windows_, *target, *vcpCode);
-    if (!reading) return result.error(errors::kDdcCiReadFailed, reading.message());
+    if (!reading) return result.error(error::kDdcCiReadFailed, reading.message());
     result.success(EncodableValue(FeatureMap(*target, reading.value())));
 }
 
 void PanelBridgePlugin::setDdcCiVcpFeature(const EncodableValue& arguments, MethodResult& result) {
     const Arguments args(arguments);
-    const auto vcpCode = args.integer("vcpCode");
-    const auto value = args.integer("value");
-    if (!vcpCode || !value) return result.error(errors::kBadArgs, errors::kVcpCodeAndValueRequired);
-    const std::vector<DisplayRecord> displays = EnumerateDisplays(windows_);
-    const DisplayRecord* target = FindTargetDisplay(displays, TargetQueryOf(args));
-    if (target == nullptr) return DisplayNotFound(result);
+    const auto vcpCode = args.integer(key::kVcpCode);
+    const auto value = args.integer(key::kValue);
+    if (!vcpCode || !value) return result.error(error::kBadArgs, error::kVcpCodeAndValueRequired);
+    const auto target = targetOrReply(args, result);
+    if (!target) return;
     const Status written = WriteVcpFeature(windows_, *target, *vcpCode, *value);
-    if (!written) return result.error(errors::kDdcCiWriteFailed, written.message());
+    if (!written) return result.error(error::kDdcCiWriteFailed, written.message());
     result.success(EncodableValue(true));
 }
 
 void PanelBridgePlugin::setWindowsDisplayRotation(const EncodableValue& arguments, MethodResult& result) {
     const Arguments args(arguments);
-    const auto displayId = args.integer("displayId");
-    const auto rotation = args.integer("rotation");
-    if (!displayId || !rotation) return result.error(errors::kBadArgs, errors::kDisplayIdAndRotationRequired);
-    const std::vector<DisplayRecord> displays = EnumerateDisplays(windows_);
-    const DisplayRecord* target = FindDisplayById(displays, *displayId);
-    if (target == nullptr) return DisplayNotFound(result);
+    const auto displayId = args.integer(key::kDisplayId);
+    const auto rotation = args.integer(key::kRotation);
+    if (!displayId || !rotation) return result.error(error::kBadArgs, error::kDisplayIdAndRotationRequired);
+    const auto target = displayByIdOrReply(*displayId, result);
+    if (!target) return;
     const Status applied = ApplyWindowsRotation(windows_, *target, *rotation);
-    if (!applied) return result.error(errors::kRotationFailed, applied.message());
+    if (!applied) return result.error(error::kRotationFailed, applied.message());
     result.success(EncodableValue(true));
 }
 
 void PanelBridgePlugin::setWindowsDisplayScale(const EncodableValue& arguments, MethodResult& result) {
     const Arguments args(arguments);
-    const auto displayId = args.integer("displayId");
-    const auto scalePercent = args.integer("scalePercent");
-    if (!displayId || !scalePercent)
-        return result.error(errors::kBadArgs, errors::kDisplayIdAndScaleRequired);
-    const std::vector<DisplayRecord> displays = EnumerateDisplays(windows_);
-    const DisplayRecord* target = FindDisplayById(displays, *displayId);
-    if (target == nullptr) return DisplayNotFound(result);
+    const auto displayId = args.integer(key::kDisplayId);
+    const auto scalePercent = args.integer(key::kScalePercent);
+    if (!displayId || !scalePercent) return result.error(error::kBadArgs, error::kDisplayIdAndScaleRequired);
+    const auto target = displayByIdOrReply(*displayId, result);
+    if (!target) return;
     const Status applied = ApplyDisplayScale(windows_, *target, *scalePercent);
-    if (!applied) return result.error(errors::kScaleFailed, applied.message());
+    if (!applied) return result.error(error::kScaleFailed, applied.message());
     result.success(EncodableValue(true));
 }
 
 void PanelBridgePlugin::syncWindowsDisplayRotationFromDdcCi(const EncodableValue& arguments,
                                                             MethodResult& result) {
     const Arguments args(arguments);
-    const int64_t vcpCode = args.integer("vcpCode").value_or(kDefaultRotationVcpCode);
-    const std::vector<DisplayRecord> displays = EnumerateDisplays(windows_);
-    const DisplayRecord* target = FindTargetDisplay(displays, TargetQueryOf(args));
-    if (target == nullptr) return DisplayNotFound(result);
+    const int64_t vcpCode = args.integer(key::kVcpCode).value_or(contract::kDefaultRotationVcpCode);
+    const auto target = targetOrReply(args, result);
+    if (!target) return;
     const auto reading = ReadDdcCiRotation(windows_, *target, vcpCode);
-    if (!reading) return result.error(errors::kDdcCiReadFailed, reading.message());
+    if (!reading) return result.error(error::kDdcCiReadFailed, reading.message());
     // Applied without comparing with Windows' current orientation.
     const Status applied = ApplyWindowsRotation(windows_, *target, reading.value().rotation);
     EncodableMap map = RotationMap(*target, reading.value());
-    map[EncodableValue("success")] = EncodableValue(applied.ok());
-    map[EncodableValue("error")] = applied ? EncodableValue() : EncodableValue(applied.message());
+    map[EncodableValue(key::kSuccess)] = EncodableValue(applied.ok());
+    map[EncodableValue(key::kError)] = applied ? EncodableValue() : EncodableValue(applied.message());
     result.success(EncodableValue(std::move(map)));
 }
 

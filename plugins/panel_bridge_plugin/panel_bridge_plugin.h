@@ -2,9 +2,11 @@
 
 #include "engine/method_channel.h"
 #include "engine/plugin_registrar.h"
+#include "plugins/common/arguments.h"
 #include "plugins/panel_bridge_plugin/display_routines.h"
 
 #include <memory>
+#include <optional>
 
 #if defined(_WIN32) && defined(PANEL_BRIDGE_PLUGIN_BUILDING)
 #define PANEL_BRIDGE_PLUGIN_EXPORT __declspec(dllexport)
@@ -26,13 +28,12 @@ namespace qelmor::plugins::panel_bridge {
 // handler returns, from a fresh enumeration; nothing is kept between calls.
 class PanelBridgePlugin : public engine::Plugin {
 public:
-    static constexpr const char* kChannelName = "panel_bridge/display";
-
     // Creates the channel on the registrar's messenger and hands the plug-in
     // to the registrar, which keeps it until the engine shuts down.
     static void RegisterWithRegistrar(engine::PluginRegistrar& registrar, WindowsApi& windows);
 
-    PanelBridgePlugin(std::unique_ptr<engine::MethodChannel> channel, WindowsApi& windows);
+    // Creates the channel on `messenger` and installs handleMethodCall on it.
+    PanelBridgePlugin(engine::BinaryMessenger& messenger, WindowsApi& windows);
     ~PanelBridgePlugin() override;
 
     PanelBridgePlugin(const PanelBridgePlugin&) = delete;
@@ -41,6 +42,12 @@ public:
     void handleMethodCall(const engine::MethodCall& call, engine::MethodResult& result);
 
 private:
+    // The DDC/CI methods' target (FindTargetDisplay) and the rotation and
+    // scale methods' (FindDisplayById), from a fresh enumeration; nullopt
+    // after answering display_not_found.
+    std::optional<DisplayRecord> targetOrReply(const Arguments& args, engine::MethodResult& result);
+    std::optional<DisplayRecord> displayByIdOrReply(int64_t displayId, engine::MethodResult& result);
+
     void getWindowsDisplayInfo(engine::MethodResult& result);
     void getDdcCiRotation(const engine::EncodableValue& arguments, engine::MethodResult& result);
     void getDdcCiVcpFeature(const engine::EncodableValue& arguments, engine::MethodResult& result);

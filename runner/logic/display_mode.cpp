@@ -1,13 +1,15 @@
 #include "runner/logic/display_mode.h"
 
+#include "contracts/display_mode.h"
 #include "platform/windows/display_config_packets.h"
-#include "runner/logic/monitor_ids.h"
+#include "plugins/common/monitor_identity.h"
 
 #include <vector>
 
 namespace qelmor::runner {
 
 namespace win = platform::windows;
+namespace error = contracts::display_mode::error;
 
 static_assert(kRotateCloneTargetFlags == (win::kSdcUseSuppliedDisplayConfig | win::kSdcApply |
                                           win::kSdcSaveToDatabase | win::kSdcAllowChanges));
@@ -23,8 +25,8 @@ std::optional<std::string> ReadDisplayMode(win::DisplayConfigApi& api) {
     if (api.QueryDisplayConfig(win::kQdcDatabaseCurrent, &pathCount, paths.data(), &modeCount, modes.data(),
                                &topology) != 0)
         return std::nullopt;
-    if (topology == win::kDisplayConfigTopologyClone) return "mirror";
-    if (topology == win::kDisplayConfigTopologyExtend) return "extend";
+    if (topology == win::kDisplayConfigTopologyClone) return contracts::display_mode::kMirror;
+    if (topology == win::kDisplayConfigTopologyExtend) return contracts::display_mode::kExtend;
     return std::nullopt;
 }
 
@@ -33,8 +35,8 @@ bool TargetMatchesIds(win::DisplayConfigApi& api, const win::DisplayConfigPathIn
     win::TargetDeviceName name;
     if (win::GetTargetDeviceName(api, path.targetInfo.adapterId, path.targetInfo.id, &name) != 0)
         return false;
-    const std::optional<MonitorIds> ids = monitorIdsFromDevicePath(name.monitorDevicePath);
-    return ids && ids->vendorId == vendorId && ids->productId == productId;
+    const auto identity = plugins::IdentityOfDevicePath(name.monitorDevicePath);
+    return identity && identity->matches(vendorId, productId);
 }
 
 std::optional<std::string> RotateCloneTarget90(win::DisplayConfigApi& api, int64_t vendorId,
@@ -43,12 +45,12 @@ std::optional<std::string> RotateCloneTarget90(win::DisplayConfigApi& api, int64
     uint32_t modeCount = 0;
     if (const int32_t result =
             api.GetDisplayConfigBufferSizes(win::kQdcOnlyActivePaths, &pathCount, &modeCount))
-        return "GetDisplayConfigBufferSizes failed: " + std::to_string(result);
+        return error::kBufferSizesFailed + std::to_string(result);
     std::vector<win::DisplayConfigPathInfo> paths(pathCount);
     std::vector<win::DisplayConfigModeInfo> modes(modeCount);
     if (const int32_t result = api.QueryDisplayConfig(win::kQdcOnlyActivePaths, &pathCount, paths.data(),
                                                       &modeCount, modes.data(), nullptr))
-        return "QueryDisplayConfig failed: " + std::to_string(result);
+        return error::kQueryFailed + std::to_string(result);
     paths.resize(pathCount);
     modes.resize(modeCount);
 
@@ -59,7 +61,7 @@ std::optional<std::string> RotateCloneTarget90(win::DisplayConfigApi& api, int64
             break;
         }
     }
-    if (chosen == paths.size()) return "Requested monitor was not found in the active display paths";
+    if (chosen == paths.size()) return error::kMonitorNotActive;
 
     // Two targets showing the same source are what a mirror (clone) group is.
     const win::DisplayConfigPathSourceInfo& source = paths[chosen].sourceInfo;
@@ -68,14 +70,14 @@ std::optional<std::string> RotateCloneTarget90(win::DisplayConfigApi& api, int64
         sharesSource = i != chosen && paths[i].sourceInfo.adapterId == source.adapterId &&
                        paths[i].sourceInfo.id == source.id;
     }
-    if (!sharesSource) return "Requested monitor is not part of a clone group";
+    if (!sharesSource) return error::kMonitorNotCloned;
 
     if (paths[chosen].targetInfo.rotation == win::kDisplayConfigRotationRotate90) return std::nullopt;
     paths[chosen].targetInfo.rotation = win::kDisplayConfigRotationRotate90;
     if (const int32_t result =
             api.SetDisplayConfig(static_cast<uint32_t>(paths.size()), paths.data(),
                                  static_cast<uint32_t>(modes.size()), modes.data(), kRotateCloneTargetFlags))
-        return "SetDisplayConfig failed: " + std::to_string(result);
+        return error::kSetFailed + std::to_string(result);
     return std::nullopt;
 }
 

@@ -1,11 +1,12 @@
 #include "runner/logic/display_mode_channel.h"
 
+#include "plugins/common/arguments.h"
+
 namespace qelmor::runner {
 
-namespace {
+namespace contract = contracts::display_mode;
 
-constexpr char kArgumentsRequired[] = "vendorId and productId are required";
-constexpr char kArgumentsMustBeIntegers[] = "vendorId and productId must be integers";
+namespace {
 
 engine::EncodableValue modeValue(const std::optional<std::string>& mode) {
     return mode ? engine::EncodableValue(*mode) : engine::EncodableValue();
@@ -13,19 +14,18 @@ engine::EncodableValue modeValue(const std::optional<std::string>& mode) {
 
 } // namespace
 
-std::variant<MonitorIds, std::string> rotationArguments(const engine::EncodableValue& arguments) {
-    if (!arguments.is<engine::EncodableMap>()) return std::string(kArgumentsRequired);
-    const engine::EncodableValue* vendor = arguments.find("vendorId");
-    const engine::EncodableValue* product = arguments.find("productId");
-    // asInteger takes int32 and int64 alike; a double or a string is no integer.
-    const std::optional<int64_t> vendorId = vendor ? vendor->asInteger() : std::nullopt;
-    const std::optional<int64_t> productId = product ? product->asInteger() : std::nullopt;
-    if (!vendorId || !productId) return std::string(kArgumentsMustBeIntegers);
-    return MonitorIds{*vendorId, *productId};
+std::variant<RotationRequest, std::string> rotationArguments(const engine::EncodableValue& arguments) {
+    const plugins::Arguments args(arguments);
+    if (!args.isMap()) return std::string(contract::error::kArgumentsRequired);
+    // int32 and int64 alike; a double or a string is no integer.
+    const std::optional<int64_t> vendorId = args.integer(contract::key::kVendorId);
+    const std::optional<int64_t> productId = args.integer(contract::key::kProductId);
+    if (!vendorId || !productId) return std::string(contract::error::kArgumentsMustBeIntegers);
+    return RotationRequest{*vendorId, *productId};
 }
 
 DisplayModeChannel::DisplayModeChannel(engine::BinaryMessenger& nativeMessenger, DisplayModeRoutines routines)
-    : channel_(nativeMessenger, kDisplayModeChannelName), routines_(std::move(routines)) {
+    : channel_(nativeMessenger, contract::kChannel), routines_(std::move(routines)) {
     channel_.setMethodCallHandler(
         [this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
             handle(call, *result);
@@ -37,21 +37,21 @@ DisplayModeChannel::~DisplayModeChannel() {
 }
 
 void DisplayModeChannel::handle(const engine::MethodCall& call, engine::MethodResult& result) {
-    if (call.method == "getDisplayMode") {
+    if (call.method == contract::method::kGetDisplayMode) {
         result.success(modeValue(routines_.readDisplayMode()));
         return;
     }
-    if (call.method == "rotateCloneSecondaryDisplay90") {
+    if (call.method == contract::method::kRotateCloneSecondaryDisplay90) {
         // Argument errors come before any Windows call.
-        const auto ids = rotationArguments(call.arguments);
-        if (const auto* message = std::get_if<std::string>(&ids)) {
-            result.error("invalid_arguments", *message);
+        const auto request = rotationArguments(call.arguments);
+        if (const auto* message = std::get_if<std::string>(&request)) {
+            result.error(contract::error::kInvalidArguments, *message);
             return;
         }
-        const MonitorIds& monitor = std::get<MonitorIds>(ids);
+        const RotationRequest& monitor = std::get<RotationRequest>(request);
         if (const std::optional<std::string> failure =
                 routines_.rotateCloneTarget90(monitor.vendorId, monitor.productId)) {
-            result.error("rotation_failed", *failure);
+            result.error(contract::error::kRotationFailed, *failure);
             return;
         }
         result.success(engine::EncodableValue(true));
@@ -62,7 +62,7 @@ void DisplayModeChannel::handle(const engine::MethodCall& call, engine::MethodRe
 
 void DisplayModeChannel::onDisplayChanged() {
     const std::optional<std::string> mode = routines_.readDisplayMode();
-    if (mode) channel_.invokeMethod(kDisplayModeChangedEvent, engine::EncodableValue(*mode));
+    if (mode) channel_.invokeMethod(contract::method::kDisplayModeChanged, engine::EncodableValue(*mode));
 }
 
 } // namespace qelmor::runner

@@ -2,7 +2,7 @@
 
 #include "engine/binary_messenger.h"
 #include "engine/method_channel.h"
-#include "runner/logic/monitor_ids.h"
+#include "contracts/display_mode.h"
 
 #include <functional>
 #include <optional>
@@ -11,8 +11,15 @@
 
 namespace qelmor::runner {
 
-inline constexpr char kDisplayModeChannelName[] = "com.qelmor.desktop/display_mode";
-inline constexpr char kDisplayModeChangedEvent[] = "displayModeChanged";
+inline constexpr const char* kDisplayModeChannelName = contracts::display_mode::kChannel;
+inline constexpr const char* kDisplayModeChangedEvent = contracts::display_mode::method::kDisplayModeChanged;
+
+// The monitor "rotateCloneSecondaryDisplay90" asks for.
+struct RotationRequest {
+    int64_t vendorId = 0;
+    int64_t productId = 0;
+    friend bool operator==(const RotationRequest&, const RotationRequest&) = default;
+};
 
 // The Windows work behind the channel, normally ReadDisplayMode and
 // RotateCloneTarget90 over the display-configuration seam.
@@ -25,7 +32,7 @@ struct DisplayModeRoutines {
 
 // The arguments of "rotateCloneSecondaryDisplay90", or the message of the
 // "invalid_arguments" error they deserve.
-std::variant<MonitorIds, std::string> rotationArguments(const engine::EncodableValue& arguments);
+std::variant<RotationRequest, std::string> rotationArguments(const engine::EncodableValue& arguments);
 
 // The runner's own channel: the app asks for the display topology and for
 // the rotation of one monitor of a mirror group, and is told of every

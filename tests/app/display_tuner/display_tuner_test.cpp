@@ -46,27 +46,29 @@ EncodableValue map(std::initializer_list<std::pair<const char*, EncodableValue>>
 }
 
 const int64_t kDisplay2 = 24903871;
+// Integers go out in the narrowest width that holds them.
+const EncodableValue kDisplay2Sent(int32_t{24903871});
 
 TEST_F(DisplayTunerApi, SendsTheNamedArgumentsWithTheirTypes) {
     nextReply = EncodableValue(true);
     EXPECT_TRUE(watch(tuner.setDisplayResolution(kDisplay2, 1920, 1080, 59.94))->result());
     EXPECT_FALSE(calls.empty());
     EXPECT_EQ(calls.back().method, "setDisplayResolution");
-    EXPECT_EQ(calls.back().arguments, map({{"displayId", EncodableValue(kDisplay2)},
-                                           {"width", EncodableValue(int64_t{1920})},
-                                           {"height", EncodableValue(int64_t{1080})},
+    EXPECT_EQ(calls.back().arguments, map({{"displayId", kDisplay2Sent},
+                                           {"width", EncodableValue(int32_t{1920})},
+                                           {"height", EncodableValue(int32_t{1080})},
                                            {"refreshRate", EncodableValue(59.94)}}));
 
     nextReply = EncodableValue(false);
     EXPECT_FALSE(watch(tuner.setDisplayColorSpace(kDisplay2, "sRGB"))->result());
     EXPECT_EQ(calls.back().method, "setDisplayColorSpace");
     EXPECT_EQ(calls.back().arguments,
-              map({{"displayId", EncodableValue(kDisplay2)}, {"colorSpaceName", EncodableValue("sRGB")}}));
+              map({{"displayId", kDisplay2Sent}, {"colorSpaceName", EncodableValue("sRGB")}}));
 
     nextReply = map({{"width", EncodableValue(2560.0)}});
     EXPECT_EQ(watch(tuner.getDisplayResolution(kDisplay2))->result().at("width"), EncodableValue(2560.0));
     EXPECT_EQ(calls.back().method, "getDisplayResolution");
-    EXPECT_EQ(calls.back().arguments, map({{"displayId", EncodableValue(kDisplay2)}}));
+    EXPECT_EQ(calls.back().arguments, map({{"displayId", kDisplay2Sent}}));
 }
 
 TEST_F(DisplayTunerApi, ListsAndMapsAreCopiedFromTheReply) {

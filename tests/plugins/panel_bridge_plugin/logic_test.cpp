@@ -1,7 +1,6 @@
 // The Windows-independent rules of the plug-in: monitor identity and names,
-// the display map, argument decoding, target selection, value mappings and
+// the display map, target selection, value mappings and
 // scale steps.
-#include "plugins/panel_bridge_plugin/arguments.h"
 #include "plugins/panel_bridge_plugin/display_record.h"
 #include "plugins/panel_bridge_plugin/display_scale.h"
 #include "plugins/panel_bridge_plugin/target_selection.h"
@@ -97,30 +96,6 @@ TEST(PanelBridgeDisplayRecordConversions, DisplayMapHasElevenKeysWithChannelType
     ASSERT_NE(map.find("productId"), nullptr);
     EXPECT_TRUE(map.find("productId")->isNull());
     EXPECT_EQ(*map.find("rotation"), EncodableValue(int32_t{90}));
-}
-
-TEST(PanelBridgeArgumentDecoding, OnlyIntegersOfAMapCount) {
-    const EncodableValue map = EncodableMap{
-        {EncodableValue("int32"), EncodableValue(int32_t{-5})},
-        {EncodableValue("int64"), EncodableValue(int64_t{4294967296})},
-        {EncodableValue("double"), EncodableValue(16.0)},
-        {EncodableValue("string"), EncodableValue("16")},
-        {EncodableValue("bool"), EncodableValue(true)},
-        {EncodableValue("null"), EncodableValue()},
-    };
-    const Arguments args(map);
-    EXPECT_EQ(args.integer("int32"), -5);
-    EXPECT_EQ(args.integer("int64"), 4294967296);
-    EXPECT_EQ(args.integer("double"), std::nullopt);
-    EXPECT_EQ(args.integer("string"), std::nullopt);
-    EXPECT_EQ(args.integer("bool"), std::nullopt);
-    EXPECT_EQ(args.integer("null"), std::nullopt);
-    EXPECT_EQ(args.integer("absent"), std::nullopt);
-
-    // A list holding what looks like a key and a value is still no map.
-    const EncodableValue list = EncodableList{EncodableValue("vcpCode"), EncodableValue(int32_t{16})};
-    EXPECT_EQ(Arguments(list).integer("vcpCode"), std::nullopt);
-    EXPECT_EQ(Arguments(EncodableValue()).integer("vcpCode"), std::nullopt);
 }
 
 DisplayRecord Display(int64_t id, bool isMain, std::optional<int64_t> vendorId = std::nullopt,

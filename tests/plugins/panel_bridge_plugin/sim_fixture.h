@@ -53,7 +53,7 @@ protected:
         plugin.reset();
         windows = std::make_unique<sim::SimulatedWindows>(std::move(world));
         plugin = std::make_unique<plugins::panel_bridge::PanelBridgePlugin>(
-            std::make_unique<engine::MethodChannel>(hub.nativeMessenger(), "panel_bridge/display"), *windows);
+            hub.nativeMessenger(), *windows);
     }
 
     void TearDown() override {

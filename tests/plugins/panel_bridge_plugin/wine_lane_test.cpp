@@ -38,7 +38,7 @@ protected:
         windows = win::CreateWindowsApi(win::Backend::win32);
         ASSERT_NE(windows, nullptr);
         plugin = std::make_unique<qelmor::plugins::panel_bridge::PanelBridgePlugin>(
-            std::make_unique<MethodChannel>(hub.nativeMessenger(), "panel_bridge/display"), *windows);
+            hub.nativeMessenger(), *windows);
     }
 
     MethodReply Call(const std::string& method, EncodableMap arguments = {}) {

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "contracts/display_lookup.h"
+
+// Channel "display_tuner": display modes and the ICC colour profile of a
+// display chosen by displayId, served by display_tuner_plugin.
+namespace qelmor::contracts::display_tuner {
+
+inline constexpr const char* kChannel = "display_tuner";
+
+namespace method {
+inline constexpr const char* kGetAvailableResolutions = "getAvailableResolutions";
+inline constexpr const char* kGetDisplayResolution = "getDisplayResolution";
+inline constexpr const char* kSetDisplayResolution = "setDisplayResolution";
+inline constexpr const char* kGetDisplayColorProfile = "getDisplayColorProfile";
+inline constexpr const char* kGetAvailableColorSpaces = "getAvailableColorSpaces";
+inline constexpr const char* kSetDisplayColorSpace = "setDisplayColorSpace";
+// Another desktop platform's operations: the Windows plug-in answers them
+// not-implemented.
+inline constexpr const char* kIsRetinaDisplay = "isRetinaDisplay";
+inline constexpr const char* kGetDisplayNativeResolution = "getDisplayNativeResolution";
+inline constexpr const char* kSetDisplayResolutionAppleScript = "setDisplayResolutionAppleScript";
+inline constexpr const char* kSetDisplayResolutionSystemLevel = "setDisplayResolutionSystemLevel";
+inline constexpr const char* kSetDisplayResolutionOptimized = "setDisplayResolutionOptimized";
+} // namespace method
+
+// Argument keys and the keys of the mode map.
+namespace key {
+using display_lookup::kDisplayId;
+inline constexpr const char* kWidth = "width";
+inline constexpr const char* kHeight = "height";
+inline constexpr const char* kRefreshRate = "refreshRate";
+inline constexpr const char* kColorSpaceName = "colorSpaceName";
+} // namespace key
+
+namespace error {
+using display_lookup::kBadArgs;
+using display_lookup::kDisplayNotFound;
+using display_lookup::kDisplayNotFoundMessage;
+inline constexpr const char* kDisplaySettingsFailed = "display_settings_failed";
+inline constexpr const char* kResolutionFailed = "resolution_failed";
+inline constexpr const char* kColorProfileFailed = "color_profile_failed";
+
+inline constexpr const char* kDisplayIdRequired = "displayId is required";
+inline constexpr const char* kModeArgumentsRequired = "displayId, width, and height are required";
+// Followed by the Win32 error suffix.
+inline constexpr const char* kCurrentSettingsUnreadable = "Unable to read current display settings";
+} // namespace error
+
+} // namespace qelmor::contracts::display_tuner

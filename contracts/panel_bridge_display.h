@@ -1,0 +1,68 @@
+#pragma once
+
+#include "contracts/display_lookup.h"
+
+#include <cstdint>
+
+// Channel "panel_bridge/display": the display list, DDC/CI VCP features and
+// Windows rotation and scale, served by panel_bridge_plugin.
+namespace qelmor::contracts::panel_bridge_display {
+
+inline constexpr const char* kChannel = "panel_bridge/display";
+
+namespace method {
+inline constexpr const char* kGetWindowsDisplayInfo = "getWindowsDisplayInfo";
+inline constexpr const char* kGetDdcCiRotation = "getDdcCiRotation";
+inline constexpr const char* kGetDdcCiVcpFeature = "getDdcCiVcpFeature";
+inline constexpr const char* kSetDdcCiVcpFeature = "setDdcCiVcpFeature";
+inline constexpr const char* kSetWindowsDisplayRotation = "setWindowsDisplayRotation";
+inline constexpr const char* kSetWindowsDisplayScale = "setWindowsDisplayScale";
+inline constexpr const char* kSyncWindowsDisplayRotationFromDdcCi = "syncWindowsDisplayRotationFromDdcCi";
+} // namespace method
+
+// Argument and reply map keys (arguments and replies share the names).
+namespace key {
+using display_lookup::kDisplayId;
+using display_lookup::kProductId;
+using display_lookup::kVendorId;
+inline constexpr const char* kVcpCode = "vcpCode";
+inline constexpr const char* kValue = "value";
+inline constexpr const char* kRotation = "rotation";
+inline constexpr const char* kScalePercent = "scalePercent";
+// The display map of "getWindowsDisplayInfo".
+inline constexpr const char* kDisplayName = "displayName";
+inline constexpr const char* kDeviceName = "deviceName";
+inline constexpr const char* kX = "x";
+inline constexpr const char* kY = "y";
+inline constexpr const char* kWidth = "width";
+inline constexpr const char* kHeight = "height";
+inline constexpr const char* kIsMain = "isMain";
+// The feature, rotation and sync maps.
+inline constexpr const char* kCurrentValue = "currentValue";
+inline constexpr const char* kMaximumValue = "maximumValue";
+inline constexpr const char* kCodeType = "codeType";
+inline constexpr const char* kRawValue = "rawValue";
+inline constexpr const char* kSuccess = "success";
+inline constexpr const char* kError = "error";
+} // namespace key
+
+namespace error {
+using display_lookup::kBadArgs;
+using display_lookup::kDisplayNotFound;
+using display_lookup::kDisplayNotFoundMessage;
+using display_lookup::kRotationFailed;
+inline constexpr const char* kDdcCiReadFailed = "ddc_ci_read_failed";
+inline constexpr const char* kDdcCiWriteFailed = "ddc_ci_write_failed";
+inline constexpr const char* kScaleFailed = "scale_failed";
+
+inline constexpr const char* kVcpCodeRequired = "vcpCode is required";
+inline constexpr const char* kVcpCodeAndValueRequired = "vcpCode and value are required";
+inline constexpr const char* kDisplayIdAndRotationRequired = "displayId and rotation are required";
+inline constexpr const char* kDisplayIdAndScaleRequired = "displayId and scalePercent are required";
+} // namespace error
+
+// MCCS code a rotation request reads when it names none: the companion
+// monitor's top-screen orientation (0xAA).
+inline constexpr int64_t kDefaultRotationVcpCode = 0xAA;
+
+} // namespace qelmor::contracts::panel_bridge_display
