@@ -35,7 +35,8 @@ inline constexpr const char* kArgumentsMustBeIntegers = "vendorId and productId 
 inline constexpr const char* kBufferSizesFailed = "GetDisplayConfigBufferSizes failed: ";
 inline constexpr const char* kQueryFailed = "QueryDisplayConfig failed: ";
 inline constexpr const char* kSetFailed = "SetDisplayConfig failed: ";
-inline constexpr const char* kMonitorNotActive = "Requested monitor was not found in the active display paths";
+inline constexpr const char* kMonitorNotActive =
+    "Requested monitor was not found in the active display paths";
 inline constexpr const char* kMonitorNotCloned = "Requested monitor is not part of a clone group";
 } // namespace error
 

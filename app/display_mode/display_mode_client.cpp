@@ -31,14 +31,15 @@ void DisplayModeClient::setDisplayModeChangedHandler(ModeChangedHandler handler)
         client_.setMethodCallHandler(nullptr);
         return;
     }
-    client_.setMethodCallHandler([handler = std::move(handler)](const engine::MethodCall& call,
-                                                                std::unique_ptr<engine::MethodResult> result) {
-        if (call.method == contract::method::kDisplayModeChanged) {
-            const auto* mode = call.arguments.getIf<std::string>();
-            handler(mode ? std::optional<std::string>(*mode) : std::nullopt);
-        }
-        result->success();
-    });
+    client_.setMethodCallHandler(
+        [handler = std::move(handler)](const engine::MethodCall& call,
+                                       std::unique_ptr<engine::MethodResult> result) {
+            if (call.method == contract::method::kDisplayModeChanged) {
+                const auto* mode = call.arguments.getIf<std::string>();
+                handler(mode ? std::optional<std::string>(*mode) : std::nullopt);
+            }
+            result->success();
+        });
 }
 
 } // namespace qelmor::app

@@ -29,7 +29,8 @@ public:
     static constexpr int64_t kCompanionProductId = 16704;
     // MCCS codes the companion monitor uses for its top-screen orientation
     // and its dual-screen mode.
-    static constexpr int64_t kScreenRotationVcpCode = contracts::panel_bridge_display::kDefaultRotationVcpCode;
+    static constexpr int64_t kScreenRotationVcpCode =
+        contracts::panel_bridge_display::kDefaultRotationVcpCode;
     static constexpr int64_t kDualScreenModeVcpCode = 0xAB;
 
     using ReplyMap = app::ReplyMap;

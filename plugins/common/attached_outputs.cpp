@@ -12,8 +12,8 @@ std::vector<AttachedOutput> ListAttachedOutputs(win::DisplayConfigApi& displayCo
         AttachedOutput output;
         if (!displayConfig.EnumDisplayDevicesW(nullptr, index, &output.adapter, 0)) break;
         if ((output.adapter.StateFlags & win::kDisplayDeviceAttachedToDesktop) == 0) continue;
-        if (!displayConfig.EnumDisplaySettingsExW(output.adapter.DeviceName.c_str(), win::kEnumCurrentSettings,
-                                                  &output.currentMode, 0))
+        if (!displayConfig.EnumDisplaySettingsExW(output.adapter.DeviceName.c_str(),
+                                                  win::kEnumCurrentSettings, &output.currentMode, 0))
             continue;
         output.displayId = ComputeDisplayId(output.adapter.DeviceName);
         outputs.push_back(std::move(output));

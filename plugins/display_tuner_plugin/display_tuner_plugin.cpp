@@ -73,7 +73,8 @@ void DisplayTunerPlugin::handleMethodCall(const engine::MethodCall& call, Method
     if (name == method::kSetDisplayResolution) {
         const auto width = args.integer(key::kWidth);
         const auto height = args.integer(key::kHeight);
-        if (!displayId || !width || !height) return result.error(error::kBadArgs, error::kModeArgumentsRequired);
+        if (!displayId || !width || !height)
+            return result.error(error::kBadArgs, error::kModeArgumentsRequired);
         const auto output = OutputOrReply(displays, *displayId, result);
         if (!output) return;
         const Status applied = ApplyResolution(displays, output->adapter.DeviceName, *width, *height,
@@ -93,7 +94,8 @@ void DisplayTunerPlugin::handleMethodCall(const engine::MethodCall& call, Method
         const auto mode = ReadCurrentMode(displays, deviceName);
         if (!mode) return result.error(error::kDisplaySettingsFailed, mode.message());
         const auto& current = mode.value();
-        return result.success(ModeToMap({current.dmPelsWidth, current.dmPelsHeight, current.dmDisplayFrequency}));
+        return result.success(
+            ModeToMap({current.dmPelsWidth, current.dmPelsHeight, current.dmDisplayFrequency}));
     }
     const auto profile = ReadIccProfile(windows_, deviceName);
     if (name == method::kGetDisplayColorProfile) {

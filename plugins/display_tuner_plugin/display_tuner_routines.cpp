@@ -72,12 +72,13 @@ engine::EncodableList ListModes(win::DisplayConfigApi& displays, const std::u16s
 Result<win::DevMode> ReadCurrentMode(win::DisplayConfigApi& displays, const std::u16string& deviceName) {
     win::DevMode mode = FreshDevMode();
     if (!displays.EnumDisplaySettingsExW(deviceName.c_str(), win::kEnumCurrentSettings, &mode, 0))
-        return Result<win::DevMode>::failure(win::WithWin32Error(contracts::display_tuner::error::kCurrentSettingsUnreadable));
+        return Result<win::DevMode>::failure(
+            win::WithWin32Error(contracts::display_tuner::error::kCurrentSettingsUnreadable));
     return mode;
 }
 
 Status ApplyResolution(win::DisplayConfigApi& displays, const std::u16string& deviceName, int64_t width,
-                             int64_t height, std::optional<double> refreshRate) {
+                       int64_t height, std::optional<double> refreshRate) {
     const auto request = MakeModeRequest(width, height, refreshRate);
     if (!request) return Status::failure(kSizeNotPositiveMessage);
     auto current = ReadCurrentMode(displays, deviceName);

@@ -5,8 +5,8 @@
 
 #include "engine/encodable_value.h"
 #include "platform/windows/windows_api.h"
-#include "plugins/display_tuner_plugin/display_modes.h"
 #include "plugins/common/result.h"
+#include "plugins/display_tuner_plugin/display_modes.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,7 +23,7 @@ Result<win::DevMode> ReadCurrentMode(win::DisplayConfigApi& displays, const std:
 // Applies width, height and the optional rate at once and stores them as the
 // output's setting (no test pass first).
 Status ApplyResolution(win::DisplayConfigApi& displays, const std::u16string& deviceName, int64_t width,
-                             int64_t height, std::optional<double> refreshRate);
+                       int64_t height, std::optional<double> refreshRate);
 
 // The path of the ICC profile Windows associates with the output.
 Result<std::u16string> GetProfilePath(win::ColorProfileApi& profiles, const std::u16string& deviceName);

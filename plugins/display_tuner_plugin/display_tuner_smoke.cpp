@@ -63,8 +63,9 @@ int main(int argc, [[maybe_unused]] char** argv) {
         for (const auto& display : plugins::ListAttachedOutputs(windows.displayConfig())) {
             std::printf("\n%s  displayId %lld\n", win::Utf16ToUtf8(display.adapter.DeviceName).c_str(),
                         static_cast<long long>(display.displayId));
-            const engine::EncodableValue arguments(engine::EncodableMap{
-                {engine::EncodableValue(contract::key::kDisplayId), engine::EncodableValue(display.displayId)}});
+            const engine::EncodableValue arguments(
+                engine::EncodableMap{{engine::EncodableValue(contract::key::kDisplayId),
+                                      engine::EncodableValue(display.displayId)}});
             for (const char* method :
                  {contract::method::kGetAvailableResolutions, contract::method::kGetDisplayResolution,
                   contract::method::kGetDisplayColorProfile, contract::method::kGetAvailableColorSpaces}) {

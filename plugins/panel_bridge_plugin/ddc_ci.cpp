@@ -135,8 +135,7 @@ Result<RotationReading> ReadDdcCiRotation(WindowsApi& windows, const DisplayReco
                     continue;
                 }
                 if (const auto rotation = RotationFromVcpValue(raw.current))
-                    return R(
-                        RotationReading{vcpCode, raw.current, raw.maximum, *rotation, raw.codeType});
+                    return R(RotationReading{vcpCode, raw.current, raw.maximum, *rotation, raw.codeType});
                 // A monitor that answers with an unknown value says more than
                 // one that does not answer: this message wins.
                 message = "DDC/CI rotation value is not recognized";

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugins/panel_bridge_plugin/display_record.h"
 #include "plugins/common/result.h"
+#include "plugins/panel_bridge_plugin/display_record.h"
 
 #include "platform/windows/types.h"
 

@@ -24,7 +24,8 @@ namespace error = contract::error;
 namespace {
 
 TargetQuery TargetQueryOf(const Arguments& args) {
-    return TargetQuery{args.integer(key::kDisplayId), args.integer(key::kVendorId), args.integer(key::kProductId)};
+    return TargetQuery{args.integer(key::kDisplayId), args.integer(key::kVendorId),
+                       args.integer(key::kProductId)};
 }
 
 // Channel ints are 32-bit; the monitor's 32-bit values keep their bits.
@@ -105,7 +106,9 @@ std::optional<DisplayRecord> PanelBridgePlugin::targetOrReply(const Arguments& a
 std::optional<DisplayRecord> PanelBridgePlugin::displayByIdOrReply(int64_t displayId, MethodResult& result) {
     return TargetOrReply(
         result, [this] { return EnumerateDisplays(windows_); },
-        [displayId](const std::vector<DisplayRecord>& displays) { return FindDisplayById(displays, displayId); });
+        [displayId](const std::vector<DisplayRecord>& displays) {
+            return FindDisplayById(displays, displayId);
+        });
 }
 
 void PanelBridgePlugin::getWindowsDisplayInfo(MethodResult& result) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "contracts/display_mode.h"
 #include "engine/binary_messenger.h"
 #include "engine/method_channel.h"
-#include "contracts/display_mode.h"
 
 #include <functional>
 #include <optional>

@@ -39,8 +39,8 @@ protected:
     void UseWorld(sim::World world) {
         tunerPlugin.reset();
         Use(std::move(world));
-        tunerPlugin = std::make_unique<qelmor::plugins::display_tuner::DisplayTunerPlugin>(hub.nativeMessenger(),
-                                                                                          *windows);
+        tunerPlugin = std::make_unique<qelmor::plugins::display_tuner::DisplayTunerPlugin>(
+            hub.nativeMessenger(), *windows);
     }
     void TearDown() override {
         tunerPlugin.reset();
@@ -57,7 +57,8 @@ protected:
     // The display-tuner's answer for a displayId: "ok" or the error code.
     std::string TunerLookup(int64_t displayId) {
         std::optional<qelmor::engine::MethodReply> reply;
-        tunerApp.invokeMethod(tuner::method::kGetDisplayResolution, Args({{tuner::key::kDisplayId, EncodableValue(displayId)}}),
+        tunerApp.invokeMethod(tuner::method::kGetDisplayResolution,
+                              Args({{tuner::key::kDisplayId, EncodableValue(displayId)}}),
                               [&reply](qelmor::engine::MethodReply r) { reply = std::move(r); });
         if (!reply) return "no reply";
         if (const auto* error = std::get_if<qelmor::engine::ErrorReply>(&*reply)) return error->code;
@@ -69,15 +70,17 @@ protected:
     bool RunnerMatches(int64_t vendorId, int64_t productId) {
         auto& displayConfig = windows->displayConfig();
         uint32_t pathCount = 0, modeCount = 0;
-        EXPECT_EQ(displayConfig.GetDisplayConfigBufferSizes(win::kQdcOnlyActivePaths, &pathCount, &modeCount), 0);
+        EXPECT_EQ(displayConfig.GetDisplayConfigBufferSizes(win::kQdcOnlyActivePaths, &pathCount, &modeCount),
+                  0);
         std::vector<win::DisplayConfigPathInfo> paths(pathCount);
         std::vector<win::DisplayConfigModeInfo> modes(modeCount);
-        EXPECT_EQ(displayConfig.QueryDisplayConfig(win::kQdcOnlyActivePaths, &pathCount, paths.data(), &modeCount,
-                                                   modes.data(), nullptr),
+        EXPECT_EQ(displayConfig.QueryDisplayConfig(win::kQdcOnlyActivePaths, &pathCount, paths.data(),
+                                                   &modeCount, modes.data(), nullptr),
                   0);
         bool matched = false;
         for (uint32_t i = 0; i < pathCount; ++i)
-            matched = matched || qelmor::runner::TargetMatchesIds(displayConfig, paths[i], vendorId, productId);
+            matched =
+                matched || qelmor::runner::TargetMatchesIds(displayConfig, paths[i], vendorId, productId);
         return matched;
     }
 
@@ -101,12 +104,12 @@ TEST_F(SharedRules, OneIdentityTableForThePlugInAndTheRunner) {
         std::optional<int64_t> productId;
     };
     const Case cases[] = {
-        {u"GWD4140", 7908, 0x4140},         // the companion monitor
-        {u"XXX0003", 25368, 3},             // the portrait panel: X is the 24th letter
-        {u"aoc27ab", 1507, 0x27AB},         // letters and hex digits in either case
-        {u"GWD41404567", 7908, 0x4140},     // units after the seventh ignored
-        {u"AB3C702", std::nullopt, 0xC702}, // a digit among the letters: no manufacturer code
-        {u"GWDZ140", 7908, std::nullopt},   // Z is no hex digit: no product code
+        {u"GWD4140", 7908, 0x4140},             // the companion monitor
+        {u"XXX0003", 25368, 3},                 // the portrait panel: X is the 24th letter
+        {u"aoc27ab", 1507, 0x27AB},             // letters and hex digits in either case
+        {u"GWD41404567", 7908, 0x4140},         // units after the seventh ignored
+        {u"AB3C702", std::nullopt, 0xC702},     // a digit among the letters: no manufacturer code
+        {u"GWDZ140", 7908, std::nullopt},       // Z is no hex digit: no product code
         {u"ABC12", std::nullopt, std::nullopt}, // too short to carry an identity
     };
     for (const Case& c : cases) {
@@ -138,7 +141,8 @@ TEST_F(SharedRules, BothPlugInsAddressTheSameOutputs) {
     ASSERT_EQ(displays.size(), 2u);
     for (const EncodableValue& display : displays)
         EXPECT_EQ(TunerLookup(*OptionalInteger(display, panel::key::kDisplayId)), "ok");
-    EXPECT_EQ(TunerLookup(qelmor::plugins::ComputeDisplayId(u"\\\\.\\DISPLAY3")), tuner::error::kDisplayNotFound);
+    EXPECT_EQ(TunerLookup(qelmor::plugins::ComputeDisplayId(u"\\\\.\\DISPLAY3")),
+              tuner::error::kDisplayNotFound);
 
     // An attached output whose current mode cannot be read is no display for either.
     const int64_t externalId = *OptionalInteger(displays[1], panel::key::kDisplayId);

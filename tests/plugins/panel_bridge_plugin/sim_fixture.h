@@ -52,8 +52,7 @@ protected:
     void Use(sim::World world) {
         plugin.reset();
         windows = std::make_unique<sim::SimulatedWindows>(std::move(world));
-        plugin = std::make_unique<plugins::panel_bridge::PanelBridgePlugin>(
-            hub.nativeMessenger(), *windows);
+        plugin = std::make_unique<plugins::panel_bridge::PanelBridgePlugin>(hub.nativeMessenger(), *windows);
     }
 
     void TearDown() override {

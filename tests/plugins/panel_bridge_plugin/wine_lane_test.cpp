@@ -37,8 +37,8 @@ protected:
         if (LaneDisplays() == 0) GTEST_SKIP() << "outside the Wine lane";
         windows = win::CreateWindowsApi(win::Backend::win32);
         ASSERT_NE(windows, nullptr);
-        plugin = std::make_unique<qelmor::plugins::panel_bridge::PanelBridgePlugin>(
-            hub.nativeMessenger(), *windows);
+        plugin = std::make_unique<qelmor::plugins::panel_bridge::PanelBridgePlugin>(hub.nativeMessenger(),
+                                                                                    *windows);
     }
 
     MethodReply Call(const std::string& method, EncodableMap arguments = {}) {
