@@ -31,6 +31,26 @@ inline constexpr const char* kWidth = "width";
 inline constexpr const char* kHeight = "height";
 inline constexpr const char* kRefreshRate = "refreshRate";
 inline constexpr const char* kColorSpaceName = "colorSpaceName";
+// The profile map of "getDisplayColorProfile" and the colour-space maps.
+inline constexpr const char* kName = "name";
+inline constexpr const char* kDescription = "description";
+inline constexpr const char* kModel = "model";
+inline constexpr const char* kNumberOfComponents = "numberOfComponents";
+inline constexpr const char* kIsWideGamut = "isWideGamut";
+inline constexpr const char* kIccProfilePath = "iccProfilePath";
+inline constexpr const char* kFullProfilePath = "fullProfilePath";
+inline constexpr const char* kProfileType = "profileType";
+inline constexpr const char* kProfileUrl = "profileURL";
+inline constexpr const char* kDataSize = "dataSize";
+inline constexpr const char* kCreationDate = "creationDate";
+inline constexpr const char* kDeviceClass = "deviceClass";
+inline constexpr const char* kDeviceManufacturer = "deviceManufacturer";
+inline constexpr const char* kDeviceModel = "deviceModel";
+inline constexpr const char* kProfileSource = "profileSource";
+inline constexpr const char* kLastUpdated = "lastUpdated";
+inline constexpr const char* kIsSystemProfile = "isSystemProfile";
+inline constexpr const char* kIsCustomProfile = "isCustomProfile";
+inline constexpr const char* kIsSupported = "isSupported";
 } // namespace key
 
 namespace error {

@@ -1,5 +1,6 @@
 #include "plugins/display_tuner_plugin/icc_profile.h"
 
+#include "contracts/display_tuner.h"
 #include "platform/windows/text.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@ namespace qelmor::plugins::display_tuner {
 
 using engine::EncodableMap;
 using engine::EncodableValue;
+namespace key = contracts::display_tuner::key;
 
 namespace {
 
@@ -181,35 +183,35 @@ EncodableMap BuildProfileMap(std::string_view fullPath, const std::optional<IccB
         AsciiLower(fullPath).find("\\windows\\system32\\spool\\drivers\\color\\") != std::string::npos;
     const EncodableValue path{std::string(fullPath)};
     return EncodableMap{
-        {EncodableValue("name"), EncodableValue(name)},
-        {EncodableValue("description"), EncodableValue(description)},
-        {EncodableValue("model"), EncodableValue(model)},
-        {EncodableValue("numberOfComponents"), EncodableValue(int32_t{3})},
-        {EncodableValue("isWideGamut"), EncodableValue(wideGamut)},
-        {EncodableValue("iccProfilePath"), path},
-        {EncodableValue("fullProfilePath"), path},
-        {EncodableValue("profileType"), EncodableValue(profileType)},
-        {EncodableValue("profileURL"), EncodableValue()},
-        {EncodableValue("dataSize"), EncodableValue(dataSize)},
-        {EncodableValue("creationDate"), creationDate},
-        {EncodableValue("deviceClass"), EncodableValue(deviceClass)},
-        {EncodableValue("deviceManufacturer"), EncodableValue(manufacturer)},
-        {EncodableValue("deviceModel"), EncodableValue(deviceModel)},
-        {EncodableValue("profileSource"), EncodableValue("Windows ICM")},
-        {EncodableValue("lastUpdated"), EncodableValue(lastUpdated)},
-        {EncodableValue("isSystemProfile"), EncodableValue(isSystem)},
-        {EncodableValue("isCustomProfile"), EncodableValue(!isSystem)},
+        {EncodableValue(key::kName), EncodableValue(name)},
+        {EncodableValue(key::kDescription), EncodableValue(description)},
+        {EncodableValue(key::kModel), EncodableValue(model)},
+        {EncodableValue(key::kNumberOfComponents), EncodableValue(int32_t{3})},
+        {EncodableValue(key::kIsWideGamut), EncodableValue(wideGamut)},
+        {EncodableValue(key::kIccProfilePath), path},
+        {EncodableValue(key::kFullProfilePath), path},
+        {EncodableValue(key::kProfileType), EncodableValue(profileType)},
+        {EncodableValue(key::kProfileUrl), EncodableValue()},
+        {EncodableValue(key::kDataSize), EncodableValue(dataSize)},
+        {EncodableValue(key::kCreationDate), creationDate},
+        {EncodableValue(key::kDeviceClass), EncodableValue(deviceClass)},
+        {EncodableValue(key::kDeviceManufacturer), EncodableValue(manufacturer)},
+        {EncodableValue(key::kDeviceModel), EncodableValue(deviceModel)},
+        {EncodableValue(key::kProfileSource), EncodableValue("Windows ICM")},
+        {EncodableValue(key::kLastUpdated), EncodableValue(lastUpdated)},
+        {EncodableValue(key::kIsSystemProfile), EncodableValue(isSystem)},
+        {EncodableValue(key::kIsCustomProfile), EncodableValue(!isSystem)},
     };
 }
 
 EncodableMap ColorSpaceMapFor(const EncodableMap& profile) {
     EncodableMap colorSpace;
-    for (const char* key :
-         {"name", "description", "model", "numberOfComponents", "isWideGamut", "iccProfilePath"}) {
-        auto it = profile.find(EncodableValue(key));
+    for (const char* shared : {key::kName, key::kDescription, key::kModel, key::kNumberOfComponents,
+                               key::kIsWideGamut, key::kIccProfilePath}) {
+        auto it = profile.find(EncodableValue(shared));
         if (it != profile.end()) colorSpace.emplace(it->first, it->second);
     }
-    colorSpace.emplace(EncodableValue("isSupported"), EncodableValue(true));
+    colorSpace.emplace(EncodableValue(key::kIsSupported), EncodableValue(true));
     return colorSpace;
 }
 
