@@ -9,7 +9,8 @@ Item {
     id: root
     objectName: "touchApp"
 
-    readonly property ThemeController theme: AppControllers.theme
+    readonly property ThemeControllerHandle themeHandle: ThemeControllerHandle {}
+    readonly property ThemeController theme: themeHandle.controller
 
     Binding {
         target: ScreenAdapter

@@ -8,7 +8,8 @@ Rectangle {
     id: page
     objectName: "homePage"
 
-    readonly property HomeController controller: AppControllers.home
+    readonly property HomeControllerHandle homeHandle: HomeControllerHandle {}
+    readonly property HomeController controller: homeHandle.controller
 
     color: AppTheme.pageBackground
 
@@ -82,6 +83,6 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        source: page.controller.currentPageSource
+        source: AppPages.pageUrl(page.controller.currentPageRoute)
     }
 }

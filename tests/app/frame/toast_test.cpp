@@ -1,6 +1,7 @@
 #include "app/core/scheduler.h"
 #include "app/frame/simple_toast.h"
 #include "log_capture.h"
+#include "tests/support/manual_time.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -40,16 +41,18 @@ public:
     std::vector<Milliseconds> durations;
 };
 
-class SimpleToastTest : public ::testing::Test {
+class SimpleToastTest : public testing::ManualTimeTest {
 protected:
-    void SetUp() override { useOverlay(&overlay); }
-    void TearDown() override {
+    void SetUp() override {
+        ManualTimeTest::SetUp();
+        useOverlay(&overlay);
+    }
+    void releaseTestObjects() override {
         toast().reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     static SimpleToast& toast() { return SimpleToast::instance(); }
-    static void advance(Milliseconds delta) { static_cast<ManualScheduler&>(scheduler()).advanceBy(delta); }
     void useOverlay(ToastOverlay* target) {
         toast().setFinders(
             [target](QObject*) { return target; },

@@ -1,17 +1,21 @@
 #include "app/core/controller_registry.h"
 #include "app/core/scheduler.h"
 #include "app/core/sp.h"
-#include "app/frame/app_controllers.h"
 #include "app/frame/app_locale.h"
 #include "app/frame/app_pages.h"
+#include "app/frame/app_root.h"
 #include "app/frame/app_theme.h"
-#include "app/frame/offscreen_shot.h"
 #include "app/frame/simple_toast.h"
+#include "app/frame/theme_controller.h"
+#include "app/modules/home/home_controller.h"
+#include "app/tools/offscreen_view.h"
+#include "tests/support/app_test_root.h"
 #include "tests/support/task_outcome.h"
 
 #include <QDir>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -43,27 +47,29 @@ void settle(int milliseconds = 50) {
     QTest::qWait(milliseconds);
 }
 
-void advance(Milliseconds delta) {
-    static_cast<ManualScheduler&>(scheduler()).advanceBy(delta);
-    settle();
-}
-
-class FrameUiTest : public ::testing::Test {
+class FrameUiTest : public testing::AppRootTest {
 protected:
-    void TearDown() override {
+    void releaseTestObjects() override {
         view.reset();
         SimpleToast::instance().reset();
-        ControllerRegistry::instance().clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AppRootTest::releaseTestObjects();
     }
 
     void load(QSize size = {1200, 800}, const QString& locale = QStringLiteral("en")) {
-        AppControllers::theme()->updateLanguage(locale);
+        root().acquire<ThemeController>()->updateLanguage(locale);
         view = std::make_unique<QQuickView>();
-        const QString error = loadTouchApp(*view, size);
+        const QString error = loadTouchApp(*view, root(), size);
         ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
         settle(100);
     }
+
+    void advance(Milliseconds delta) {
+        timers.advanceBy(delta);
+        settle();
+    }
+
+    HomeController* home() { return root().acquire<HomeController>(); }
 
     QQuickItem* item(const QString& name) const { return findItem(view->contentItem(), name); }
 
@@ -77,9 +83,7 @@ protected:
         settle();
     }
 
-    AppPages* pages() const {
-        return view->engine()->singletonInstance<AppPages*>(qmlTypeId("Qelmor", 1, 0, "AppPages"));
-    }
+    AppPages* pages() { return &root().pages(); }
 
     QString contentPage() const {
         auto* loaded = item(QStringLiteral("contentArea"))->property("item").value<QObject*>();
@@ -91,7 +95,7 @@ protected:
 
 TEST_F(FrameUiTest, NavigationSwitchesTheContentPage) {
     load();
-    HomeController* home = AppControllers::home();
+    HomeController* home = this->home();
     EXPECT_EQ(contentPage(), "systemDisplayPage");
     click(item("navItem_monitor_settings"));
     EXPECT_EQ(home->currentPage(), SettingsPageType::display);
@@ -104,15 +108,14 @@ TEST_F(FrameUiTest, NavigationSwitchesTheContentPage) {
 
 TEST_F(FrameUiTest, PortraitPanelHidesThreeItemsWhileListed) {
     load();
-    HomeController* home = AppControllers::home();
-    home->setDisplayVendorIds({std::nullopt, 25368});
+    services().listedDisplays.publish({std::nullopt, 25368});
     settle();
     EXPECT_EQ(item("navItem_monitor_settings"), nullptr);
     EXPECT_EQ(item("navItem_dual_screen_setup"), nullptr);
     EXPECT_EQ(item("navItem_other_settings"), nullptr);
     EXPECT_NE(item("navItem_system_display_settings"), nullptr);
     EXPECT_NE(item("navItem_free_screen_setting"), nullptr);
-    home->setDisplayVendorIds({});
+    services().listedDisplays.publish({});
     settle();
     EXPECT_NE(item("navItem_monitor_settings"), nullptr);
     EXPECT_NE(item("navItem_other_settings"), nullptr);
@@ -134,7 +137,7 @@ TEST_F(FrameUiTest, GearOpensTheSettingsPageOnce) {
 
 TEST_F(FrameUiTest, ToastShowsAndATapAnywhereHidesItWithoutReachingThePage) {
     load();
-    HomeController* home = AppControllers::home();
+    HomeController* home = this->home();
     SimpleToast::instance().success(item("homePage"), QStringLiteral("Saved"));
     settle();
     QQuickItem* card = item("toastCard");
@@ -156,9 +159,42 @@ TEST_F(FrameUiTest, ToastShowsAndATapAnywhereHidesItWithoutReachingThePage) {
     EXPECT_EQ(home->currentPage(), SettingsPageType::display);
 }
 
-class DropdownUiTest : public ::testing::Test {
+// A page's controller handle: the page that built its controller takes it
+// along when it goes; a controller someone else built stays.
+TEST_F(FrameUiTest, PageControllerGoesWithThePageThatBuiltIt) {
+    QQmlEngine engine;
+    root().attachTo(engine);
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData("import Qelmor\nHomeControllerHandle {}", QUrl());
+    auto handleOf = [&] {
+        std::unique_ptr<QObject> handle(component.create());
+        EXPECT_NE(handle, nullptr) << qPrintable(component.errorString());
+        return handle;
+    };
+
+    auto page = handleOf();
+    auto* built = page->property("controller").value<HomeController*>();
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(root().controllers().find<HomeController>(), built);
+    auto second = handleOf(); // another page finds the same one
+    EXPECT_EQ(second->property("controller").value<HomeController*>(), built);
+    second.reset();
+    EXPECT_EQ(root().controllers().find<HomeController>(), built);
+    page.reset();
+    EXPECT_EQ(root().controllers().find<HomeController>(), nullptr);
+
+    HomeController* fromCpp = root().acquire<HomeController>();
+    auto later = handleOf();
+    EXPECT_EQ(later->property("controller").value<HomeController*>(), fromCpp);
+    later.reset();
+    EXPECT_EQ(root().controllers().find<HomeController>(), fromCpp);
+}
+
+class DropdownUiTest : public testing::ManualTimeTest {
 protected:
     void SetUp() override {
+        ManualTimeTest::SetUp();
         view = std::make_unique<QQuickView>();
         view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view->setSource(QUrl::fromLocalFile(QStringLiteral(QELMOR_TEST_QML_DIR "/DropdownHarness.qml")));
@@ -166,7 +202,7 @@ protected:
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
-    void TearDown() override { view.reset(); }
+    void releaseTestObjects() override { view.reset(); }
 
     QQuickItem* item(const QString& name) const { return findItem(view->contentItem(), name); }
     QQuickItem* menu(const QString& name) const { return findItem(view->rootObject(), name); }
@@ -238,7 +274,7 @@ TEST_F(FrameUiTest, LanguageTestPageSwitchesTheUiAndShowsTheNotice) {
     ASSERT_TRUE(pages()->toNamed("/language"));
     settle(600);
     click(item("switchToChinese"));
-    EXPECT_EQ(AppControllers::theme()->uiLanguageCode(), "zh");
+    EXPECT_EQ(root().acquire<ThemeController>()->uiLanguageCode(), "zh");
     EXPECT_EQ(item("languageStatus")->property("text").toString(), "当前语言: zh");
     ASSERT_NE(SimpleToast::instance().currentEntry(), nullptr);
     EXPECT_EQ(SimpleToast::instance().currentEntry()->message(),
@@ -247,13 +283,12 @@ TEST_F(FrameUiTest, LanguageTestPageSwitchesTheUiAndShowsTheNotice) {
     EXPECT_EQ(SimpleToast::instance().currentEntry(), nullptr);
 }
 
-TEST(ThemeControllerStart, ReadsTheStoredLanguageFromThePreferences) {
+TEST_F(FrameUiTest, ThemeControllerReadsTheStoredLanguageFromThePreferences) {
     auto stored = testing::watch(Sp::setString(sp_keys::kLocalLang, "de"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored->done; }, 5000));
-    ThemeController* theme = AppControllers::theme(); // registers and initialises
+    ThemeController* theme = root().acquire<ThemeController>(); // registers and initialises
     EXPECT_EQ(theme->localeName(), "de");
     EXPECT_EQ(AppLocale::instance().localizations().text("sure"), "Holen Sie es sich");
-    ControllerRegistry::instance().clear();
     auto cleared = testing::watch(Sp::setString(sp_keys::kLocalLang, ""));
     EXPECT_TRUE(QTest::qWaitFor([&] { return cleared->done; }, 5000));
 }
