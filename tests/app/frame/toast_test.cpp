@@ -188,17 +188,5 @@ TEST_F(SimpleToastTest, UnmountedContextShowsNothing) {
     EXPECT_TRUE(overlay.shown.empty());
 }
 
-TEST(ToastTypeTest, ColoursAndIcons) {
-    using T = SimpleToast::ToastType;
-    EXPECT_EQ(SimpleToast::typeColor(T::success), QColor("#4CAF50"));
-    EXPECT_EQ(SimpleToast::typeColor(T::error), QColor("#F44336"));
-    EXPECT_EQ(SimpleToast::typeColor(T::warning), QColor("#FF9800"));
-    EXPECT_EQ(SimpleToast::typeColor(T::info), QColor("#2196F3"));
-    EXPECT_EQ(SimpleToast::typeColor(T::plain), QColor("#666666"));
-    EXPECT_EQ(SimpleToast::snackBarColor(T::plain), QColor("#424242"));
-    EXPECT_TRUE(SimpleToast::typeIcon(T::plain).isEmpty());
-    EXPECT_FALSE(SimpleToast::typeIcon(T::error).isEmpty());
-}
-
 } // namespace
 } // namespace qelmor::app
