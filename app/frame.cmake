@@ -6,6 +6,7 @@ qt_target_qml_sources(qelmor_app
     qml/AppText.qml
     qml/AppIcon.qml
     qml/HoverAble.qml
+    qml/FocusRing.qml
     qml/PageTopBar.qml
     qml/PlaceholderPage.qml
     qml/ToastHost.qml

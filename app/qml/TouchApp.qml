@@ -45,6 +45,14 @@ Item {
         }
     }
 
+    // Escape and Alt+Left close the pushed page on top (the home page stays).
+    Shortcut {
+        objectName: "backShortcut"
+        sequences: ["Esc", "Alt+Left"]
+        enabled: AppPages.routes.length > 1
+        onActivated: AppPages.back()
+    }
+
     ToastHost {
         anchors.fill: parent
         z: 1000

@@ -12,6 +12,7 @@
 #include "tests/support/app_test_root.h"
 #include "tests/support/task_outcome.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -43,8 +44,12 @@ QRectF sceneRect(QQuickItem* item) {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
-void settle(int milliseconds = 50) {
-    QTest::qWait(milliseconds);
+// Delivers what is queued (input, bindings, deferred deletes); never waits
+// for time to pass. What takes real time (transitions) is waited for by
+// its condition.
+void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 class FrameUiTest : public testing::AppRootTest {
@@ -61,7 +66,7 @@ protected:
         view = std::make_unique<QQuickView>();
         const QString error = loadTouchApp(*view, root(), size);
         ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
-        settle(100);
+        settle();
     }
 
     void advance(Milliseconds delta) {
@@ -84,6 +89,16 @@ protected:
     }
 
     AppPages* pages() { return &root().pages(); }
+
+    // The route stack shows `depth` pages and its transition has ended.
+    void waitForRoutes(int depth) {
+        QQuickItem* stack = item("routeStack");
+        ASSERT_NE(stack, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return stack->property("depth").toInt() == depth && !stack->property("busy").toBool();
+        })) << "depth "
+            << stack->property("depth").toInt();
+    }
 
     QString contentPage() const {
         auto* loaded = item(QStringLiteral("contentArea"))->property("item").value<QObject*>();
@@ -129,8 +144,7 @@ TEST_F(FrameUiTest, GearOpensTheSettingsPageOnce) {
     clickAt(at);
     clickAt(at);
     EXPECT_EQ(pages()->routes(), (QStringList{"/home", "/settings"}));
-    settle(600); // the push transition
-    EXPECT_EQ(item("routeStack")->property("depth").toInt(), 2);
+    waitForRoutes(2);
     click(item("backButton"));
     EXPECT_EQ(pages()->routes(), QStringList{"/home"});
 }
@@ -145,7 +159,7 @@ TEST_F(FrameUiTest, ToastShowsAndATapAnywhereHidesItWithoutReachingThePage) {
     EXPECT_EQ(findItem(card, "toastMessage")->property("text").toString(), "Saved");
     const QRectF cardRect = sceneRect(card);
     EXPECT_NEAR(cardRect.center().x(), 600, 1);
-    settle(400); // the enter animation, for the screenshot
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->opacity() == 1.0; })); // entered, for the screenshot
     QDir().mkpath(QStringLiteral(QELMOR_SCREENSHOT_DIR));
     view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/toast_success.png"));
 
@@ -157,6 +171,107 @@ TEST_F(FrameUiTest, ToastShowsAndATapAnywhereHidesItWithoutReachingThePage) {
     EXPECT_EQ(item("toastCard"), nullptr);
     click(item("navItem_monitor_settings")); // the page takes clicks again
     EXPECT_EQ(home->currentPage(), SettingsPageType::display);
+}
+
+// --- Keyboard and accessibility ---------------------------------------------
+
+QObject* hoverHandlerOf(QQuickItem* item) {
+    for (QObject* child : item->children()) {
+        if (child->inherits("QQuickHoverHandler")) return child;
+    }
+    return nullptr;
+}
+
+class FrameKeyboardTest : public FrameUiTest {
+protected:
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(view.get(), key, modifiers);
+        settle();
+    }
+    QString focused() const {
+        QQuickItem* item = view->activeFocusItem();
+        return item ? item->objectName() : QString();
+    }
+    bool ringShown(const QString& name) const {
+        QQuickItem* ring = findItem(item(name), QStringLiteral("focusRing"));
+        return ring != nullptr && ring->isVisible();
+    }
+};
+
+TEST_F(FrameKeyboardTest, TabAndShiftTabWalkTheNavigationAndTheGearWithAVisibleRing) {
+    load();
+    EXPECT_EQ(focused(), QString()); // nothing shows a ring until the keyboard is used
+    EXPECT_FALSE(ringShown("navItem_system_display_settings"));
+    const QStringList order{"navItem_system_display_settings", "navItem_monitor_settings",
+                            "navItem_dual_screen_setup",       "navItem_free_screen_setting",
+                            "navItem_other_settings",          "settingsButton"};
+    for (const QString& name : order) {
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focused(), name);
+        EXPECT_TRUE(ringShown(name)) << qPrintable(name);
+    }
+    QDir().mkpath(QStringLiteral(QELMOR_SCREENSHOT_DIR));
+    view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/focus_ring_gear.png"));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), "navItem_other_settings");
+    EXPECT_FALSE(ringShown("settingsButton"));
+}
+
+TEST_F(FrameKeyboardTest, EnterAndSpaceActivateEscapeAndAltLeftGoBack) {
+    load();
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab); // the monitor settings tile
+    press(Qt::Key_Return);
+    EXPECT_EQ(home()->currentPage(), SettingsPageType::display);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Space);
+    EXPECT_EQ(home()->currentPage(), SettingsPageType::dualScreen);
+    advance(1000ms); // the monitor page's OSD refresh
+
+    for (Qt::Key back : {Qt::Key_Escape, Qt::Key_Left}) {
+        item("settingsButton")->forceActiveFocus(Qt::TabFocusReason);
+        press(Qt::Key_Enter);
+        EXPECT_EQ(pages()->routes(), (QStringList{"/home", "/settings"}));
+        waitForRoutes(2);
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focused(), "backButton");
+        EXPECT_TRUE(ringShown("backButton"));
+        press(back, back == Qt::Key_Left ? Qt::AltModifier : Qt::NoModifier);
+        EXPECT_EQ(pages()->routes(), QStringList{"/home"});
+        waitForRoutes(1);
+    }
+    press(Qt::Key_Escape); // on the home page: nothing to close
+    EXPECT_EQ(pages()->routes(), QStringList{"/home"});
+}
+
+TEST_F(FrameKeyboardTest, EveryControlHasARoleANameAndAHandPointer) {
+    load();
+    struct Expected {
+        const char* item;
+        QAccessible::Role role;
+        const char* name;
+    };
+    const Expected tiles[]{{"navItem_system_display_settings", QAccessible::PageTab, "Display settings"},
+                           {"navItem_free_screen_setting", QAccessible::PageTab, "Free Screen Setting"},
+                           {"settingsButton", QAccessible::Button, "Settings"}};
+    for (const Expected& expected : tiles) {
+        QQuickItem* control = item(QString::fromLatin1(expected.item));
+        ASSERT_NE(control, nullptr) << expected.item;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr) << expected.item;
+        EXPECT_EQ(accessible->role(), expected.role) << expected.item;
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(expected.name)) << expected.item;
+        QObject* hover = hoverHandlerOf(control);
+        ASSERT_NE(hover, nullptr) << expected.item;
+        EXPECT_EQ(hover->property("cursorShape").toInt(), Qt::PointingHandCursor) << expected.item;
+    }
+    ASSERT_TRUE(pages()->toNamed("/settings"));
+    waitForRoutes(2);
+    QQuickItem* back = item("backButton");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(back)->role(), QAccessible::Button);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(back)->text(QAccessible::Name).isEmpty());
+    EXPECT_EQ(hoverHandlerOf(back)->property("cursorShape").toInt(), Qt::PointingHandCursor);
 }
 
 // A page's controller handle: the page that built its controller takes it
@@ -208,7 +323,7 @@ protected:
     QQuickItem* menu(const QString& name) const { return findItem(view->rootObject(), name); }
     void clickAt(QPointF point) {
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, point.toPoint());
-        QTest::qWait(300); // the 200 ms fade
+        settle();
     }
     QPointF centreOf(QQuickItem* target) { return sceneRect(target).center(); }
 
@@ -238,8 +353,12 @@ TEST_F(DropdownUiTest, ClickOutsideClosesWithoutReachingThePage) {
     QQuickItem* rotation = menu("rotationMenu");
     clickAt(centreOf(findItem(rotation, "dropdownButton")));
     ASSERT_TRUE(rotation->property("open").toBool());
+    QObject* popup = rotation->findChild<QObject*>(QStringLiteral("dropdownPopup"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); })); // entered
     clickAt({550, 380});
-    EXPECT_FALSE(rotation->property("open").toBool());
+    // The popup closes, and tells the menu once its exit transition ends.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rotation->property("open").toBool(); }));
     EXPECT_TRUE(view->rootObject()->property("chosen").isNull());
     EXPECT_EQ(view->rootObject()->property("backgroundClicks").toInt(), 0);
 }
@@ -260,10 +379,10 @@ TEST_F(DropdownUiTest, HoverWrapperChangesOnEntryAndExitOnly) {
     QTest::mouseMove(view.get(), area.center().toPoint());
     QTest::mouseMove(view.get(), (area.center() + QPointF(20, 10)).toPoint());
     QTest::mouseMove(view.get(), (area.center() + QPointF(-30, -20)).toPoint());
-    QTest::qWait(50);
+    settle();
     EXPECT_TRUE(card->property("hovered").toBool());
     QTest::mouseMove(view.get(), QPoint(590, 390));
-    QTest::qWait(50);
+    settle();
     EXPECT_FALSE(card->property("hovered").toBool());
     EXPECT_EQ(card->property("redraws").toInt(), 2);
     view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/controls.png"));
@@ -272,7 +391,7 @@ TEST_F(DropdownUiTest, HoverWrapperChangesOnEntryAndExitOnly) {
 TEST_F(FrameUiTest, LanguageTestPageSwitchesTheUiAndShowsTheNotice) {
     load();
     ASSERT_TRUE(pages()->toNamed("/language"));
-    settle(600);
+    waitForRoutes(2);
     click(item("switchToChinese"));
     EXPECT_EQ(root().acquire<ThemeController>()->uiLanguageCode(), "zh");
     EXPECT_EQ(item("languageStatus")->property("text").toString(), "当前语言: zh");
