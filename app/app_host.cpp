@@ -12,4 +12,10 @@ bool startRootView(QQuickWindow* window) {
     return loader->setProperty("active", true);
 }
 
+void stopRootView(QQuickWindow* window) {
+    if (window == nullptr) return;
+    if (auto* loader = window->findChild<QQuickItem*>(QStringLiteral("rootView")))
+        loader->setProperty("active", false);
+}
+
 } // namespace qelmor::app

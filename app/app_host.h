@@ -15,5 +15,7 @@ inline QUrl mainQmlUrl() {
 // Builds the root view (TouchApp) inside the main window: the last step of
 // start-up. False when the window holds no root view to build.
 bool startRootView(QQuickWindow* window);
+// Takes the root view down again (before the composition root goes).
+void stopRootView(QQuickWindow* window);
 
 } // namespace qelmor::app

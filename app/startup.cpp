@@ -2,7 +2,6 @@
 
 #include "app/core/device_utils.h"
 #include "app/core/log.h"
-#include "app/core/scheduler.h"
 #include "app/core/windows_sources.h"
 #include "platform/windows/windows_api.h"
 
@@ -14,13 +13,10 @@ namespace {
 
 constexpr const char* kPackageIdentity = "com.qelmor.desktop";
 
+// App logic's timers already run on the UI event loop: the composition root
+// (AppRoot) brings its scheduler. What is left to bind are the Windows
+// sources of the app services.
 void bindUiEngine() {
-    // App logic's timers run on the UI event loop from here on; the
-    // scheduler lives as long as the application object.
-    auto* timers = new QtScheduler(QCoreApplication::instance());
-    setScheduler(timers);
-    // Nothing may reach a scheduler that went with the application object.
-    QObject::connect(timers, &QObject::destroyed, [] { setScheduler(nullptr); });
 #ifdef Q_OS_WIN
     useWindowsSources(platform::windows::DefaultWindowsApi());
 #endif

@@ -17,7 +17,8 @@ struct AppStartupOptions {
 };
 
 // The app's entry: each step is awaited before the next begins.
-//  1. bind the UI engine (the scheduler of app logic on the UI event loop)
+//  1. bind the UI engine (the composition root already runs app logic's
+//     scheduler on the UI event loop)
 //  2. _initAppServices
 //  3. read the app information (kept for the rest of the run)
 //  4. configure auto start (name, executable path, package identity)

@@ -1,7 +1,7 @@
 #include "app/app_host.h"
 #include "app/core/log.h"
 #include "app/core/tasks.h"
-#include "app/frame/app_controllers.h"
+#include "app/frame/app_root.h"
 #include "app/startup.h"
 #include "runner/logic/command_line.h"
 #include "runner/runner_host.h"
@@ -94,11 +94,13 @@ int main(int argc, char* argv[]) {
     qelmor::runner::RunnerHost host(std::move(options));
     QObject::connect(&host, &qelmor::runner::RunnerHost::firstFrameReady, &host,
                      [&host, offscreen] { reportFirstFrame(host.window(), offscreen); });
-    // The root view's controllers talk to native code as soon as QML builds them.
-    qelmor::app::AppControllers::setMessenger(&host.appMessenger());
+    // The composition root: the app's services on the hub's app side, and
+    // app logic's scheduler on this event loop.
+    qelmor::app::AppRoot root(host.appMessenger());
     // A window or engine that cannot be created ends the program with 1;
     // COM stays initialised on that path, the process is ending anyway.
     if (!host.start()) return 1;
+    root.attachTo(host.qmlEngine());
 
     // The app's entry runs once the engine, the plug-ins and the window exist.
     qelmor::app::AppStartupOptions startup;
@@ -111,6 +113,8 @@ int main(int argc, char* argv[]) {
     qelmor::app::spawn(qelmor::app::appMain(std::move(startup)), "app start-up");
 
     const int exitCode = application.exec();
+    // Pages and their controllers go before the services they were given.
+    qelmor::app::stopRootView(host.window());
 #ifdef Q_OS_WIN
     qelmor::runner::win32::uninitializeCom();
 #endif

@@ -2,11 +2,6 @@
 
 namespace qelmor::app {
 
-ControllerRegistry& ControllerRegistry::instance() {
-    static ControllerRegistry registry;
-    return registry;
-}
-
 Controller* ControllerRegistry::putImpl(std::type_index type, std::unique_ptr<Controller> controller,
                                         bool permanent) {
     if (auto it = entries_.find(type); it != entries_.end()) return it->second.controller.get();

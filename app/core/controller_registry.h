@@ -27,10 +27,15 @@ protected:
     void update() { emit updated(); }
 };
 
-// At most one instance per controller type, found by type.
+// At most one instance per controller type, found by type. The app's
+// composition root owns the one registry of a run; nothing reaches it
+// through a static.
 class ControllerRegistry {
 public:
-    static ControllerRegistry& instance();
+    ControllerRegistry() = default;
+    ~ControllerRegistry() { clear(); }
+    ControllerRegistry(const ControllerRegistry&) = delete;
+    ControllerRegistry& operator=(const ControllerRegistry&) = delete;
 
     // Registers `controller` and calls its onInit. When a T is already
     // registered, the existing one stays and the new one is discarded.
@@ -49,6 +54,13 @@ public:
     template <typename T> bool remove(bool force = false) { return removeImpl(typeid(T), force); }
 
     bool isPermanent(const Controller* controller) const;
+
+    // The same by a type known only at run time (controllers named from QML).
+    Controller* put(std::type_index type, std::unique_ptr<Controller> controller, bool permanent) {
+        return putImpl(type, std::move(controller), permanent);
+    }
+    Controller* find(std::type_index type) const { return findImpl(type); }
+    bool remove(std::type_index type, bool force = false) { return removeImpl(type, force); }
 
     // Removes everything (tests): onClose runs for each, permanent or not.
     void clear();
@@ -70,8 +82,8 @@ private:
 // removes when the page goes away.
 template <typename T> class PageController {
 public:
-    template <typename... Args> explicit PageController(Args&&... args) {
-        auto& registry = ControllerRegistry::instance();
+    template <typename... Args>
+    explicit PageController(ControllerRegistry& registry, Args&&... args) : registry_(registry) {
         if (T* existing = registry.find<T>()) {
             controller_ = existing;
             return;
@@ -80,7 +92,7 @@ public:
         owned_ = true;
     }
     ~PageController() {
-        if (owned_) ControllerRegistry::instance().remove<T>();
+        if (owned_) registry_.remove<T>();
     }
     PageController(const PageController&) = delete;
     PageController& operator=(const PageController&) = delete;
@@ -90,6 +102,7 @@ public:
     bool owned() const { return owned_; }
 
 private:
+    ControllerRegistry& registry_;
     T* controller_ = nullptr;
     bool owned_ = false;
 };

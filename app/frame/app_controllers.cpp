@@ -1,56 +1,38 @@
 #include "app/frame/app_controllers.h"
 
-#include "app/core/controller_registry.h"
-#include "app/frame/theme_controller.h"
-#include "app/modules/home/home_controller.h"
-#include "app/panel_bridge/panel_bridge_display_api.h"
+#include "app/core/log.h"
+#include "app/frame/app_root.h"
 
-#include <QJSEngine>
+#include <QQmlEngine>
 
 namespace qelmor::app {
 
-namespace {
+ControllerHandle::ControllerHandle(std::type_index type, QObject* parent) : QObject(parent), type_(type) {}
 
-engine::BinaryMessenger*& appMessenger() {
-    static engine::BinaryMessenger* messenger = nullptr;
-    return messenger;
+ControllerHandle::~ControllerHandle() {
+    // The page that built the controller owns it: it goes with the page.
+    if (owned_ && root_ && controller_ && root_->controllers().find(type_) == controller_)
+        root_->controllers().remove(type_);
 }
 
-// The wrapper lives as long as the process: HomeController is never rebuilt.
-std::unique_ptr<PanelBridgeDisplayApi>& displayApi() {
-    static std::unique_ptr<PanelBridgeDisplayApi> api;
-    return api;
-}
-
-template <typename T> T* ownedByCpp(T* controller) {
-    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
-    return controller;
-}
-
-} // namespace
-
-void AppControllers::setMessenger(engine::BinaryMessenger* messenger) {
-    appMessenger() = messenger;
-    displayApi() = messenger ? std::make_unique<PanelBridgeDisplayApi>(*messenger) : nullptr;
-    // A home page built before start-up finished gets the channel now.
-    if (auto* home = ControllerRegistry::instance().find<HomeController>())
-        home->setDisplayApi(displayApi().get());
-}
-
-engine::BinaryMessenger* AppControllers::messenger() {
-    return appMessenger();
-}
-
-ThemeController* AppControllers::theme() {
-    auto& registry = ControllerRegistry::instance();
-    if (auto* existing = registry.find<ThemeController>()) return existing;
-    return ownedByCpp(registry.put(std::make_unique<ThemeController>(ThemeController::defaultServices())));
-}
-
-HomeController* AppControllers::home() {
-    auto& registry = ControllerRegistry::instance();
-    if (auto* existing = registry.find<HomeController>()) return existing;
-    return ownedByCpp(registry.put(std::make_unique<HomeController>(displayApi().get())));
+Controller* ControllerHandle::acquired() {
+    if (tried_) return controller_;
+    tried_ = true;
+    root_ = AppRoot::of(qmlEngine(this));
+    if (!root_) {
+        Log::error("❌ no AppRoot attached to the QML engine: the page has no controller");
+        return nullptr;
+    }
+    const AppModules::ControllerFactory* factory = root_->modules().factory(type_);
+    if (factory == nullptr) {
+        Log::error(std::string("❌ no module provides ") + type_.name());
+        return nullptr;
+    }
+    const bool existed = root_->controllers().find(type_) != nullptr;
+    controller_ = root_->acquire(type_);
+    QJSEngine::setObjectOwnership(controller_, QJSEngine::CppOwnership);
+    owned_ = !existed && factory->lifetime == AppModules::Lifetime::page;
+    return controller_;
 }
 
 } // namespace qelmor::app

@@ -1,6 +1,6 @@
 #include "app/frame/app_locale.h"
 
-#include "app/frame/common_utils.h"
+#include "app/l10n/locale_rules.h"
 
 namespace qelmor::app {
 
@@ -10,7 +10,7 @@ AppLocale& AppLocale::instance() {
 }
 
 AppLocale::AppLocale()
-    : uiLocale_(CommonUtils::resolveUiLocale(CommonUtils::systemLocale())),
+    : uiLocale_(locale_rules::resolveUiLocale(locale_rules::systemLocale())),
       localizations_(&AppLocalizations::forLocale(uiLocale_)) {}
 
 void AppLocale::setUiLocale(const LocaleId& uiLocale) {
@@ -45,7 +45,7 @@ QString L10n::languageCode() const {
 }
 
 bool L10n::isChinese() const {
-    return CommonUtils::isChinese(AppLocale::instance().uiLocale());
+    return locale_rules::isChinese(AppLocale::instance().uiLocale());
 }
 
 QString L10n::softwareVersion(const QString& version) const {

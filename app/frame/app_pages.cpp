@@ -1,39 +1,28 @@
 #include "app/frame/app_pages.h"
 
-#include <array>
-#include <utility>
+#include "app/frame/app_modules.h"
+#include "app/frame/app_root.h"
+
+#include <QQmlEngine>
 
 namespace qelmor::app {
 
-namespace {
+AppPages::AppPages(const AppModules& modules, QObject* parent)
+    : QObject(parent), modules_(modules), stack_{QString::fromLatin1(kInitialRoute)} {}
 
-constexpr std::array<std::pair<const char*, const char*>, 8> kRoutes{{
-    {"/home", "modules/home/HomePage.qml"},
-    {"/systemDisplaySettings", "modules/system_display_settings/SystemDisplayPage.qml"},
-    {"/displaySettings", "modules/display_settings/DisplaySettingsPage.qml"},
-    {"/dualScreenSettings", "modules/dual_screen_settings/DualScreenPage.qml"},
-    {"/otherSettings", "modules/other_settings/OtherSettingsPage.qml"},
-    {"/settings", "modules/settings/SettingsPage.qml"},
-    {"/feedback", "modules/feedback/FeedBackPage.qml"},
-    {"/language", "modules/language/LanguagePage.qml"},
-}};
-
-} // namespace
-
-AppPages::AppPages(QObject* parent) : QObject(parent), stack_{QString::fromLatin1(kInitialRoute)} {}
-
-QString AppPages::pageUrl(const QString& route) {
-    for (const auto& [name, file] : kRoutes) {
-        if (route == QLatin1String(name)) return QStringLiteral("qrc:/qt/qml/Qelmor/") + QLatin1String(file);
-    }
-    return {};
+AppPages* AppPages::create(QQmlEngine* engine, QJSEngine*) {
+    AppRoot* root = AppRoot::of(engine);
+    if (root == nullptr) return nullptr;
+    QJSEngine::setObjectOwnership(&root->pages(), QJSEngine::CppOwnership);
+    return &root->pages();
 }
 
-QStringList AppPages::knownRoutes() {
-    QStringList routes;
-    for (const auto& route : kRoutes)
-        routes << QString::fromLatin1(route.first);
-    return routes;
+QString AppPages::pageUrl(const QString& route) const {
+    return modules_.pageUrl(route);
+}
+
+QStringList AppPages::knownRoutes() const {
+    return modules_.routes();
 }
 
 bool AppPages::toNamed(const QString& route) {

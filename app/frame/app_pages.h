@@ -8,10 +8,15 @@
 
 #include <vector>
 
+class QQmlEngine;
+class QJSEngine;
+
 namespace qelmor::app {
 
-// The route table and the route stack of the root view. TouchApp's stack
-// view follows it: push and pop are decided here.
+class AppModules;
+
+// The route stack of the root view over the modules' route table. TouchApp's
+// stack view follows it: push and pop are decided here. One per root.
 class AppPages : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -21,11 +26,14 @@ class AppPages : public QObject {
 public:
     static constexpr const char* kInitialRoute = "/home";
 
-    explicit AppPages(QObject* parent = nullptr);
+    explicit AppPages(const AppModules& modules, QObject* parent = nullptr);
+
+    // The root's instance for the QML of `engine`.
+    static AppPages* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
     // The page of a route; empty for an unknown route.
-    Q_INVOKABLE static QString pageUrl(const QString& route);
-    static QStringList knownRoutes();
+    Q_INVOKABLE QString pageUrl(const QString& route) const;
+    QStringList knownRoutes() const;
 
     // Pushes `route`; does nothing when it is already on top or unknown.
     // Returns whether it was pushed.
@@ -42,6 +50,7 @@ signals:
     void popped();
 
 private:
+    const AppModules& modules_;
     std::vector<QString> stack_;
 };
 

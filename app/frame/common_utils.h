@@ -14,6 +14,8 @@ namespace qelmor::app {
 // the store cannot be read.
 using LocalLangReader = std::function<QCoro::Task<std::optional<std::string>>()>;
 
+// The name pages and controllers use for the locale rules
+// (app/l10n/locale_rules.h) and the UI's current locale.
 class CommonUtils {
 public:
     // The locale to use at start: the stored "localLang" ("zh_Hant" is

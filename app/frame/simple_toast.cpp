@@ -45,7 +45,8 @@ void SimpleToast::attempt(QPointer<QObject> context, QString message, ToastType 
     }
     ToastOverlay* overlay = findOverlay(context);
     if (overlay == nullptr) {
-        retryLater(context, message, type, 100ms, "SimpleToast: No Overlay widget found, retrying in 100ms ");
+        retryLater(context, message, type, timing::kToastOverlayRetry,
+                   "SimpleToast: No Overlay widget found, retrying in 100ms ");
         return;
     }
     auto* entry = new ToastEntry(message, type, ToastPosition::topCenter, kDisplayDuration,
@@ -59,7 +60,7 @@ void SimpleToast::attempt(QPointer<QObject> context, QString message, ToastType 
         current_ = nullptr;
         currentOverlay_ = nullptr;
         delete entry;
-        retryLater(context, message, type, 200ms, "SimpleToast: Retrying in 200ms ");
+        retryLater(context, message, type, timing::kToastNotReadyRetry, "SimpleToast: Retrying in 200ms ");
         return;
     }
     retries_ = 0;

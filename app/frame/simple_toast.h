@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/scheduler.h"
+#include "app/core/timing.h"
 
 #include <QColor>
 #include <QObject>
@@ -50,8 +51,8 @@ public:
     enum class ToastPosition { topCenter, bottomCenter, centerLeft, centerRight, center };
     Q_ENUM(ToastPosition)
 
-    static constexpr Milliseconds kDisplayDuration{3000};
-    static constexpr Milliseconds kAnimationDuration{300};
+    static constexpr Milliseconds kDisplayDuration = timing::kToastDisplay;
+    static constexpr Milliseconds kAnimationDuration = timing::kToastAnimation;
     static constexpr int kMaxRetries = 3;
 
     using OverlayFinder = std::function<ToastOverlay*(QObject* context)>;

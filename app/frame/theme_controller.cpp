@@ -4,7 +4,6 @@
 #include "app/core/method_channel_client.h"
 #include "app/core/sp.h"
 #include "app/core/tasks.h"
-#include "app/frame/app_controllers.h"
 #include "app/frame/app_locale.h"
 #include "app/frame/simple_toast.h"
 
@@ -12,19 +11,18 @@ namespace qelmor::app {
 
 namespace {
 
-QCoro::Task<void> invokeMenuLanguage(std::string languageCode) {
-    engine::BinaryMessenger* messenger = AppControllers::messenger();
-    if (messenger == nullptr) throw ChannelNotImplemented("updateMenuLanguage");
-    MethodChannelClient client(*messenger, ThemeController::kLanguageChannel);
-    co_await client.invoke("updateMenuLanguage", EncodableValue(languageCode));
+QCoro::Task<void> invokeMenuLanguage(MethodChannelClient* channel, std::string languageCode) {
+    co_await channel->invoke("updateMenuLanguage", EncodableValue(languageCode));
 }
 
 } // namespace
 
-ThemeController::Services ThemeController::defaultServices() {
+ThemeController::Services ThemeController::defaultServices(MethodChannelClient& languageChannel) {
     return Services{
         [] { return Sp::getString(sp_keys::kLocalLang); },
-        [](std::string languageCode) { return invokeMenuLanguage(std::move(languageCode)); },
+        [channel = &languageChannel](std::string languageCode) {
+            return invokeMenuLanguage(channel, std::move(languageCode));
+        },
         CommonUtils::systemLocale(),
     };
 }

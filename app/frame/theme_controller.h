@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/core/controller_registry.h"
+#include "app/core/method_channel_client.h"
+#include "app/frame/app_controllers.h"
 #include "app/frame/common_utils.h"
 
 #include <QPointer>
@@ -34,9 +36,10 @@ public:
         LocaleId systemLocale;           // what the platform reports
     };
 
-    // Production services: "localLang" from the preferences, the language
-    // channel on the app's messenger (the call fails when nothing serves it).
-    static Services defaultServices();
+    // Production services: "localLang" from the preferences, the menu's
+    // language on `languageChannel` (the call fails when nothing serves it).
+    // The channel must outlive the controller.
+    static Services defaultServices(MethodChannelClient& languageChannel);
 
     explicit ThemeController(Services services, QObject* parent = nullptr);
     ~ThemeController() override;
@@ -64,6 +67,16 @@ private:
 
     Services services_;
     LocaleId locale_;
+};
+
+// The root view's handle on its ThemeController.
+class ThemeControllerHandle : public ControllerHandle {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qelmor::app::ThemeController* controller READ controller CONSTANT)
+public:
+    ThemeControllerHandle() : ControllerHandle(typeid(ThemeController)) {}
+    ThemeController* controller() { return static_cast<ThemeController*>(acquired()); }
 };
 
 } // namespace qelmor::app

@@ -117,6 +117,25 @@ Item {
             border.color: control.open ? Qt.rgba(64 / 255, 150 / 255, 1, 125 / 255)
                                        : Qt.rgba(116 / 255, 119 / 255, 127 / 255, 50 / 255)
 
+            activeFocusOnTab: visible
+            Accessible.role: Accessible.ComboBox
+            Accessible.name: control.label
+            Accessible.description: control.selectedText
+            Accessible.onPressAction: menuState.toggleMenu()
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                    event.accepted = true;
+                    menuState.toggleMenu();
+                }
+            }
+            HoverHandler {
+                cursorShape: Qt.PointingHandCursor
+            }
+            FocusRing {
+                anchors.fill: parent
+                radius: parent.radius + 2
+            }
+
             AppText {
                 objectName: "dropdownButtonText"
                 anchors.left: parent.left
@@ -254,8 +273,13 @@ Item {
             color: selected ? Qt.rgba(64 / 255, 150 / 255, 1, 25 / 255)
                             : (hover.hovered ? "#F2F3F5" : "transparent")
 
+            Accessible.role: Accessible.ListItem
+            Accessible.name: itemRow.modelData.text
+            Accessible.selected: itemRow.selected
+
             HoverHandler {
                 id: hover
+                cursorShape: Qt.PointingHandCursor
             }
             AppText {
                 anchors.left: parent.left

@@ -17,10 +17,28 @@ Rectangle {
         width: 36 * ScreenAdapter.radiusFactor
         height: width
 
+        activeFocusOnTab: true
+        cursorShape: Qt.PointingHandCursor
+        Accessible.role: Accessible.Button
+        // The catalogue has no text for it; the page's title follows in the description.
+        Accessible.name: "Back"
+        Accessible.description: bar.title
+        Accessible.onPressAction: AppPages.back()
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                event.accepted = true;
+                AppPages.back();
+            }
+        }
+
         Rectangle {
             anchors.fill: parent
             radius: width / 2
             color: back.hovered ? "#14000000" : "transparent"
+        }
+        FocusRing {
+            anchors.fill: parent
+            radius: width / 2
         }
         AppIcon {
             anchors.centerIn: parent
@@ -33,6 +51,8 @@ Rectangle {
     }
 
     AppText {
+        Accessible.role: Accessible.Heading
+        Accessible.name: bar.title
         anchors.left: back.right
         anchors.leftMargin: 8 * ScreenAdapter.widthFactor
         anchors.verticalCenter: parent.verticalCenter

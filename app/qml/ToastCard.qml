@@ -7,6 +7,8 @@ import Qelmor
 Item {
     id: card
     objectName: "toastCard"
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: card.entry.message
 
     property ToastEntry entry
     property ToastOverlayHost overlayHost

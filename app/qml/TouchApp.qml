@@ -9,7 +9,8 @@ Item {
     id: root
     objectName: "touchApp"
 
-    readonly property ThemeController theme: AppControllers.theme
+    readonly property ThemeControllerHandle themeHandle: ThemeControllerHandle {}
+    readonly property ThemeController theme: themeHandle.controller
 
     Binding {
         target: ScreenAdapter
@@ -42,6 +43,14 @@ Item {
         function onPopped() {
             stack.pop();
         }
+    }
+
+    // Escape and Alt+Left close the pushed page on top (the home page stays).
+    Shortcut {
+        objectName: "backShortcut"
+        sequences: ["Esc", "Alt+Left"]
+        enabled: AppPages.routes.length > 1
+        onActivated: AppPages.back()
     }
 
     ToastHost {

@@ -1,24 +1,78 @@
 // qelmor-shot: renders a page of the app offscreen into a PNG, so the UI can
-// be looked at without a desktop.
+// be looked at without a desktop. The displays come from a simulated
+// Windows scenario, answered by the real plug-ins.
 //
 //   qelmor-shot [--page home|language|settings|feedback] [--locale zh]
-//               [--size 1200x800] [--world laptop+companion] [--select 0..4] out.png
+//               [--size 1200x800] [--scenario laptop+companion] [--select 0..4] out.png
 
-#include "app/core/scheduler.h"
-#include "app/frame/offscreen_shot.h"
+#include "app/core/listed_displays.h"
+#include "app/core/log.h"
+#include "app/core/tasks.h"
+#include "app/frame/app_pages.h"
+#include "app/frame/theme_controller.h"
+#include "app/modules/home/home_controller.h"
+#include "app/panel_bridge/panel_bridge_display_api.h"
+#include "app/tools/offscreen_view.h"
+#include "app/tools/simulated_app.h"
+#include "platform/windows/sim/scenario.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickView>
 
 #include <cstdio>
 
 using namespace qelmor::app;
 
+namespace {
+
+struct ShotRequest {
+    QString route;
+    QString locale;
+    QSize size;
+    std::optional<int> homePage;
+};
+
+// Until the display inventory's controller publishes the list itself, the
+// tool asks the plug-in for it, as that controller does.
+QCoro::Task<void> publishDisplayList(AppRoot* root) {
+    const auto maps = co_await root->services().displayApi.getDisplayInfo();
+    std::vector<std::optional<int64_t>> vendorIds;
+    for (const auto& map : maps) {
+        auto vendor = map.find("vendorId");
+        vendorIds.push_back(vendor == map.end() ? std::nullopt : vendor->second.asInteger());
+    }
+    root->services().listedDisplays.publish(std::move(vendorIds));
+}
+
+QImage renderShot(SimulatedApp& app, const ShotRequest& request, QString* error) {
+    AppRoot& root = app.root();
+    spawn(publishDisplayList(&root), "qelmor-shot display list");
+    root.acquire<ThemeController>()->updateLanguage(request.locale);
+    if (request.homePage) root.acquire<HomeController>()->switchPage(*request.homePage);
+
+    QQuickView view;
+    const QString loadError = loadTouchApp(view, root, request.size);
+    if (!loadError.isEmpty()) {
+        *error = loadError;
+        return {};
+    }
+    if (request.route != QLatin1String(AppPages::kInitialRoute) && !root.pages().toNamed(request.route)) {
+        *error = QStringLiteral("unknown route ") + request.route;
+        return {};
+    }
+    // The push transition ends with one page on screen and the stack idle.
+    auto* stack = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("routeStack"));
+    processEventsUntil([stack] { return stack == nullptr || !stack->property("busy").toBool(); });
+    return view.grabWindow();
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
     prepareOffscreenEnvironment();
     QGuiApplication application(argc, argv);
-    QtScheduler timers;
-    setScheduler(&timers);
     ScratchPreferences preferences;
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Renders a page of the app offscreen into a PNG."));
@@ -29,9 +83,13 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("locale"), QStringLiteral("en")});
     parser.addOption({QStringLiteral("size"), QStringLiteral("View size WxH."), QStringLiteral("size"),
                       QStringLiteral("1200x800")});
-    parser.addOption({QStringLiteral("world"),
-                      QStringLiteral("Attached displays: laptop, companion, portrait joined with +."),
-                      QStringLiteral("world"), QStringLiteral("laptop")});
+    QStringList scenarios;
+    for (const std::string& name : qelmor::platform::windows::sim::BuiltInScenarioNames())
+        scenarios << QString::fromStdString(name);
+    parser.addOption({QStringLiteral("scenario"),
+                      QStringLiteral("Simulated displays: a shipped scenario (") +
+                          scenarios.join(QStringLiteral(", ")) + QStringLiteral(") or a scenario file."),
+                      QStringLiteral("scenario"), QStringLiteral("laptop-only")});
     parser.addOption(
         {QStringLiteral("select"), QStringLiteral("Home page to select (0-4)."), QStringLiteral("n")});
     parser.addPositionalArgument(QStringLiteral("out.png"), QStringLiteral("Where to write the image."));
@@ -50,12 +108,6 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "qelmor-shot: --size must be WxH between 100 and 8000\n");
         return 2;
     }
-    const auto world = displayWorld(parser.value(QStringLiteral("world")));
-    if (!world) {
-        std::fprintf(stderr, "qelmor-shot: --world takes laptop, companion, portrait joined with +\n");
-        return 2;
-    }
-    request.displayVendorIds = *world;
     if (parser.isSet(QStringLiteral("select"))) {
         bool ok = false;
         const int page = parser.value(QStringLiteral("select")).toInt(&ok);
@@ -66,8 +118,15 @@ int main(int argc, char* argv[]) {
         request.homePage = page;
     }
 
+    std::unique_ptr<SimulatedApp> app;
+    try {
+        app = std::make_unique<SimulatedApp>(parser.value(QStringLiteral("scenario")).toStdString());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qelmor-shot: %s\n", e.what());
+        return 2;
+    }
     QString error;
-    const QImage image = renderShot(request, &error);
+    const QImage image = renderShot(*app, request, &error);
     if (image.isNull()) {
         std::fprintf(stderr, "qelmor-shot: %s\n", qPrintable(error));
         return 1;

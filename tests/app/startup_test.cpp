@@ -1,6 +1,5 @@
 #include "app/core/constants.h"
 #include "app/core/log.h"
-#include "app/core/scheduler.h"
 #include "app/startup.h"
 #include "tests/support/task_outcome.h"
 
@@ -46,12 +45,8 @@ TEST(AppStartup, ServicesComeUpInOrderBeforeTheUiStarts) {
     EXPECT_TRUE(loggedBeforeUi[2].startsWith("ApiClient.init"));
     EXPECT_TRUE(loggedBeforeUi[3].contains("com.qelmor.desktop"));
 
-    // App logic's timers run on the UI event loop from here on.
-    EXPECT_NE(dynamic_cast<QtScheduler*>(&scheduler()), nullptr);
-
     Log::stopFileLog();
     Constants::setDocumentsFolderSource({});
-    setScheduler(nullptr); // it goes with the application object
 }
 
 } // namespace

@@ -8,13 +8,15 @@ Rectangle {
     id: page
     objectName: "homePage"
 
-    readonly property HomeController controller: AppControllers.home
+    readonly property HomeControllerHandle homeHandle: HomeControllerHandle {}
+    readonly property HomeController controller: homeHandle.controller
 
     color: AppTheme.pageBackground
 
     Rectangle {
         id: panel
         objectName: "navigationPanel"
+        Accessible.role: Accessible.PageTabList
         width: 240 * ScreenAdapter.widthFactor
         height: parent.height
         color: AppTheme.navigationPanel
@@ -31,6 +33,8 @@ Rectangle {
             fillMode: Image.PreserveAspectFit
             horizontalAlignment: Image.AlignLeft
             source: "qrc:/qt/qml/Qelmor/assets/images/img_logo.svg"
+            Accessible.role: Accessible.Graphic
+            Accessible.name: L10n.texts["app_name"]
         }
 
         Column {
@@ -59,10 +63,26 @@ Rectangle {
             width: 40 * ScreenAdapter.radiusFactor
             height: width
 
+            activeFocusOnTab: true
+            cursorShape: Qt.PointingHandCursor
+            Accessible.role: Accessible.Button
+            Accessible.name: L10n.texts["settings_title"]
+            Accessible.onPressAction: AppPages.toNamed("/settings")
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                    event.accepted = true;
+                    AppPages.toNamed("/settings");
+                }
+            }
+
             Rectangle {
                 anchors.fill: parent
                 radius: width / 2
                 color: gear.hovered ? "#14000000" : "transparent"
+            }
+            FocusRing {
+                anchors.fill: parent
+                radius: width / 2
             }
             AppIcon {
                 anchors.centerIn: parent
@@ -82,6 +102,6 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        source: page.controller.currentPageSource
+        source: AppPages.pageUrl(page.controller.currentPageRoute)
     }
 }

@@ -17,6 +17,20 @@ HoverAble {
 
     height: background.height + 8 * ScreenAdapter.heightFactor
 
+    // Keyboard: Tab reaches the tile, Enter or Space opens its page.
+    activeFocusOnTab: true
+    cursorShape: Qt.PointingHandCursor
+    Accessible.role: Accessible.PageTab
+    Accessible.name: label.text
+    Accessible.selected: tile.selected
+    Accessible.onPressAction: tile.clicked()
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+            event.accepted = true;
+            tile.clicked();
+        }
+    }
+
     Rectangle {
         id: background
         objectName: "navTile"
@@ -31,6 +45,12 @@ HoverAble {
             ColorAnimation {
                 duration: 200
             }
+        }
+
+        FocusRing {
+            target: tile
+            anchors.fill: parent
+            radius: parent.radius + 2
         }
 
         AppIcon {

@@ -1,6 +1,7 @@
 #include "app/modules/home/home_controller.h"
 
 #include "app/core/log.h"
+#include "app/core/timing.h"
 
 #include <QVariantMap>
 
@@ -8,8 +9,13 @@
 
 namespace qelmor::app {
 
-HomeController::HomeController(PanelBridgeDisplayApi* displayApi, QObject* parent)
-    : Controller(parent), displayApi_(displayApi) {}
+HomeController::HomeController(PanelBridgeDisplayApi& displayApi, ListedDisplays& listedDisplays,
+                               Scheduler& timers, DisplaySettingsRefresh refreshDisplaySettings,
+                               QObject* parent)
+    : Controller(parent), displayApi_(displayApi), listedDisplays_(listedDisplays), timers_(timers),
+      refreshDisplaySettings_(std::move(refreshDisplaySettings)) {
+    connect(&listedDisplays_, &ListedDisplays::changed, this, &HomeController::update);
+}
 
 HomeController::~HomeController() = default;
 
@@ -21,7 +27,8 @@ void HomeController::switchPage(SettingsPageType page) {
     currentPage_ = page;
     if (page == SettingsPageType::display) {
         std::erase_if(refreshTimers_, [](const TimerHandle& timer) { return !timer.active(); });
-        refreshTimers_.push_back(scheduler().singleShot(1000ms, [this] { refreshDisplaySettings(); }));
+        refreshTimers_.push_back(
+            timers_.singleShot(timing::kOsdRefreshAfterMonitorPage, [this] { refreshDisplaySettings(); }));
     }
     update();
 }
@@ -41,13 +48,7 @@ void HomeController::refreshDisplaySettings() {
 }
 
 QCoro::Task<std::vector<PanelBridgeDisplayApi::ReplyMap>> HomeController::getDisplayInfo() {
-    if (displayApi_ == nullptr) throw ChannelNotImplemented("getWindowsDisplayInfo");
-    co_return co_await displayApi_->getDisplayInfo();
-}
-
-void HomeController::setDisplayVendorIds(std::vector<std::optional<int64_t>> vendorIds) {
-    displayVendorIds_ = std::move(vendorIds);
-    update();
+    co_return co_await displayApi_.getDisplayInfo();
 }
 
 QVariantList HomeController::navigationItemsForView() const {

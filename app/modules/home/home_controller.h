@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/core/controller_registry.h"
+#include "app/core/listed_displays.h"
 #include "app/core/scheduler.h"
+#include "app/frame/app_controllers.h"
 #include "app/modules/home/navigation.h"
 #include "app/panel_bridge/panel_bridge_display_api.h"
 
@@ -23,7 +25,8 @@ class HomeController : public Controller {
     QML_UNCREATABLE("registered by the home page")
     Q_PROPERTY(int currentPage READ currentPageValue NOTIFY updated)
     Q_PROPERTY(QVariantList navigationItems READ navigationItemsForView NOTIFY updated)
-    Q_PROPERTY(QString currentPageSource READ currentPageSource NOTIFY updated)
+    // The route of the page the content area embeds (AppPages.pageUrl gives its file).
+    Q_PROPERTY(QString currentPageRoute READ currentPageRoute NOTIFY updated)
 public:
     // SettingsPageType for QML, same members and order.
     enum class Page { systemDisplay, display, dualScreen, freeScreen, other };
@@ -33,7 +36,10 @@ public:
     // controller is not registered.
     using DisplaySettingsRefresh = std::function<void()>;
 
-    explicit HomeController(PanelBridgeDisplayApi* displayApi = nullptr, QObject* parent = nullptr);
+    // The navigation follows `listedDisplays`; `refreshDisplaySettings` is
+    // the OSD controller's refresh (empty while no module provides one).
+    HomeController(PanelBridgeDisplayApi& displayApi, ListedDisplays& listedDisplays, Scheduler& timers,
+                   DisplaySettingsRefresh refreshDisplaySettings = {}, QObject* parent = nullptr);
     ~HomeController() override;
 
     void onClose() override;
@@ -45,31 +51,37 @@ public:
     // The raw display maps of "getWindowsDisplayInfo"; the display inventory
     // turns each into a DisplayInfo. Channel errors reach the caller.
     QCoro::Task<std::vector<PanelBridgeDisplayApi::ReplyMap>> getDisplayInfo();
-    void setDisplayApi(PanelBridgeDisplayApi* displayApi) { displayApi_ = displayApi; }
 
-    // The OSD settings controller plugs its refresh in here when it exists.
-    void setDisplaySettingsRefresh(DisplaySettingsRefresh refresh) {
-        refreshDisplaySettings_ = std::move(refresh);
+    // The items for the displays the inventory lists (all of them until it
+    // has listed any); rebuilt whenever the list changes.
+    std::vector<NavigationItem> visibleItems() const {
+        return visibleNavigationItems(listedDisplays_.vendorIds());
     }
-
-    // The display inventory reports its current list (vendor id per
-    // display); the navigation rebuilds from it. Until it does, all items show.
-    void setDisplayVendorIds(std::vector<std::optional<int64_t>> vendorIds);
-    std::vector<NavigationItem> visibleItems() const { return visibleNavigationItems(displayVendorIds_); }
 
     int currentPageValue() const { return static_cast<int>(currentPage_); }
     QVariantList navigationItemsForView() const;
-    QString currentPageSource() const { return pageFile(currentPage_); }
+    QString currentPageRoute() const { return pageRoute(currentPage_); }
 
 private:
     void refreshDisplaySettings();
 
-    PanelBridgeDisplayApi* displayApi_;
-    SettingsPageType currentPage_ = SettingsPageType::systemDisplay;
+    PanelBridgeDisplayApi& displayApi_;
+    ListedDisplays& listedDisplays_;
+    Scheduler& timers_;
     DisplaySettingsRefresh refreshDisplaySettings_;
-    std::vector<std::optional<int64_t>> displayVendorIds_;
+    SettingsPageType currentPage_ = SettingsPageType::systemDisplay;
     // One timer per switch to the monitor page; switching away cancels none.
     std::vector<TimerHandle> refreshTimers_;
+};
+
+// The home page's handle on its HomeController.
+class HomeControllerHandle : public ControllerHandle {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qelmor::app::HomeController* controller READ controller CONSTANT)
+public:
+    HomeControllerHandle() : ControllerHandle(typeid(HomeController)) {}
+    HomeController* controller() { return static_cast<HomeController*>(acquired()); }
 };
 
 } // namespace qelmor::app

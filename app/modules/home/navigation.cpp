@@ -4,22 +4,21 @@
 
 namespace qelmor::app {
 
-QString pageFile(SettingsPageType page) {
+QString pageRoute(SettingsPageType page) {
     switch (page) {
     case SettingsPageType::systemDisplay:
-        return QStringLiteral("qrc:/qt/qml/Qelmor/modules/system_display_settings/SystemDisplayPage.qml");
+        return QStringLiteral("/systemDisplaySettings");
     case SettingsPageType::display:
-        return QStringLiteral("qrc:/qt/qml/Qelmor/modules/display_settings/DisplaySettingsPage.qml");
+        return QStringLiteral("/displaySettings");
     case SettingsPageType::dualScreen:
-        return QStringLiteral("qrc:/qt/qml/Qelmor/modules/dual_screen_settings/DualScreenPage.qml");
+        return QStringLiteral("/dualScreenSettings");
     case SettingsPageType::freeScreen:
-        return QStringLiteral("qrc:/qt/qml/Qelmor/modules/free_screen_settings/FreeScreenPage.qml");
+        return QStringLiteral("/freeScreenSettings");
     case SettingsPageType::other:
         break;
     }
-    return QStringLiteral("qrc:/qt/qml/Qelmor/modules/other_settings/OtherSettingsPage.qml");
+    return QStringLiteral("/otherSettings");
 }
-
 const std::vector<NavigationItem>& navigationItems() {
     static const std::vector<NavigationItem> items{
         {SettingsPageType::systemDisplay, "system_display_settings", "ic_display_setting.svg", 14, false},

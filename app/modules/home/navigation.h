@@ -19,8 +19,8 @@ struct NavigationItem {
     bool hiddenWithPortraitPanel;
 };
 
-// The QML page the content area shows for `page`.
-QString pageFile(SettingsPageType page);
+// The route of the page the content area embeds for `page`.
+QString pageRoute(SettingsPageType page);
 
 // The items in their fixed order.
 const std::vector<NavigationItem>& navigationItems();

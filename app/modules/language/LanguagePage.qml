@@ -6,7 +6,8 @@ Rectangle {
     id: page
     objectName: "languagePage"
 
-    readonly property ThemeController theme: AppControllers.theme
+    readonly property ThemeControllerHandle themeHandle: ThemeControllerHandle {}
+    readonly property ThemeController theme: themeHandle.controller
 
     color: AppTheme.pageBackground
 

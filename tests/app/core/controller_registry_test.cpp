@@ -25,7 +25,7 @@ using Display = Probe<1>;
 using Feedback = Probe<2>;
 
 struct Registry : ::testing::Test {
-    ControllerRegistry& registry = ControllerRegistry::instance();
+    ControllerRegistry registry;
     void SetUp() override { g_events.clear(); }
     void TearDown() override { registry.clear(); }
 };
@@ -54,7 +54,7 @@ TEST_F(Registry, PermanentControllersStayWhilePlainOnesCloseOnce) {
 
 TEST_F(Registry, PageOwnsTheControllerItCreatedAndOnlyThat) {
     {
-        PageController<Feedback> page("page");
+        PageController<Feedback> page(registry, "page");
         EXPECT_TRUE(page.owned());
         EXPECT_EQ(registry.find<Feedback>(), page.get());
     }
@@ -62,7 +62,7 @@ TEST_F(Registry, PageOwnsTheControllerItCreatedAndOnlyThat) {
 
     Display* shared = registry.put(std::make_unique<Display>("shared"), /*permanent=*/true);
     {
-        PageController<Display> page("unused");
+        PageController<Display> page(registry, "unused");
         EXPECT_FALSE(page.owned());
         EXPECT_EQ(page.get(), shared);
     }

@@ -1,5 +1,4 @@
 #include "app/core/device_utils.h"
-#include "app/core/global.h"
 #include "tests/support/task_outcome.h"
 
 #include <gtest/gtest.h>
@@ -82,9 +81,8 @@ TEST_F(Device, AppInfoSplitsTheProductVersionAtItsFirstPlus) {
     EXPECT_EQ(watch(DeviceUtils::getPackInfo())->result(), "9.8.7");
 }
 
-TEST_F(Device, OsVersionIsUnknownAndTheServiceAddressIsSet) {
+TEST_F(Device, OsVersionIsUnknown) {
     EXPECT_EQ(watch(DeviceUtils::getDeviceOsVersion())->result(), "unknown");
-    EXPECT_FALSE(Global::feedbackBaseUrl().empty());
 }
 
 } // namespace

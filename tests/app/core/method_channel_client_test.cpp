@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 using namespace qelmor::app;
 using namespace qelmor::engine;
 
@@ -50,6 +52,48 @@ TEST_F(ChannelClient, UnknownMethodThrowsNotImplemented) {
     auto outcome = watch(client.invoke("isRetinaDisplay"));
     ASSERT_TRUE(outcome->done);
     EXPECT_THROW(outcome->result(), ChannelNotImplemented);
+}
+
+// The UI side as production has it: replies are posted to the UI runner and
+// run later, so every call suspends and is resumed by the posted reply.
+class QueuedRunner final : public TaskRunner {
+public:
+    void post(std::function<void()> task) override { tasks_.push_back(std::move(task)); }
+    bool runsTasksOnCurrentThread() const override { return true; }
+    // Runs what is queued, including what those tasks post.
+    void runAll() {
+        while (!tasks_.empty()) {
+            auto task = std::move(tasks_.front());
+            tasks_.pop_front();
+            task();
+        }
+    }
+
+private:
+    std::deque<std::function<void()>> tasks_;
+};
+
+TEST(ChannelClientSuspended, ReplyPostedLaterResumesTheCallerWithItsValueOrError) {
+    InlineTaskRunner platform;
+    QueuedRunner ui;
+    MessageHub hub{platform, ui};
+    MethodChannel native{hub.nativeMessenger(), "panel_bridge/display"};
+    native.setMethodCallHandler([](const MethodCall& call, std::unique_ptr<MethodResult> result) {
+        if (call.method == "fail")
+            return result->error("display_not_found", "No matching Windows display found");
+        result->success(call.arguments);
+    });
+    MethodChannelClient client{hub.appMessenger(), "panel_bridge/display"};
+
+    auto echoed = watch(client.invoke("echo", EncodableValue(int64_t{7})));
+    auto failed = watch(client.invoke("fail"));
+    EXPECT_FALSE(echoed->done); // suspended until the UI runner delivers the reply
+    EXPECT_FALSE(failed->done);
+    ui.runAll(); // the posted work: the call's delivery and then its reply
+    ASSERT_TRUE(echoed->done);
+    EXPECT_EQ(echoed->result(), EncodableValue(int64_t{7}));
+    ASSERT_TRUE(failed->done);
+    EXPECT_THROW(failed->result(), ChannelError);
 }
 
 } // namespace

@@ -1,10 +1,17 @@
+#include "app/core/log.h"
 #include "app/core/scheduler.h"
+#include "app/core/tasks.h"
 #include "tests/support/task_outcome.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 #include <qcorotask.h>
 
+#include <functional>
+#include <stdexcept>
 #include <vector>
 
 using namespace qelmor::app;
@@ -103,6 +110,58 @@ TEST(ManualScheduler, GuardedSleepReportsWhetherOwnerSurvived) {
     s.advanceBy(50ms);
     EXPECT_TRUE(survived->result());
     EXPECT_FALSE(died->result());
+}
+
+// --- QtScheduler on a real event loop (waits for conditions, asserts no durations)
+
+QCoreApplication& application() {
+    static int argc = 1;
+    static char name[] = "app_core_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+bool processEventsUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+TEST(QtScheduler, PeriodicTimerReArmsAfterEachTickUntilItCancelsItself) {
+    application();
+    QtScheduler s;
+    int ticks = 0;
+    TimerHandle periodic;
+    periodic = s.periodic(1ms, [&] {
+        if (++ticks == 3) periodic.cancel();
+    });
+    ASSERT_TRUE(processEventsUntil([&] { return ticks == 3; }));
+    // Later single shots fire, the cancelled periodic timer does not.
+    bool later = false;
+    TimerHandle sentinel = s.singleShot(5ms, [&] { later = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return later; }));
+    EXPECT_EQ(ticks, 3);
+    EXPECT_FALSE(periodic.active());
+}
+
+QCoro::Task<void> failAfterASleep(Scheduler& s) {
+    co_await s.sleep(10ms);
+    throw std::runtime_error("display list unreadable");
+}
+
+TEST(Spawn, AnExceptionEscapingTheTaskIsLoggedWithItsName) {
+    ManualScheduler s;
+    ::testing::internal::CaptureStderr();
+    spawn(failAfterASleep(s), "SystemDisplayController.loadDisplayInfo");
+    s.advanceBy(10ms);
+    Log::flush();
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("[E] ❌ SystemDisplayController.loadDisplayInfo: display list unreadable"),
+              std::string::npos)
+        << logged;
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "app/core/method_channel_client.h"
-#include "app/core/scheduler.h"
-#include "app/frame/app_controllers.h"
+#include "app/frame/theme_controller.h"
 #include "app/modules/home/home_controller.h"
-#include "engine/message_hub.h"
+#include "engine/method_channel.h"
 #include "log_capture.h"
+#include "tests/support/app_test_root.h"
 #include "tests/support/task_outcome.h"
 
 #include <gtest/gtest.h>
@@ -13,123 +13,104 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void advance(Milliseconds delta) {
-    static_cast<ManualScheduler&>(scheduler()).advanceBy(delta);
-}
+class HomeControllerTest : public testing::AppRootTest {
+protected:
+    std::unique_ptr<HomeController> homeWithRefresh(HomeController::DisplaySettingsRefresh refresh) {
+        return std::make_unique<HomeController>(services().displayApi, services().listedDisplays,
+                                                services().scheduler, std::move(refresh));
+    }
+};
 
-TEST(HomeControllerTest, MonitorPageRefreshesTheOsdOneSecondLater) {
-    HomeController home;
+TEST_F(HomeControllerTest, MonitorPageRefreshesTheOsdOneSecondLater) {
     int refreshes = 0;
-    home.setDisplaySettingsRefresh([&] { ++refreshes; });
+    auto home = homeWithRefresh([&] { ++refreshes; });
     int updates = 0;
-    QObject::connect(&home, &Controller::updated, [&] { ++updates; });
+    QObject::connect(home.get(), &Controller::updated, [&] { ++updates; });
 
-    EXPECT_EQ(home.currentPage(), SettingsPageType::systemDisplay);
-    home.switchPage(SettingsPageType::display);
-    EXPECT_EQ(home.currentPage(), SettingsPageType::display);
+    EXPECT_EQ(home->currentPage(), SettingsPageType::systemDisplay);
+    home->switchPage(SettingsPageType::display);
+    EXPECT_EQ(home->currentPage(), SettingsPageType::display);
     EXPECT_EQ(updates, 1);
     advance(500ms);
-    home.switchPage(SettingsPageType::display); // twice within a second: two refreshes
+    home->switchPage(SettingsPageType::display); // twice within a second: two refreshes
     advance(499ms);
     EXPECT_EQ(refreshes, 0);
     advance(1ms);
     EXPECT_EQ(refreshes, 1);
-    home.switchPage(SettingsPageType::other); // switching away cancels nothing
+    home->switchPage(SettingsPageType::other); // switching away cancels nothing
     advance(500ms);
     EXPECT_EQ(refreshes, 2);
     EXPECT_EQ(updates, 3);
 }
 
-TEST(HomeControllerTest, MissingOsdControllerIsLoggedAndThePageStillSwitches) {
-    HomeController home;
+TEST_F(HomeControllerTest, MissingOsdControllerIsLoggedAndThePageStillSwitches) {
+    HomeController* home = root().acquire<HomeController>();
     testing::LogCapture log;
-    home.switchPage(static_cast<int>(SettingsPageType::display));
+    home->switchPage(static_cast<int>(SettingsPageType::display));
     advance(1000ms);
-    EXPECT_EQ(home.currentPage(), SettingsPageType::display);
+    EXPECT_EQ(home->currentPage(), SettingsPageType::display);
     EXPECT_NE(log.take().find("[E] ❌ 刷新显示设置失败: "), std::string::npos);
 }
 
-TEST(HomeControllerTest, OtherPagesScheduleNothing) {
-    HomeController home;
-    const size_t before = static_cast<ManualScheduler&>(scheduler()).pendingTimers();
-    home.switchPage(SettingsPageType::freeScreen);
-    home.switchPage(99); // not a page: ignored
-    EXPECT_EQ(home.currentPage(), SettingsPageType::freeScreen);
-    EXPECT_EQ(static_cast<ManualScheduler&>(scheduler()).pendingTimers(), before);
+TEST_F(HomeControllerTest, OtherPagesScheduleNothing) {
+    HomeController* home = root().acquire<HomeController>();
+    home->switchPage(SettingsPageType::freeScreen);
+    home->switchPage(99); // not a page: ignored
+    EXPECT_EQ(home->currentPage(), SettingsPageType::freeScreen);
+    EXPECT_EQ(timers.pendingTimers(), 0u);
 }
 
-TEST(HomeControllerTest, NavigationFollowsTheDisplayList) {
-    HomeController home;
-    home.switchPage(SettingsPageType::dualScreen);
-    EXPECT_EQ(home.navigationItemsForView().size(), 5);
-    home.setDisplayVendorIds({std::nullopt, 25368});
-    const QVariantList shown = home.navigationItemsForView();
+TEST_F(HomeControllerTest, NavigationFollowsTheListedDisplays) {
+    HomeController* home = root().acquire<HomeController>();
+    int updates = 0;
+    QObject::connect(home, &Controller::updated, [&] { ++updates; });
+    home->switchPage(SettingsPageType::dualScreen);
+    EXPECT_EQ(home->navigationItemsForView().size(), 5);
+    services().listedDisplays.publish({std::nullopt, 25368});
+    EXPECT_EQ(updates, 2);
+    const QVariantList shown = home->navigationItemsForView();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].toMap().value("labelKey").toString(), "system_display_settings");
     EXPECT_EQ(shown[1].toMap().value("labelKey").toString(), "free_screen_setting");
-    EXPECT_EQ(home.currentPage(), SettingsPageType::dualScreen); // the page showing stays
-    home.setDisplayVendorIds({7908});
-    EXPECT_EQ(home.navigationItemsForView().size(), 5);
+    EXPECT_EQ(home->currentPage(), SettingsPageType::dualScreen); // the page showing stays
+    services().listedDisplays.publish({7908});
+    EXPECT_EQ(home->navigationItemsForView().size(), 5);
+}
+
+class HomeOnCompanionDesktop : public HomeControllerTest {
+    std::string scenario() const override { return "laptop+companion"; }
+};
+
+TEST_F(HomeOnCompanionDesktop, DisplayListComesFromThePanelBridgePlugin) {
+    HomeController* home = root().acquire<HomeController>();
+    auto maps = testing::watch(home->getDisplayInfo());
+    ASSERT_TRUE(maps->done);
+    ASSERT_EQ(maps->result().size(), 2u);
+    std::vector<std::optional<int64_t>> vendors;
+    for (const auto& map : maps->result())
+        vendors.push_back(map.at("vendorId").asInteger());
+    EXPECT_NE(std::find(vendors.begin(), vendors.end(), std::optional<int64_t>(7908)), vendors.end());
 }
 
 QCoro::Task<std::optional<std::string>> storedLanguage(std::string value) {
     co_return value;
 }
 
-struct NativeSide : ::testing::Test {
-    engine::InlineTaskRunner platform, ui;
-    engine::MessageHub hub{platform, ui};
+TEST_F(HomeControllerTest, MenuLanguageGoesOutOnTheLanguageChannel) {
+    engine::MethodChannel menu(app->hub().nativeMessenger(), ThemeController::kLanguageChannel);
     std::vector<engine::MethodCall> calls;
-    bool failing = false;
-
-    void serve(engine::MethodChannel& channel, EncodableValue reply) {
-        channel.setMethodCallHandler(
-            [this, reply](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
-                calls.push_back(call);
-                if (failing) return result->error("display_not_found", "no display");
-                result->success(reply);
-            });
-    }
-};
-
-TEST_F(NativeSide, DisplayListComesFromThePanelBridgeChannel) {
-    engine::MethodChannel native(hub.nativeMessenger(), "panel_bridge/display");
-    const EncodableMap display{{EncodableValue("displayId"), EncodableValue(int64_t{42})},
-                               {EncodableValue("vendorId"), EncodableValue(int32_t{25368})}};
-    serve(native, EncodableValue(EncodableList{EncodableValue(display)}));
-    PanelBridgeDisplayApi api(hub.appMessenger());
-    HomeController home(&api);
-
-    auto maps = testing::watch(home.getDisplayInfo());
-    ASSERT_EQ(maps->result().size(), 1u);
-    EXPECT_EQ(maps->result()[0].at("displayId"), EncodableValue(int64_t{42}));
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].method, "getWindowsDisplayInfo");
-
-    failing = true;
-    auto failed = testing::watch(home.getDisplayInfo());
-    EXPECT_THROW(failed->result(), ChannelError);
-}
-
-TEST_F(NativeSide, MenuLanguageGoesOutOnTheLanguageChannel) {
-    engine::MethodChannel native(hub.nativeMessenger(), "com.qelmor.desktop/language");
-    serve(native, EncodableValue());
-    AppControllers::setMessenger(&hub.appMessenger());
-    ThemeController::Services services = ThemeController::defaultServices();
-    services.readLocalLang = [] { return storedLanguage("zh_Hant"); };
-    ThemeController theme(std::move(services));
+    menu.setMethodCallHandler(
+        [&](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
+            calls.push_back(call);
+            result->success(EncodableValue());
+        });
+    ThemeController::Services themeServices = ThemeController::defaultServices(services().languageChannel);
+    themeServices.readLocalLang = [] { return storedLanguage("zh_Hant"); };
+    ThemeController theme(std::move(themeServices));
     testing::watch(theme.init())->result();
-    AppControllers::setMessenger(nullptr);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].method, "updateMenuLanguage");
     EXPECT_EQ(calls[0].arguments, EncodableValue("zh")); // also "zh" for Traditional Chinese
-}
-
-TEST(HomeControllerTest, DisplayListWithoutTheChannelIsAnError) {
-    HomeController home;
-    auto outcome = testing::watch(home.getDisplayInfo());
-    ASSERT_TRUE(outcome->done);
-    EXPECT_THROW(outcome->result(), ChannelNotImplemented);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "app/frame/app_modules.h"
 #include "app/frame/app_pages.h"
 #include "app/frame/dropdown_menu.h"
 #include "app/frame/ring_slider_thumb_shape.h"
@@ -5,6 +6,8 @@
 #include "app/frame/simple_toast.h"
 #include "app/modules/home/navigation.h"
 #include "log_capture.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -168,7 +171,9 @@ TEST(ToastPlacement, CardOriginsAndSlideStarts) {
 }
 
 TEST(Routes, NavigatingToTheRouteOnTopDoesNothing) {
-    AppPages pages;
+    AppModules modules;
+    registerPageModules(modules);
+    AppPages pages(modules);
     int pushes = 0;
     QObject::connect(&pages, &AppPages::pushed, [&] { ++pushes; });
     EXPECT_FALSE(pages.toNamed("/home"));
@@ -179,8 +184,18 @@ TEST(Routes, NavigatingToTheRouteOnTopDoesNothing) {
     EXPECT_EQ(pages.routes(), (QStringList{"/home", "/settings"}));
     EXPECT_TRUE(pages.back());
     EXPECT_FALSE(pages.back()); // the home page stays
-    for (const QString& route : AppPages::knownRoutes())
-        EXPECT_FALSE(AppPages::pageUrl(route).isEmpty()) << qPrintable(route);
+}
+
+TEST(Routes, EveryModulePageAndEveryEmbeddedPageIsBuiltIn) {
+    AppModules modules;
+    registerPageModules(modules);
+    for (const QString& route : modules.routes()) {
+        const QString page = modules.pageUrl(route);
+        EXPECT_TRUE(QFile::exists(page.mid(3)))
+            << qPrintable(route) << " -> " << qPrintable(page); // "qrc:/..." -> ":/..."
+    }
+    for (const NavigationItem& item : navigationItems())
+        EXPECT_FALSE(modules.pageUrl(pageRoute(item.page)).isEmpty()) << item.labelKey;
 }
 
 std::vector<SettingsPageType> pagesOf(const std::vector<NavigationItem>& items) {

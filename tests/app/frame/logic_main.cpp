@@ -1,7 +1,6 @@
 // Logic tests of the frame: no window, a Qt application for QObject
-// lifetimes, and virtual time for every timer.
-
-#include "app/core/scheduler.h"
+// lifetimes. Each test that needs time installs its own ManualScheduler
+// (tests/support/manual_time.h).
 
 #include <QCoreApplication>
 
@@ -9,10 +8,6 @@
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    qelmor::app::ManualScheduler scheduler;
-    qelmor::app::setScheduler(&scheduler);
     ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    qelmor::app::setScheduler(nullptr);
-    return result;
+    return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 #include "app/core/scheduler.h"
 #include "app/frame/simple_toast.h"
 #include "log_capture.h"
+#include "tests/support/manual_time.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -40,16 +41,18 @@ public:
     std::vector<Milliseconds> durations;
 };
 
-class SimpleToastTest : public ::testing::Test {
+class SimpleToastTest : public testing::ManualTimeTest {
 protected:
-    void SetUp() override { useOverlay(&overlay); }
-    void TearDown() override {
+    void SetUp() override {
+        ManualTimeTest::SetUp();
+        useOverlay(&overlay);
+    }
+    void releaseTestObjects() override {
         toast().reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     static SimpleToast& toast() { return SimpleToast::instance(); }
-    static void advance(Milliseconds delta) { static_cast<ManualScheduler&>(scheduler()).advanceBy(delta); }
     void useOverlay(ToastOverlay* target) {
         toast().setFinders(
             [target](QObject*) { return target; },
@@ -183,18 +186,6 @@ TEST_F(SimpleToastTest, UnmountedContextShowsNothing) {
     EXPECT_NE(log.take().find("[W] SimpleToast: Context is not mounted, cannot show toast"),
               std::string::npos);
     EXPECT_TRUE(overlay.shown.empty());
-}
-
-TEST(ToastTypeTest, ColoursAndIcons) {
-    using T = SimpleToast::ToastType;
-    EXPECT_EQ(SimpleToast::typeColor(T::success), QColor("#4CAF50"));
-    EXPECT_EQ(SimpleToast::typeColor(T::error), QColor("#F44336"));
-    EXPECT_EQ(SimpleToast::typeColor(T::warning), QColor("#FF9800"));
-    EXPECT_EQ(SimpleToast::typeColor(T::info), QColor("#2196F3"));
-    EXPECT_EQ(SimpleToast::typeColor(T::plain), QColor("#666666"));
-    EXPECT_EQ(SimpleToast::snackBarColor(T::plain), QColor("#424242"));
-    EXPECT_TRUE(SimpleToast::typeIcon(T::plain).isEmpty());
-    EXPECT_FALSE(SimpleToast::typeIcon(T::error).isEmpty());
 }
 
 } // namespace

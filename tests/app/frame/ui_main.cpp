@@ -1,9 +1,8 @@
 // UI tests of the frame: the real QML offscreen on the software scene graph,
-// app timers on virtual time.
+// app timers on virtual time (a fresh ManualScheduler per test).
 
-#include "app/core/scheduler.h"
 #include "app/frame/app_theme.h"
-#include "app/frame/offscreen_shot.h"
+#include "app/tools/offscreen_view.h"
 
 #include <QGuiApplication>
 
@@ -20,11 +19,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication application(argc, argv);
     qelmor::app::AppTheme::installApplicationFont();
-    qelmor::app::ManualScheduler scheduler;
-    qelmor::app::setScheduler(&scheduler);
     qelmor::app::ScratchPreferences preferences;
     ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    qelmor::app::setScheduler(nullptr);
-    return result;
+    return RUN_ALL_TESTS();
 }

@@ -1,17 +1,22 @@
 #include "app/core/controller_registry.h"
 #include "app/core/scheduler.h"
 #include "app/core/sp.h"
-#include "app/frame/app_controllers.h"
 #include "app/frame/app_locale.h"
 #include "app/frame/app_pages.h"
+#include "app/frame/app_root.h"
 #include "app/frame/app_theme.h"
-#include "app/frame/offscreen_shot.h"
 #include "app/frame/simple_toast.h"
+#include "app/frame/theme_controller.h"
+#include "app/modules/home/home_controller.h"
+#include "app/tools/offscreen_view.h"
+#include "tests/support/app_test_root.h"
 #include "tests/support/task_outcome.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -39,31 +44,37 @@ QRectF sceneRect(QQuickItem* item) {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
-void settle(int milliseconds = 50) {
-    QTest::qWait(milliseconds);
+// Delivers what is queued (input, bindings, deferred deletes); never waits
+// for time to pass. What takes real time (transitions) is waited for by
+// its condition.
+void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void advance(Milliseconds delta) {
-    static_cast<ManualScheduler&>(scheduler()).advanceBy(delta);
-    settle();
-}
-
-class FrameUiTest : public ::testing::Test {
+class FrameUiTest : public testing::AppRootTest {
 protected:
-    void TearDown() override {
+    void releaseTestObjects() override {
         view.reset();
         SimpleToast::instance().reset();
-        ControllerRegistry::instance().clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AppRootTest::releaseTestObjects();
     }
 
     void load(QSize size = {1200, 800}, const QString& locale = QStringLiteral("en")) {
-        AppControllers::theme()->updateLanguage(locale);
+        root().acquire<ThemeController>()->updateLanguage(locale);
         view = std::make_unique<QQuickView>();
-        const QString error = loadTouchApp(*view, size);
+        const QString error = loadTouchApp(*view, root(), size);
         ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
-        settle(100);
+        settle();
     }
+
+    void advance(Milliseconds delta) {
+        timers.advanceBy(delta);
+        settle();
+    }
+
+    HomeController* home() { return root().acquire<HomeController>(); }
 
     QQuickItem* item(const QString& name) const { return findItem(view->contentItem(), name); }
 
@@ -77,8 +88,16 @@ protected:
         settle();
     }
 
-    AppPages* pages() const {
-        return view->engine()->singletonInstance<AppPages*>(qmlTypeId("Qelmor", 1, 0, "AppPages"));
+    AppPages* pages() { return &root().pages(); }
+
+    // The route stack shows `depth` pages and its transition has ended.
+    void waitForRoutes(int depth) {
+        QQuickItem* stack = item("routeStack");
+        ASSERT_NE(stack, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return stack->property("depth").toInt() == depth && !stack->property("busy").toBool();
+        })) << "depth "
+            << stack->property("depth").toInt();
     }
 
     QString contentPage() const {
@@ -91,7 +110,7 @@ protected:
 
 TEST_F(FrameUiTest, NavigationSwitchesTheContentPage) {
     load();
-    HomeController* home = AppControllers::home();
+    HomeController* home = this->home();
     EXPECT_EQ(contentPage(), "systemDisplayPage");
     click(item("navItem_monitor_settings"));
     EXPECT_EQ(home->currentPage(), SettingsPageType::display);
@@ -104,15 +123,14 @@ TEST_F(FrameUiTest, NavigationSwitchesTheContentPage) {
 
 TEST_F(FrameUiTest, PortraitPanelHidesThreeItemsWhileListed) {
     load();
-    HomeController* home = AppControllers::home();
-    home->setDisplayVendorIds({std::nullopt, 25368});
+    services().listedDisplays.publish({std::nullopt, 25368});
     settle();
     EXPECT_EQ(item("navItem_monitor_settings"), nullptr);
     EXPECT_EQ(item("navItem_dual_screen_setup"), nullptr);
     EXPECT_EQ(item("navItem_other_settings"), nullptr);
     EXPECT_NE(item("navItem_system_display_settings"), nullptr);
     EXPECT_NE(item("navItem_free_screen_setting"), nullptr);
-    home->setDisplayVendorIds({});
+    services().listedDisplays.publish({});
     settle();
     EXPECT_NE(item("navItem_monitor_settings"), nullptr);
     EXPECT_NE(item("navItem_other_settings"), nullptr);
@@ -126,15 +144,14 @@ TEST_F(FrameUiTest, GearOpensTheSettingsPageOnce) {
     clickAt(at);
     clickAt(at);
     EXPECT_EQ(pages()->routes(), (QStringList{"/home", "/settings"}));
-    settle(600); // the push transition
-    EXPECT_EQ(item("routeStack")->property("depth").toInt(), 2);
+    waitForRoutes(2);
     click(item("backButton"));
     EXPECT_EQ(pages()->routes(), QStringList{"/home"});
 }
 
 TEST_F(FrameUiTest, ToastShowsAndATapAnywhereHidesItWithoutReachingThePage) {
     load();
-    HomeController* home = AppControllers::home();
+    HomeController* home = this->home();
     SimpleToast::instance().success(item("homePage"), QStringLiteral("Saved"));
     settle();
     QQuickItem* card = item("toastCard");
@@ -142,7 +159,7 @@ TEST_F(FrameUiTest, ToastShowsAndATapAnywhereHidesItWithoutReachingThePage) {
     EXPECT_EQ(findItem(card, "toastMessage")->property("text").toString(), "Saved");
     const QRectF cardRect = sceneRect(card);
     EXPECT_NEAR(cardRect.center().x(), 600, 1);
-    settle(400); // the enter animation, for the screenshot
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->opacity() == 1.0; })); // entered, for the screenshot
     QDir().mkpath(QStringLiteral(QELMOR_SCREENSHOT_DIR));
     view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/toast_success.png"));
 
@@ -156,9 +173,143 @@ TEST_F(FrameUiTest, ToastShowsAndATapAnywhereHidesItWithoutReachingThePage) {
     EXPECT_EQ(home->currentPage(), SettingsPageType::display);
 }
 
-class DropdownUiTest : public ::testing::Test {
+// --- Keyboard and accessibility ---------------------------------------------
+
+QObject* hoverHandlerOf(QQuickItem* item) {
+    for (QObject* child : item->children()) {
+        if (child->inherits("QQuickHoverHandler")) return child;
+    }
+    return nullptr;
+}
+
+class FrameKeyboardTest : public FrameUiTest {
+protected:
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(view.get(), key, modifiers);
+        settle();
+    }
+    QString focused() const {
+        QQuickItem* item = view->activeFocusItem();
+        return item ? item->objectName() : QString();
+    }
+    bool ringShown(const QString& name) const {
+        QQuickItem* ring = findItem(item(name), QStringLiteral("focusRing"));
+        return ring != nullptr && ring->isVisible();
+    }
+};
+
+TEST_F(FrameKeyboardTest, TabAndShiftTabWalkTheNavigationAndTheGearWithAVisibleRing) {
+    load();
+    EXPECT_EQ(focused(), QString()); // nothing shows a ring until the keyboard is used
+    EXPECT_FALSE(ringShown("navItem_system_display_settings"));
+    const QStringList order{"navItem_system_display_settings", "navItem_monitor_settings",
+                            "navItem_dual_screen_setup",       "navItem_free_screen_setting",
+                            "navItem_other_settings",          "settingsButton"};
+    for (const QString& name : order) {
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focused(), name);
+        EXPECT_TRUE(ringShown(name)) << qPrintable(name);
+    }
+    QDir().mkpath(QStringLiteral(QELMOR_SCREENSHOT_DIR));
+    view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/focus_ring_gear.png"));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), "navItem_other_settings");
+    EXPECT_FALSE(ringShown("settingsButton"));
+}
+
+TEST_F(FrameKeyboardTest, EnterAndSpaceActivateEscapeAndAltLeftGoBack) {
+    load();
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab); // the monitor settings tile
+    press(Qt::Key_Return);
+    EXPECT_EQ(home()->currentPage(), SettingsPageType::display);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Space);
+    EXPECT_EQ(home()->currentPage(), SettingsPageType::dualScreen);
+    advance(1000ms); // the monitor page's OSD refresh
+
+    for (Qt::Key back : {Qt::Key_Escape, Qt::Key_Left}) {
+        item("settingsButton")->forceActiveFocus(Qt::TabFocusReason);
+        press(Qt::Key_Enter);
+        EXPECT_EQ(pages()->routes(), (QStringList{"/home", "/settings"}));
+        waitForRoutes(2);
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focused(), "backButton");
+        EXPECT_TRUE(ringShown("backButton"));
+        press(back, back == Qt::Key_Left ? Qt::AltModifier : Qt::NoModifier);
+        EXPECT_EQ(pages()->routes(), QStringList{"/home"});
+        waitForRoutes(1);
+    }
+    press(Qt::Key_Escape); // on the home page: nothing to close
+    EXPECT_EQ(pages()->routes(), QStringList{"/home"});
+}
+
+TEST_F(FrameKeyboardTest, EveryControlHasARoleANameAndAHandPointer) {
+    load();
+    struct Expected {
+        const char* item;
+        QAccessible::Role role;
+        const char* name;
+    };
+    const Expected tiles[]{{"navItem_system_display_settings", QAccessible::PageTab, "Display settings"},
+                           {"navItem_free_screen_setting", QAccessible::PageTab, "Free Screen Setting"},
+                           {"settingsButton", QAccessible::Button, "Settings"}};
+    for (const Expected& expected : tiles) {
+        QQuickItem* control = item(QString::fromLatin1(expected.item));
+        ASSERT_NE(control, nullptr) << expected.item;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr) << expected.item;
+        EXPECT_EQ(accessible->role(), expected.role) << expected.item;
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(expected.name)) << expected.item;
+        QObject* hover = hoverHandlerOf(control);
+        ASSERT_NE(hover, nullptr) << expected.item;
+        EXPECT_EQ(hover->property("cursorShape").toInt(), Qt::PointingHandCursor) << expected.item;
+    }
+    ASSERT_TRUE(pages()->toNamed("/settings"));
+    waitForRoutes(2);
+    QQuickItem* back = item("backButton");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(back)->role(), QAccessible::Button);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(back)->text(QAccessible::Name).isEmpty());
+    EXPECT_EQ(hoverHandlerOf(back)->property("cursorShape").toInt(), Qt::PointingHandCursor);
+}
+
+// A page's controller handle: the page that built its controller takes it
+// along when it goes; a controller someone else built stays.
+TEST_F(FrameUiTest, PageControllerGoesWithThePageThatBuiltIt) {
+    QQmlEngine engine;
+    root().attachTo(engine);
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData("import Qelmor\nHomeControllerHandle {}", QUrl());
+    auto handleOf = [&] {
+        std::unique_ptr<QObject> handle(component.create());
+        EXPECT_NE(handle, nullptr) << qPrintable(component.errorString());
+        return handle;
+    };
+
+    auto page = handleOf();
+    auto* built = page->property("controller").value<HomeController*>();
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(root().controllers().find<HomeController>(), built);
+    auto second = handleOf(); // another page finds the same one
+    EXPECT_EQ(second->property("controller").value<HomeController*>(), built);
+    second.reset();
+    EXPECT_EQ(root().controllers().find<HomeController>(), built);
+    page.reset();
+    EXPECT_EQ(root().controllers().find<HomeController>(), nullptr);
+
+    HomeController* fromCpp = root().acquire<HomeController>();
+    auto later = handleOf();
+    EXPECT_EQ(later->property("controller").value<HomeController*>(), fromCpp);
+    later.reset();
+    EXPECT_EQ(root().controllers().find<HomeController>(), fromCpp);
+}
+
+class DropdownUiTest : public testing::ManualTimeTest {
 protected:
     void SetUp() override {
+        ManualTimeTest::SetUp();
         view = std::make_unique<QQuickView>();
         view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view->setSource(QUrl::fromLocalFile(QStringLiteral(QELMOR_TEST_QML_DIR "/DropdownHarness.qml")));
@@ -166,13 +317,13 @@ protected:
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
-    void TearDown() override { view.reset(); }
+    void releaseTestObjects() override { view.reset(); }
 
     QQuickItem* item(const QString& name) const { return findItem(view->contentItem(), name); }
     QQuickItem* menu(const QString& name) const { return findItem(view->rootObject(), name); }
     void clickAt(QPointF point) {
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, point.toPoint());
-        QTest::qWait(300); // the 200 ms fade
+        settle();
     }
     QPointF centreOf(QQuickItem* target) { return sceneRect(target).center(); }
 
@@ -202,8 +353,12 @@ TEST_F(DropdownUiTest, ClickOutsideClosesWithoutReachingThePage) {
     QQuickItem* rotation = menu("rotationMenu");
     clickAt(centreOf(findItem(rotation, "dropdownButton")));
     ASSERT_TRUE(rotation->property("open").toBool());
+    QObject* popup = rotation->findChild<QObject*>(QStringLiteral("dropdownPopup"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); })); // entered
     clickAt({550, 380});
-    EXPECT_FALSE(rotation->property("open").toBool());
+    // The popup closes, and tells the menu once its exit transition ends.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rotation->property("open").toBool(); }));
     EXPECT_TRUE(view->rootObject()->property("chosen").isNull());
     EXPECT_EQ(view->rootObject()->property("backgroundClicks").toInt(), 0);
 }
@@ -224,10 +379,10 @@ TEST_F(DropdownUiTest, HoverWrapperChangesOnEntryAndExitOnly) {
     QTest::mouseMove(view.get(), area.center().toPoint());
     QTest::mouseMove(view.get(), (area.center() + QPointF(20, 10)).toPoint());
     QTest::mouseMove(view.get(), (area.center() + QPointF(-30, -20)).toPoint());
-    QTest::qWait(50);
+    settle();
     EXPECT_TRUE(card->property("hovered").toBool());
     QTest::mouseMove(view.get(), QPoint(590, 390));
-    QTest::qWait(50);
+    settle();
     EXPECT_FALSE(card->property("hovered").toBool());
     EXPECT_EQ(card->property("redraws").toInt(), 2);
     view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/controls.png"));
@@ -236,9 +391,9 @@ TEST_F(DropdownUiTest, HoverWrapperChangesOnEntryAndExitOnly) {
 TEST_F(FrameUiTest, LanguageTestPageSwitchesTheUiAndShowsTheNotice) {
     load();
     ASSERT_TRUE(pages()->toNamed("/language"));
-    settle(600);
+    waitForRoutes(2);
     click(item("switchToChinese"));
-    EXPECT_EQ(AppControllers::theme()->uiLanguageCode(), "zh");
+    EXPECT_EQ(root().acquire<ThemeController>()->uiLanguageCode(), "zh");
     EXPECT_EQ(item("languageStatus")->property("text").toString(), "当前语言: zh");
     ASSERT_NE(SimpleToast::instance().currentEntry(), nullptr);
     EXPECT_EQ(SimpleToast::instance().currentEntry()->message(),
@@ -247,13 +402,12 @@ TEST_F(FrameUiTest, LanguageTestPageSwitchesTheUiAndShowsTheNotice) {
     EXPECT_EQ(SimpleToast::instance().currentEntry(), nullptr);
 }
 
-TEST(ThemeControllerStart, ReadsTheStoredLanguageFromThePreferences) {
+TEST_F(FrameUiTest, ThemeControllerReadsTheStoredLanguageFromThePreferences) {
     auto stored = testing::watch(Sp::setString(sp_keys::kLocalLang, "de"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored->done; }, 5000));
-    ThemeController* theme = AppControllers::theme(); // registers and initialises
+    ThemeController* theme = root().acquire<ThemeController>(); // registers and initialises
     EXPECT_EQ(theme->localeName(), "de");
     EXPECT_EQ(AppLocale::instance().localizations().text("sure"), "Holen Sie es sich");
-    ControllerRegistry::instance().clear();
     auto cleared = testing::watch(Sp::setString(sp_keys::kLocalLang, ""));
     EXPECT_TRUE(QTest::qWaitFor([&] { return cleared->done; }, 5000));
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/core/scheduler.h"
+
+// Every fixed delay, timeout and period of the app, by subsystem, in one
+// place. Each goes through the scheduler (virtual in tests). Where a value
+// is the product's own choice it says what it paces; where it follows an
+// outside rule it names the rule.
+namespace qelmor::app::timing {
+
+// App frame and navigation.
+// Opening the monitor page refreshes the OSD values one second later, after
+// the page's entry animation, so the DDC/CI reads do not stall it.
+inline constexpr Milliseconds kOsdRefreshAfterMonitorPage{1000};
+// Item selection and tile hover colour changes of the navigation (QML).
+inline constexpr Milliseconds kNavigationSelectionAnimation{200};
+
+// Toast overlay.
+// A toast stays 3 s, and its slide/fade in and out take 300 ms each.
+inline constexpr Milliseconds kToastDisplay{3000};
+inline constexpr Milliseconds kToastAnimation{300};
+// Retries of a toast shown before its page's overlay is up: 100 ms while
+// there is no overlay yet (the page is still being built), 200 ms after the
+// overlay refused the entry.
+inline constexpr Milliseconds kToastOverlayRetry{100};
+inline constexpr Milliseconds kToastNotReadyRetry{200};
+
+// Display work (system display and OSD controllers, owned by their modules).
+// The display-configuration check and the touch link's display poll.
+inline constexpr Milliseconds kDisplayConfigurationCheck{3000};
+// The pause before a full OSD query after DDC/CI start.
+inline constexpr Milliseconds kOsdQueryPause{1000};
+// The full display reload after a display change the app applied succeeded.
+inline constexpr Milliseconds kReloadAfterDisplayChange{500};
+// Settle time after a rotation the app applied itself, so the next check
+// does not take it for an outside change.
+inline constexpr Milliseconds kRotationSettle{300};
+// Gap between DDC/CI writes, and the backoff after a failed one: a monitor
+// needs at least 50 ms between commands (VESA DDC/CI 1.1, 4.5); 120 ms
+// leaves room for slow scalers.
+inline constexpr Milliseconds kDdcCiWriteGap{120};
+
+} // namespace qelmor::app::timing

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/core/controller_registry.h"
+#include "app/core/listed_displays.h"
+#include "app/core/method_channel_client.h"
+#include "app/core/scheduler.h"
+#include "app/display_mode/display_mode_client.h"
+#include "app/display_tuner/display_tuner.h"
+#include "app/frame/app_modules.h"
+#include "app/frame/app_pages.h"
+#include "app/frame/app_services.h"
+#include "app/panel_bridge/panel_bridge_display_api.h"
+
+#include <QObject>
+
+#include <memory>
+#include <typeindex>
+
+class QQmlEngine;
+
+namespace qelmor::app {
+
+// The composition root: builds the app's services once, on the messenger of
+// the app's channels, collects what the page modules contribute, and owns the
+// controller registry and the route stack of the run. Controllers get their
+// services through their constructors (the modules' factories pick them);
+// nothing reaches a service or a controller through a static.
+//
+// Production builds one in main; tests build one on a simulated hub with a
+// ManualScheduler (tests/support/app_test_root.h). The scheduler is the app's
+// clock (scheduler()) while the root lives.
+class AppRoot : public QObject {
+    Q_OBJECT
+public:
+    // `timers` null: the root runs its own QtScheduler on this thread.
+    explicit AppRoot(engine::BinaryMessenger& messenger, Scheduler* timers = nullptr,
+                     QObject* parent = nullptr);
+    ~AppRoot() override;
+
+    const AppServices& services() const { return services_; }
+    const AppModules& modules() const { return modules_; }
+    ControllerRegistry& controllers() { return registry_; }
+    AppPages& pages() { return pages_; }
+
+    // The registered T, or a new one built by its module's factory and
+    // registered (permanent when the module says so). Null when no module
+    // provides T.
+    template <typename T> T* acquire() { return static_cast<T*>(acquire(typeid(T))); }
+    Controller* acquire(std::type_index type);
+
+    // Makes the root the one the QML of `engine` sees (controller handles,
+    // AppPages). Call before the engine builds any page.
+    void attachTo(QQmlEngine& engine);
+    // The root attached to `engine`; null when none is.
+    static AppRoot* of(const QQmlEngine* engine);
+
+private:
+    std::unique_ptr<Scheduler> ownTimers_;
+    Scheduler& timers_;
+    PanelBridgeDisplayApi displayApi_;
+    DisplayTuner displayTuner_;
+    DisplayModeClient displayMode_;
+    MethodChannelClient languageChannel_;
+    ListedDisplays listedDisplays_;
+    AppServices services_;
+    AppModules modules_;
+    AppPages pages_;
+    // Last: controllers go before the services they were given.
+    ControllerRegistry registry_;
+};
+
+} // namespace qelmor::app

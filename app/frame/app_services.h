@@ -1,0 +1,43 @@
+#pragma once
+
+namespace qelmor::engine {
+class BinaryMessenger;
+}
+
+namespace qelmor::app {
+
+class Scheduler;
+class PanelBridgeDisplayApi;
+class DisplayTuner;
+class DisplayModeClient;
+class MethodChannelClient;
+class ListedDisplays;
+
+// The app's services, built once per run by the composition root (AppRoot)
+// and handed to controllers through their constructors by the modules'
+// factories. Everything here outlives every controller.
+//
+// Preferences (Sp) and the log (Log) stay process-wide facades over the one
+// store and log writer of the process; the root installs the store.
+struct AppServices {
+    engine::BinaryMessenger& messenger;
+    // The clock of every delay and timer (virtual in tests).
+    Scheduler& scheduler;
+    // Channel "panel_bridge/display" (display list, DDC/CI, rotation).
+    PanelBridgeDisplayApi& displayApi;
+    // Channel "display_tuner" (modes, colour profiles).
+    DisplayTuner& displayTuner;
+    // Channel "com.qelmor.desktop/display_mode", served by the runner: it
+    // calls "displayModeChanged" into the app; the mirror/extend page listens.
+    DisplayModeClient& displayMode;
+    // Channel "com.qelmor.desktop/language": the native menu's language.
+    MethodChannelClient& languageChannel;
+    // The display inventory's current list, for readers outside it.
+    ListedDisplays& listedDisplays;
+
+    // Services still to come take their slot here, built by AppRoot:
+    //   the shared HTTP client of the feedback service (app/http/),
+    //   the window and tray services the runner serves (app/window/).
+};
+
+} // namespace qelmor::app

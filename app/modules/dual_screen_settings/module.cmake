@@ -1,0 +1,4 @@
+qelmor_page_module(dual_screen_settings
+  QML_FILES DualScreenPage.qml
+  SOURCES module.cpp
+)

@@ -1,0 +1,4 @@
+qelmor_page_module(feedback
+  QML_FILES FeedBackPage.qml
+  SOURCES module.cpp
+)

@@ -1,0 +1,36 @@
+#include "app/tools/simulated_app.h"
+
+#include "platform/windows/sim/scenario.h"
+#include "plugins/display_tuner_plugin/display_tuner_plugin.h"
+#include "plugins/panel_bridge_plugin/panel_bridge_plugin.h"
+
+#include <stdexcept>
+
+namespace qelmor::app {
+
+namespace {
+
+std::unique_ptr<platform::windows::sim::SimulatedWindows> simulatedWindows(const std::string& scenario) {
+    if (scenario.empty()) return std::make_unique<platform::windows::sim::SimulatedWindows>();
+    std::string problem;
+    std::optional<platform::windows::sim::World> world =
+        platform::windows::sim::ResolveScenario(scenario, &problem);
+    if (!world) throw std::runtime_error("scenario " + scenario + ": " + problem);
+    return std::make_unique<platform::windows::sim::SimulatedWindows>(std::move(*world));
+}
+
+} // namespace
+
+SimulatedApp::SimulatedApp(const std::string& scenario, Scheduler* timers)
+    : windows_(simulatedWindows(scenario)) {
+    plugins::panel_bridge::PanelBridgePlugin::RegisterWithRegistrar(panelBridge_, *windows_);
+    plugins::display_tuner::DisplayTunerPlugin::RegisterWithRegistrar(displayTuner_, *windows_);
+    root_ = std::make_unique<AppRoot>(hub_.appMessenger(), timers);
+}
+
+SimulatedApp::~SimulatedApp() {
+    // Controllers first: they may still hold channel replies.
+    root_.reset();
+}
+
+} // namespace qelmor::app
