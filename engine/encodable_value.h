@@ -65,6 +65,9 @@ public:
     friend bool operator==(const EncodableValue& a, const EncodableValue& b);
     // Strict weak order: by kind first, then by value (maps need keys ordered).
     friend bool operator<(const EncodableValue& a, const EncodableValue& b);
+    // Negative, zero or positive as `a` orders before, with or after `b`;
+    // linear in the size of the smaller value.
+    static int compare(const EncodableValue& a, const EncodableValue& b);
 
 private:
     Variant value_;

@@ -17,6 +17,11 @@ namespace qelmor::engine {
 // native send runs on the platform runner. With two InlineTaskRunners the hub
 // is fully synchronous, which tests use. The runners outlive the hub, and a
 // threaded platform runner is stopped before the hub goes away.
+//
+// Every send is answered exactly once: a handler that throws answers with
+// the error "internal_error", one that lets its reply go unanswered (or a
+// message that is never delivered) with "no_reply". An answer given after
+// the hub is gone is dropped and reported on stderr.
 class MessageHub {
 public:
     MessageHub(TaskRunner& platformRunner, TaskRunner& uiRunner);
@@ -35,8 +40,8 @@ private:
     class Side;
     TaskRunner& platform_;
     TaskRunner& ui_;
-    std::unique_ptr<Side> app_;
-    std::unique_ptr<Side> native_;
+    std::shared_ptr<Side> app_;
+    std::shared_ptr<Side> native_;
 };
 
 } // namespace qelmor::engine

@@ -156,10 +156,12 @@ public:
         case kList: {
             auto n = size();
             // Every element takes at least one byte, so a count above the
-            // remaining bytes is a lie; refusing it bounds the allocation.
+            // remaining bytes is a lie. The list grows as elements arrive
+            // rather than reserving the declared count: open levels each
+            // declaring "all that remains" would otherwise reserve the input
+            // size once per level.
             if (!n || *n > remaining()) return std::nullopt;
             EncodableList list;
-            list.reserve(*n);
             for (size_t i = 0; i < *n; ++i) {
                 auto item = value(depth + 1);
                 if (!item) return std::nullopt;

@@ -9,7 +9,9 @@
 
 #include <charconv>
 #include <cstdio>
+#include <limits>
 #include <map>
+#include <optional>
 
 namespace qelmor::app {
 
@@ -128,12 +130,19 @@ struct LogFileWriter::Files {
     QString folder;
     LogFileLimits limits;
     Printer print;
+    Clock clock;
 
     bool disabled = false;
     std::map<uint64_t, QString> numbered; // file number -> path
     std::unique_ptr<QFile> output;
     int64_t length = 0;
     bool chooseBeforeNext = true;
+
+    // While the output fails: one complaint, a count of lost records, and a
+    // bounded rate of attempts.
+    bool failing = false;
+    uint64_t dropped = 0;
+    std::optional<std::chrono::milliseconds> lastAttempt;
 
     QString pathFor(uint64_t number) const {
         return QDir(folder).filePath(QStringLiteral("log_%1.log").arg(number));
@@ -163,11 +172,17 @@ struct LogFileWriter::Files {
         }
     }
 
+    void complain(const std::string& line) {
+        if (failing) return;
+        failing = true;
+        print(line);
+    }
+
     // Makes `path` (file `number`) the output; on failure keeps the one it had.
     bool open(uint64_t number, const QString& path) {
         auto next = std::make_unique<QFile>(path);
         if (!next->open(QIODevice::WriteOnly | QIODevice::Append)) {
-            print("Failed to create log file: " + next->errorString().toStdString());
+            complain("Failed to create log file: " + next->errorString().toStdString());
             return false;
         }
         output = std::move(next);
@@ -178,14 +193,37 @@ struct LogFileWriter::Files {
 
     bool writingTo(const QString& path) const { return output && output->fileName() == path; }
 
+    // The number after the highest. Past the largest 64-bit number (a name
+    // we never make, but a folder can hold) the files are renumbered from 0
+    // in their order, so counting never wraps onto an old file.
+    uint64_t numberAfter(uint64_t highest) {
+        if (highest < std::numeric_limits<uint64_t>::max()) return highest + 1;
+        output.reset();
+        std::map<uint64_t, QString> renumbered;
+        uint64_t next = 0;
+        for (const auto& [number, path] : numbered) {
+            const QString target = pathFor(next);
+            if (path != target && !QFile::rename(path, target)) {
+                // Left under its old number it would escape the file limit.
+                QFile::remove(path);
+                continue;
+            }
+            renumbered[next++] = target;
+        }
+        numbered = std::move(renumbered);
+        return next;
+    }
+
     void chooseOutput() {
+        lastAttempt = clock();
         if (numbered.empty()) {
             open(0, pathFor(0));
         } else {
             const auto [highest, path] = *numbered.rbegin();
             const int64_t highestLength = writingTo(path) ? length : QFileInfo(path).size();
             if (highestLength >= limits.maxFileBytes) {
-                open(highest + 1, pathFor(highest + 1));
+                const uint64_t next = numberAfter(highest);
+                open(next, pathFor(next));
             } else if (!writingTo(path)) {
                 open(highest, path);
             }
@@ -196,29 +234,66 @@ struct LogFileWriter::Files {
                 numbered.erase(lowest);
             }
         }
-        // With no output yet, every record tries again.
+        // With no output yet, the next record tries again (at the reopen rate).
         chooseBeforeNext = output == nullptr;
+    }
+
+    // One line into the output, flushed: whatever happens to the process,
+    // what was logged is in the file. On failure the output is closed, to be
+    // reopened later.
+    bool writeLine(std::string line) {
+        line += '\n';
+        const auto size = static_cast<qint64>(line.size());
+        const qint64 written = output->write(line.data(), size);
+        if (written == size && output->flush()) {
+            length += size;
+            return true;
+        }
+        complain("Failed to write log file: " + output->errorString().toStdString());
+        output.reset();
+        chooseBeforeNext = true;
+        return false;
     }
 
     void write(const std::string& record) {
         if (disabled) return;
-        if (chooseBeforeNext) chooseOutput();
-        if (!output) return;
-        const qint64 written = output->write(record.data(), static_cast<qint64>(record.size()));
-        const qint64 feed = output->write("\n", 1);
-        // Flushed per record: whatever happens to the process, what was logged is in the file.
-        output->flush();
-        length += (written > 0 ? written : 0) + (feed > 0 ? feed : 0);
+        // Rotation happens at once; reopening after a failure at the reopen rate.
+        if (chooseBeforeNext && (output || !lastAttempt || clock() - *lastAttempt >= limits.reopenInterval))
+            chooseOutput();
+        if (!output || !reportDropped() || !writeLine(record)) {
+            ++dropped;
+            return;
+        }
         if (length > limits.maxFileBytes) chooseBeforeNext = true;
+    }
+
+    // After a failure, the first line that gets through says what was lost.
+    bool reportDropped() {
+        if (!failing) return true;
+        std::string notice = "nothing was lost";
+        if (dropped > 0) {
+            notice = std::to_string(dropped) +
+                     " log record(s) were dropped while the log file could not be written";
+            if (!writeLine(Log::formatRecord(QDateTime::currentDateTime(), LogLevel::warning, notice)))
+                return false;
+        }
+        failing = false;
+        dropped = 0;
+        print("Log file writable again: " + output->fileName().toStdString() + " (" + notice + ")");
+        return true;
     }
 };
 
-LogFileWriter::LogFileWriter(QString folder, LogFileLimits limits, Printer print)
+LogFileWriter::LogFileWriter(QString folder, LogFileLimits limits, Printer print, Clock clock)
     : files_(std::make_unique<Files>()) {
     files_->folder = std::move(folder);
     files_->limits = limits;
     if (files_->limits.maxFiles == 0) files_->limits.maxFiles = 1;
     files_->print = print ? std::move(print) : Printer(&debugConsole);
+    files_->clock = clock ? std::move(clock) : Clock([] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+    });
     thread_ = std::thread([this] { run(); });
 }
 

@@ -5,6 +5,7 @@
 
 #include <qcorotask.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -55,18 +56,29 @@ public:
 struct LogFileLimits {
     size_t maxFiles = 5;
     int64_t maxFileBytes = 5'242'880; // 0x500000
+    // While the output cannot be opened or written, records are dropped
+    // (and counted) and reopening is tried at most this often.
+    std::chrono::milliseconds reopenInterval{1000};
 };
 
 // Appends records to numbered files "log_<n>.log" in one folder, on a worker
 // thread of its own; only that thread touches the files. When the current
 // file grows past the size limit the next record starts a new file, and the
 // oldest file goes once there are more than `maxFiles`.
+//
+// When the output cannot be opened or written (an unwritable file or folder,
+// a full disk) the writer complains once, drops and counts records, retries
+// at most every `reopenInterval`, and on recovery says so and writes how
+// many records were lost before the next one.
 class LogFileWriter {
 public:
     using Printer = std::function<void(std::string_view)>;
+    // Monotonic time for the reopen rate; a steady clock by default (tests
+    // pass virtual time).
+    using Clock = std::function<std::chrono::milliseconds()>;
 
     // `print` takes the writer's own complaints (debug console by default).
-    explicit LogFileWriter(QString folder, LogFileLimits limits = {}, Printer print = {});
+    explicit LogFileWriter(QString folder, LogFileLimits limits = {}, Printer print = {}, Clock clock = {});
     // Writes what is queued, then ends the worker.
     ~LogFileWriter();
     LogFileWriter(const LogFileWriter&) = delete;

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -112,20 +114,80 @@ PreferenceFileContents readPreferenceFile(const QString& path) {
 bool writePreferenceFile(const QString& path, const PreferenceMap& values, QString* problem) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     // QSaveFile writes a temporary file beside the target, syncs it to disk
-    // and renames it over the target on commit.
+    // and renames it over the target on commit. Unbuffered: through its
+    // buffer a failing write (a full disk) loses the system's reason, and the
+    // failure can even go unnoticed by commit.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (problem) *problem = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = encodePreferenceFile(values);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    auto fail = [&file, problem]() {
         if (problem) *problem = file.errorString();
         file.cancelWriting();
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return fail();
+    const QByteArray bytes = encodePreferenceFile(values);
+    // A short write is followed by one that fails with the reason.
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) return fail();
+        done += written;
     }
+    if (!file.commit()) return fail();
     return true;
 }
+
+namespace {
+
+QString writingLockFor(const QString& file) {
+    return file + QStringLiteral(".lock");
+}
+
+// Temporaries QSaveFile leaves when the process dies before renaming:
+// "<name>." and six letters or digits.
+void removeStaleTemporaries(const QString& file) {
+    QLockFile writing(writingLockFor(file));
+    // Held by another process that is writing: its temporary is not stale.
+    if (!writing.tryLock(0)) return;
+    const QFileInfo info(file);
+    const QRegularExpression ours(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(info.fileName())));
+    const QDir folder = info.absoluteDir();
+    const QStringList candidates =
+        folder.entryList({info.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : candidates) {
+        if (!ours.match(name).hasMatch()) continue;
+        if (QFile::remove(folder.filePath(name))) {
+            Log::info("🧹 Removed " + name.toStdString() + ", left by an interrupted preference write");
+        } else {
+            Log::warning("⚠️ Could not remove " + name.toStdString() +
+                         ", left by an interrupted preference write");
+        }
+    }
+}
+
+// What the file (JSON text) can hold exactly: valid UTF-8.
+bool survivesAsText(const std::string& bytes) {
+    const QByteArray raw = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return QString::fromUtf8(raw).toUtf8() == raw;
+}
+
+// The bytes with anything outside printable ASCII as \xNN, for the error.
+std::string escaped(const std::string& bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F && b != '\\') {
+            out += c;
+        } else {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+        }
+    }
+    return out;
+}
+
+} // namespace
 
 // ---- the store
 
@@ -174,7 +236,16 @@ struct PreferenceStore::Shared {
             lock.unlock();
 
             QString problem;
-            const bool persisted = writePreferenceFile(file, snapshot, &problem);
+            bool persisted = false;
+            {
+                // Tells a starting process that our temporary is in use. Taken
+                // with a bound: the lock only guards the clean-up at load.
+                QDir().mkpath(QFileInfo(file).absolutePath());
+                QLockFile writingLock(writingLockFor(file));
+                const bool locked = writingLock.tryLock(2000);
+                persisted = writePreferenceFile(file, snapshot, &problem);
+                if (locked) writingLock.unlock();
+            }
             if (!persisted)
                 Log::error("❌ Failed to save preferences to " + file.toStdString() + ": " +
                            problem.toStdString());
@@ -206,6 +277,7 @@ PreferenceStore::~PreferenceStore() {
 void PreferenceStore::loadOnce() {
     if (loaded_) return;
     loaded_ = true;
+    removeStaleTemporaries(file_);
     PreferenceFileContents contents = readPreferenceFile(file_);
     if (contents.values) {
         values_ = std::move(*contents.values);
@@ -232,6 +304,10 @@ std::optional<PreferenceValue> PreferenceStore::get(const std::string& key) {
 }
 
 QCoro::Task<bool> PreferenceStore::set(std::string key, PreferenceValue value) {
+    if (!survivesAsText(key))
+        throw PreferenceTextError("preference key \"" + escaped(key) + "\" is not valid UTF-8");
+    if (const auto* text = std::get_if<std::string>(&value); text && !survivesAsText(*text))
+        throw PreferenceTextError("preference \"" + escaped(key) + "\": the string is not valid UTF-8");
     loadOnce();
     values_.insert_or_assign(std::move(key), std::move(value));
     const uint64_t generation = ++generation_;

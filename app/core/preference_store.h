@@ -31,6 +31,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Setting a key, or a string value, that is not valid UTF-8: the file holds
+// text, so it could not be read back as it was given. Nothing is stored.
+class PreferenceTextError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
 // The store file's contents, or why they cannot be used.
 struct PreferenceFileContents {
     bool exists = false;
@@ -58,7 +65,9 @@ bool writePreferenceFile(const QString& path, const PreferenceMap& values, QStri
 //
 // A store file that cannot be read or parsed at load is set aside (renamed
 // to "<name>.corrupt-<time>", kept for inspection), logged, and the store
-// starts empty.
+// starts empty. Temporaries of interrupted writes ("<name>.XXXXXX") are
+// removed at load, unless another process is writing the store just then
+// (writes hold "<name>.lock").
 class PreferenceStore {
 public:
     PreferenceStore(QString file, engine::TaskRunner& completions);
@@ -71,6 +80,7 @@ public:
     // Calls from the UI thread only.
     std::optional<PreferenceValue> get(const std::string& key);
     // Resumes on the completions runner: true once the file holds the value.
+    // Throws PreferenceTextError for a key or string value that is not valid UTF-8.
     QCoro::Task<bool> set(std::string key, PreferenceValue value);
 
     // Blocks until the worker has written everything set so far and posted

@@ -11,7 +11,8 @@ namespace qelmor::app {
 // Typed access to the preference store (PreferenceStore::instance()). No
 // defaults: an absent key yields nullopt and each caller decides what that
 // means. Reading a key stored as another kind throws PreferenceKindError to
-// the caller. A setter's task yields true once the value is persisted; the
+// the caller; setting a key or string that is not valid UTF-8 throws
+// PreferenceTextError and stores nothing. A setter's task yields true once the value is persisted; the
 // in-memory value changes before the setter first returns.
 class Sp {
 public:

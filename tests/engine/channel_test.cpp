@@ -150,6 +150,93 @@ TEST(InlineHub, ReplyEnvelopeRules) {
     EXPECT_EQ(std::get<ErrorReply>(dropped).code, "no_reply");
 }
 
+std::optional<ErrorReply> errorOf(const std::optional<ByteBuffer>& bytes) {
+    if (!bytes) return std::nullopt;
+    auto decoded = StandardMethodCodec::decodeEnvelope(bytes->data(), bytes->size());
+    if (!decoded || !std::holds_alternative<ErrorReply>(*decoded)) return std::nullopt;
+    return std::get<ErrorReply>(*decoded);
+}
+
+// Raw handlers (no MethodChannel in between) get the same guarantee: the
+// sender always hears back, once.
+TEST(InlineHub, RawHandlerThatThrowsOrDropsItsReplyStillAnswers) {
+    struct Case {
+        const char* what;
+        BinaryMessageHandler handler;
+        const char* code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"throws", [](ByteBuffer, BinaryReply) { throw std::runtime_error("boom"); }, "internal_error",
+         "boom"},
+        {"throws a non-standard exception", [](ByteBuffer, BinaryReply) { throw 7; }, "internal_error",
+         "unknown exception"},
+        {"drops its reply", [](ByteBuffer, BinaryReply) {}, "no_reply", "The handler did not answer"},
+        {"answers, then throws",
+         [](ByteBuffer, BinaryReply reply) {
+             reply(StandardMethodCodec::encodeErrorEnvelope("first", "kept"));
+             throw std::runtime_error("late");
+         },
+         "first", "kept"},
+    };
+    for (const Case& c : cases) {
+        InlineTaskRunner platform, ui;
+        MessageHub hub(platform, ui);
+        hub.nativeMessenger().setMessageHandler("raw", c.handler);
+        int replies = 0;
+        std::optional<ByteBuffer> reply;
+        hub.appMessenger().send("raw", ByteBuffer{0x00}, [&](ByteBuffer bytes) {
+            ++replies;
+            reply = std::move(bytes);
+        });
+        EXPECT_EQ(replies, 1) << c.what;
+        const auto error = errorOf(reply);
+        ASSERT_TRUE(error) << c.what;
+        EXPECT_EQ(error->code, c.code) << c.what;
+        EXPECT_EQ(error->message, c.message) << c.what;
+    }
+}
+
+// A platform runner that has stopped drops what is posted to it.
+class StoppedRunner final : public TaskRunner {
+public:
+    void post(std::function<void()>) override {}
+    bool runsTasksOnCurrentThread() const override { return false; }
+};
+
+TEST(InlineHub, MessageThePlatformNeverRunsIsAnsweredNoReply) {
+    StoppedRunner platform;
+    InlineTaskRunner ui;
+    MessageHub hub(platform, ui);
+    MethodChannel app(hub.appMessenger(), "c");
+    std::optional<MethodReply> reply;
+    app.invokeMethod("getBrightness", {}, [&](MethodReply r) { reply = std::move(r); });
+    ASSERT_TRUE(reply && std::holds_alternative<ErrorReply>(*reply));
+    EXPECT_EQ(std::get<ErrorReply>(*reply).code, "no_reply");
+}
+
+// The documented shut-down order lets a handler keep its result past the
+// hub: answering it then must neither touch the hub nor reach the caller.
+TEST(InlineHub, AnswerAfterTheHubIsGoneIsDroppedAndReported) {
+    InlineTaskRunner platform, ui;
+    std::unique_ptr<MethodResult> kept;
+    int replies = 0;
+    {
+        MessageHub hub(platform, ui);
+        MethodChannel native(hub.nativeMessenger(), "c");
+        native.setMethodCallHandler(
+            [&](const MethodCall&, std::unique_ptr<MethodResult> result) { kept = std::move(result); });
+        MethodChannel app(hub.appMessenger(), "c");
+        app.invokeMethod("slow", {}, [&](MethodReply) { ++replies; });
+    }
+    ::testing::internal::CaptureStderr();
+    kept->success(EncodableValue(true));
+    kept.reset();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(replies, 0);
+    EXPECT_NE(printed.find("answered after its hub was destroyed"), std::string::npos) << printed;
+}
+
 TEST(InlineHub, MalformedMessageGetsAnErrorNotACrash) {
     InlineTaskRunner platform, ui;
     MessageHub hub(platform, ui);

@@ -1,4 +1,5 @@
 #include "engine/standard_method_codec.h"
+#include "tests/support/codec_inputs.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,54 @@ TEST(StandardMethodCodec, MalformedInputIsRejected) {
     EXPECT_FALSE(StandardMethodCodec::decodeEnvelope(badKind.data(), badKind.size()));
     const ByteBuffer errorWithoutCode{0x01, 0x00, 0x00, 0x00};
     EXPECT_FALSE(StandardMethodCodec::decodeEnvelope(errorWithoutCode.data(), errorWithoutCode.size()));
+}
+
+TEST(EncodableValueOrder, KindFirstThenValueElementByElement) {
+    const EncodableList shortList{EncodableValue(1), EncodableValue(2)};
+    const EncodableList longList{EncodableValue(1), EncodableValue(2), EncodableValue(0)};
+    const EncodableList nestedA{EncodableValue(EncodableList{EncodableValue(1)}), EncodableValue(9)};
+    const EncodableList nestedB{EncodableValue(EncodableList{EncodableValue(2)}), EncodableValue(0)};
+    const EncodableMap mapA{{EncodableValue("a"), EncodableValue(1)}};
+    const EncodableMap mapB{{EncodableValue("a"), EncodableValue(2)}};
+    const EncodableMap mapC{{EncodableValue("b"), EncodableValue(0)}};
+    struct Case {
+        const char* what;
+        EncodableValue lower;
+        EncodableValue higher;
+    };
+    const Case cases[] = {
+        {"kinds in tag order", EncodableValue(true), EncodableValue(int32_t{0})},
+        {"int32 before int64 whatever the value", EncodableValue(int32_t{99}), EncodableValue(int64_t{1})},
+        {"strings by bytes", EncodableValue("ab"), EncodableValue("b")},
+        {"a prefix first", EncodableValue(shortList), EncodableValue(longList)},
+        {"first differing element decides", EncodableValue(nestedA), EncodableValue(nestedB)},
+        {"map items when keys tie", EncodableValue(mapA), EncodableValue(mapB)},
+        {"map keys before items", EncodableValue(mapB), EncodableValue(mapC)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.lower < c.higher) << c.what;
+        EXPECT_FALSE(c.higher < c.lower) << c.what;
+        EXPECT_LT(EncodableValue::compare(c.lower, c.higher), 0) << c.what;
+        EXPECT_GT(EncodableValue::compare(c.higher, c.lower), 0) << c.what;
+        EXPECT_EQ(EncodableValue::compare(c.lower, c.lower), 0) << c.what;
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(EncodableValue(nan) < EncodableValue(1.0));
+    EXPECT_FALSE(EncodableValue(1.0) < EncodableValue(nan));
+}
+
+// Two equal keys nested to the depth limit: comparing them must visit each
+// level once (twice per level would be 2^64 steps).
+TEST(StandardMethodCodec, EqualDeeplyNestedMapKeysDecodeAndMerge) {
+    for (const size_t width : {size_t{0}, size_t{3}}) {
+        const ByteBuffer bytes = qelmor::testing::mapWithEqualNestedKeys(kMaxNestingDepth - 1, width);
+        const auto decoded = StandardMethodCodec::decodeValue(bytes.data(), bytes.size());
+        ASSERT_TRUE(decoded) << "width " << width;
+        const auto& map = decoded->get<EncodableMap>();
+        ASSERT_EQ(map.size(), 1u) << "equal keys are one key";
+        EXPECT_EQ(map.begin()->second, EncodableValue(int32_t{0x01010101})) << "the later entry wins";
+        EXPECT_EQ(StandardMethodCodec::encodeValue(map.begin()->first).size(), (bytes.size() - 12) / 2);
+    }
 }
 
 } // namespace

@@ -6,12 +6,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 using namespace qelmor::app;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -152,6 +157,81 @@ TEST_F(LogFolder, FileThatCannotBeCreatedIsReportedAndRecordsAreDropped) {
     ASSERT_FALSE(printed.empty());
     EXPECT_EQ(printed.front().rfind("Failed to create log file: ", 0), 0u) << printed.front();
     EXPECT_EQ(names(), QStringList{"log_0.log"});
+}
+
+TEST_F(LogFolder, LargestNumberDoesNotWrapAndLimitsStillHold) {
+    const LogFileLimits limits{3, 20};
+    fileOfSize(file("log_7.log"), 20);
+    fileOfSize(file("log_18446744073709551615.log"), 20);
+    {
+        LogFileWriter writer(folder, limits, printer());
+        for (int i = 0; i < 12; ++i)
+            writer.append("record " + std::to_string(i) + " ......");
+        writer.waitIdle();
+    }
+    // Renumbered from 0 in their order, then rotated on as usual.
+    const QStringList kept = names();
+    EXPECT_LE(kept.size(), 3) << kept.join(' ').toStdString();
+    for (const QString& name : kept) {
+        EXPECT_LT(name.size(), 12) << "renumbered: " << name.toStdString();
+        EXPECT_LE(QFileInfo(file(name)).size(), 20 + 18) << name.toStdString() << " past the size cap";
+    }
+    EXPECT_TRUE(contentsOf(file(kept.last())).endsWith("record 11 ......\n"));
+}
+
+// Output failures, on virtual time: a folder standing where the file should
+// be (cannot be opened, even by root) and a file that is the full device.
+TEST_F(LogFolder, FailingOutputComplainsOnceRetriesAtABoundedRateAndCountsWhatWasLost) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> breakIt;
+        std::function<void(const QString&)> mendIt;
+        const char* complaint;
+    };
+    const Case cases[] = {
+        {"unwritable", [](const QString& path) { QDir().mkpath(path); },
+         [](const QString& path) { QDir().rmdir(path); }, "Failed to create log file: "},
+        {"full disk", [](const QString& path) { QFile::link("/dev/full", path); },
+         [](const QString& path) { QFile::remove(path); },
+         "Failed to write log file: No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        printed.clear();
+        const QString output = file("log_0.log");
+        c.breakIt(output);
+        std::atomic<int64_t> nowMs{0};
+        LogFileLimits limits;
+        limits.reopenInterval = 1000ms;
+        {
+            LogFileWriter writer(folder, limits, printer(),
+                                 [&nowMs] { return std::chrono::milliseconds(nowMs.load()); });
+            for (int i = 0; i < 1000; ++i)
+                writer.append("lost " + std::to_string(i));
+            writer.waitIdle();
+            ASSERT_EQ(printed.size(), 1u) << "one complaint, not one per record";
+            EXPECT_EQ(printed.front().rfind(c.complaint, 0), 0u) << printed.front();
+
+            c.mendIt(output);
+            nowMs = 999;
+            writer.append("too soon");
+            writer.waitIdle();
+            EXPECT_EQ(contentsOf(output), QByteArray()) << "no retry before the interval";
+
+            nowMs = 2000;
+            writer.append("back");
+            writer.waitIdle();
+        }
+        const QList<QByteArray> lines = contentsOf(output).split('\n');
+        ASSERT_EQ(lines.size(), 3) << contentsOf(output).toStdString();
+        EXPECT_TRUE(
+            lines[0].endsWith(" [W] 1001 log record(s) were dropped while the log file could not be written"))
+            << lines[0].toStdString();
+        EXPECT_EQ(lines[1], "back");
+        ASSERT_EQ(printed.size(), 2u);
+        EXPECT_EQ(printed.back().rfind("Log file writable again: ", 0), 0u) << printed.back();
+        QFile::remove(output);
+    }
 }
 
 // The process-wide log: the folder under Documents (or the current

@@ -6,12 +6,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <random>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -176,6 +180,88 @@ TEST_F(Preferences, FailedPersistIsReportedAsFalse) {
     // Memory still holds it for the rest of the run.
     EXPECT_EQ(watch(Sp::getBool("is_first_launch"))->result(), false);
     PreferenceStore::setInstance(store.get());
+}
+
+TEST_F(Preferences, StaleTemporariesOfOursAreRemovedAtLoadUnlessAWriteIsUnderWay) {
+    (void)watch(Sp::setInt("exit_action", 1));
+    settle();
+    const QStringList ours{"preferences.json.a1B2c3", "preferences.json.ZZ9900"};
+    const QStringList others{"preferences.json.corrupt-20260101-000000-000", "preferences.json.abc",
+                             "preferences.json.abcdefg", "other.json.abcdef", "preferences.json.a-b_c."};
+    for (const QString& name : ours + others)
+        writeFile(scratch.filePath(name), "{");
+    const auto present = [this](const QString& name) { return QFile::exists(scratch.filePath(name)); };
+    {
+        // Another process in the middle of a write holds the lock.
+        QLockFile writing(path + ".lock");
+        ASSERT_TRUE(writing.tryLock(0));
+        open();
+        EXPECT_EQ(watch(Sp::getInt("exit_action"))->result(), 1);
+        for (const QString& name : ours)
+            EXPECT_TRUE(present(name)) << name.toStdString() << " may be in use";
+    }
+    open();
+    EXPECT_EQ(watch(Sp::getInt("exit_action"))->result(), 1);
+    for (const QString& name : ours)
+        EXPECT_FALSE(present(name)) << name.toStdString();
+    for (const QString& name : others)
+        EXPECT_TRUE(present(name)) << name.toStdString();
+}
+
+// The file holds text: what is not valid UTF-8 would come back changed (and
+// two such keys as one), so it is refused before anything is stored.
+TEST_F(Preferences, KeysAndStringsThatAreNotUtf8AreRefused) {
+    const std::string notUtf8[] = {"\xFF", "caf\xC3", "\xC0\xAF" /* overlong "/" */,
+                                   "\xED\xA0\x80" /* a surrogate */};
+    for (const std::string& bad : notUtf8) {
+        EXPECT_THROW(watch(Sp::setInt(bad, 1))->result(), PreferenceTextError);
+        EXPECT_THROW(watch(Sp::setString("note", "x" + bad))->result(), PreferenceTextError);
+        EXPECT_EQ(watch(Sp::getInt(bad))->result(), std::nullopt);
+    }
+    try {
+        (void)watch(Sp::setBool("a\xFF", true))->result();
+        ADD_FAILURE() << "no error";
+    } catch (const PreferenceTextError& e) {
+        EXPECT_STREQ(e.what(), "preference key \"a\\xFF\" is not valid UTF-8");
+    }
+    EXPECT_EQ(watch(Sp::getString("note"))->result(), std::nullopt);
+
+    (void)watch(Sp::setInt("显示器", 7));
+    (void)watch(Sp::setString("note", std::string("nul\0inside", 10)));
+    open();
+    EXPECT_EQ(watch(Sp::getInt("显示器"))->result(), 7);
+    EXPECT_EQ(watch(Sp::getString("note"))->result(), std::string("nul\0inside", 10));
+}
+
+// The file-size limit stands in for a full disk: writes past it fail with
+// the system's reason, unprivileged.
+TEST(PreferenceFile, FailedWriteReportsTheSystemsReasonAndKeepsTheOldFile) {
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath("preferences.json");
+    const PreferenceMap old{{"exit_action", int64_t{1}}};
+    ASSERT_TRUE(writePreferenceFile(path, old));
+    PreferenceMap big;
+    for (int i = 0; i < 200; ++i)
+        big.emplace("key_" + std::to_string(i), int64_t{i});
+
+    QString problem;
+    bool written = true;
+    {
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+        rlimit limited = previous;
+        limited.rlim_cur = 64;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        written = writePreferenceFile(path, big, &problem);
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(problem, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(decodePreferenceFile(contentsOf(path)), old);
+    EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files), QStringList{"preferences.json"})
+        << "no temporary left";
 }
 
 // A writer killed at random points (mid-write included) never leaves a
