@@ -269,7 +269,8 @@ MonitorSpec Monitor(const Json& value, const std::string& where) {
     text("friendlyName", monitor.friendlyName);
     text("devicePath", monitor.devicePath);
     text("persistenceKey", monitor.persistenceKey);
-    if (object.contains("output")) monitor.output = InRange(object["output"], Join(where, "output"), 0, kMaxOutputs);
+    if (object.contains("output"))
+        monitor.output = InRange(object["output"], Join(where, "output"), 0, kMaxOutputs);
     if (object.contains("targetId")) monitor.targetId = Unsigned(object["targetId"], Join(where, "targetId"));
     if (object.contains("outputTechnology"))
         monitor.outputTechnology =
@@ -447,7 +448,8 @@ World Parse(const Json& document) {
             world.adapter.deviceId = String(adapter["deviceId"], "adapter.deviceId");
         if (adapter.contains("luid")) world.adapter.luid.LowPart = Unsigned(adapter["luid"], "adapter.luid");
         if (adapter.contains("outputCount"))
-            world.adapter.outputCount = InRange(adapter["outputCount"], "adapter.outputCount", 0, kMaxOutputs);
+            world.adapter.outputCount =
+                InRange(adapter["outputCount"], "adapter.outputCount", 0, kMaxOutputs);
     }
     if (!root.contains("monitors") || !root["monitors"].is_array())
         Throw("monitors", "expected a list of monitors");

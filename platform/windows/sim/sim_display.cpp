@@ -407,7 +407,8 @@ int32_t SimDisplayConfig::DisplayConfigGetDeviceInfo(std::span<std::byte> packet
     const bool aboutTarget = header.type == kDisplayConfigDeviceInfoGetTargetName ||
                              header.type == kDisplayConfigDeviceInfoGetMonitorUniqueName;
     if (aboutTarget) {
-        if (int t = FindTarget(world, view, header.adapterId, header.id); t >= 0) subject = world.monitors[t].key;
+        if (int t = FindTarget(world, view, header.adapterId, header.id); t >= 0)
+            subject = world.monitors[t].key;
     } else if (const auto* output = view.output(header.id + 1); output && !output->members.empty()) {
         subject = world.monitors[output->owner()].key;
     }

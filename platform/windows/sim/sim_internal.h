@@ -70,9 +70,9 @@ struct WorldView {
     // The monitor named by key or hardware id (without case), as FindMonitor.
     std::optional<std::size_t> monitorNamed(std::string_view key) const;
 
-    uint32_t primaryNumber = 0;             // 0: nothing is shown
-    std::vector<uint32_t> outputOfMonitor;  // by monitor index; 0: not active
-    std::map<uint32_t, std::size_t> targets; // target id → first connected monitor
+    uint32_t primaryNumber = 0;                              // 0: nothing is shown
+    std::vector<uint32_t> outputOfMonitor;                   // by monitor index; 0: not active
+    std::map<uint32_t, std::size_t> targets;                 // target id → first connected monitor
     std::map<std::u16string, std::size_t> keys, hardwareIds; // lower-cased → first monitor
 };
 
@@ -117,7 +117,6 @@ private:
     std::optional<WorldView> view_;
 
 public:
-
     uintptr_t nextHandle = 0x1000;
     struct PhysicalHandle {
         std::string monitor;

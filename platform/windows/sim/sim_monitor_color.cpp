@@ -87,7 +87,8 @@ VcpTarget ResolveVcp(CallScope& call, PhysicalMonitorHandle handle) {
     target.index = it->second.index;
     const auto& world = call.world();
     const auto m = call.view().monitorNamed(it->second.monitor);
-    if (!m || !world.monitors[*m].connected || it->second.index >= world.monitors[*m].physicalMonitors.size()) {
+    if (!m || !world.monitors[*m].connected ||
+        it->second.index >= world.monitors[*m].physicalMonitors.size()) {
         // The monitor went away: the I2C transfer gets no acknowledgement.
         target.error = kErrorGraphicsI2cErrorTransmittingData;
         return target;

@@ -10,8 +10,7 @@ namespace qelmor::platform::windows::sim {
 namespace {
 
 // The variable named without case, or end().
-template <typename Environment>
-auto FindVariable(Environment& environment, std::u16string_view name) {
+template <typename Environment> auto FindVariable(Environment& environment, std::u16string_view name) {
     const auto wanted = AsciiLower(name);
     return std::find_if(environment.begin(), environment.end(),
                         [&](const auto& variable) { return AsciiLower(variable.first) == wanted; });

@@ -119,7 +119,8 @@ TEST(Scenarios, NumbersBeyondWhatADesktopHoldsAreRefusedWhereTheyStand) {
     const auto companions = [](std::size_t count) {
         std::string list;
         for (std::size_t i = 0; i < count; ++i)
-            list += std::string(i ? "," : "") + R"({"preset": "companion", "key": "C)" + std::to_string(i) + "\"}";
+            list += std::string(i ? "," : "") + R"({"preset": "companion", "key": "C)" + std::to_string(i) +
+                    "\"}";
         return R"({"monitors": [)" + list + "]}";
     };
     const Case cases[] = {

@@ -312,7 +312,8 @@ TEST_F(SimulatedDisplay, WalkingEveryDisplayDerivesTheWorldOncePerChangeHoweverM
         const auto active = query(kQdcOnlyActivePaths);
         for (const auto& path : active.paths) {
             TargetDeviceName name;
-            EXPECT_EQ(GetTargetDeviceName(display(), path.targetInfo.adapterId, path.targetInfo.id, &name), 0);
+            EXPECT_EQ(GetTargetDeviceName(display(), path.targetInfo.adapterId, path.targetInfo.id, &name),
+                      0);
         }
         EXPECT_EQ(attached, kCount);
         EXPECT_EQ(handles, kCount) << "every output up to the last has a working HMONITOR";
