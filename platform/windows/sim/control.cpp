@@ -347,10 +347,12 @@ void ControlServer::answer(Client& client, std::string line) {
     client.deadline = Clock::now() + options_.commandDeadline;
 }
 
-// Takes what the client sent; answers once its line is complete.
+// Takes what the client sent; answers once its line is complete. Reads a
+// bounded amount each time, so a client that sends without pause does not
+// keep the others waiting either.
 void ControlServer::receive(Client& client) {
     char buffer[4096];
-    for (;;) {
+    for (int chunks = 0; chunks < 16; ++chunks) {
         const ssize_t got = read(client.fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
