@@ -4,6 +4,7 @@
 #include "platform/windows/sim/scenario.h"
 #include "platform/windows/text.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,7 +12,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -155,14 +158,50 @@ std::string ExecuteControlCommand(SimulatedWindows& windows, const std::vector<s
     return Error(Usage());
 }
 
+namespace {
+
+constexpr const char* kSocketName = "qelmor-sim.sock";
+
+std::string SystemError(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
+
+} // namespace
+
 std::filesystem::path DefaultControlSocketPath() {
     if (const char* socket = std::getenv(kSocketEnvironmentVariable); socket && *socket) return socket;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
-        return std::filesystem::path(runtime) / "qelmor-sim.sock";
-    return "/tmp/qelmor-sim-" + std::to_string(getuid()) + ".sock";
+        return std::filesystem::path(runtime) / kSocketName;
+    return FallbackSocketFolder() / kSocketName;
+}
+
+std::filesystem::path FallbackSocketFolder() {
+    return "/tmp/qelmor-sim-" + std::to_string(getuid());
+}
+
+bool EnsurePrivateFolder(const std::filesystem::path& folder, std::string* error) {
+    auto refuse = [&](const std::string& why) {
+        if (error) *error = folder.string() + " " + why;
+        return false;
+    };
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return refuse(SystemError("cannot be created"));
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) != 0) return refuse(SystemError("cannot be read"));
+    if (!S_ISDIR(info.st_mode)) return refuse("is not a folder (a link or a file has that name)");
+    if (info.st_uid != getuid())
+        return refuse("belongs to user " + std::to_string(info.st_uid) + ", not to this user (" +
+                      std::to_string(getuid()) + ")");
+    if ((info.st_mode & 0077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+        return refuse(std::string("is open to other users (mode ") + mode + ")");
+    }
+    return true;
 }
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 bool FillAddress(const std::filesystem::path& socket, sockaddr_un& address, std::string* error) {
     std::memset(&address, 0, sizeof address);
@@ -174,10 +213,6 @@ bool FillAddress(const std::filesystem::path& socket, sockaddr_un& address, std:
     }
     std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
     return true;
-}
-
-std::string SystemError(const std::string& what) {
-    return what + ": " + std::strerror(errno);
 }
 
 // The peer runs as this user.
@@ -194,28 +229,9 @@ bool SameUser(int fd) {
 #endif
 }
 
-// Reads one line within a deadline; false on timeout, error or overlong input.
-bool ReadLine(int fd, std::string& line) {
-    char buffer[512];
-    while (line.find('\n') == std::string::npos) {
-        pollfd readable{fd, POLLIN, 0};
-        if (poll(&readable, 1, 2000) <= 0) return false;
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got <= 0) return !line.empty();
-        line.append(buffer, static_cast<std::size_t>(got));
-        if (line.size() > kMaxCommandLength) return false;
-    }
-    line.resize(line.find('\n'));
-    return true;
-}
-
-void WriteAll(int fd, const std::string& text) {
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-        const ssize_t n = send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return;
-        sent += static_cast<std::size_t>(n);
-    }
+int MillisecondsUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
 }
 
 std::vector<std::string> SplitWords(const std::string& line) {
@@ -233,18 +249,38 @@ std::vector<std::string> SplitWords(const std::string& line) {
     return words;
 }
 
+std::string Seconds(std::chrono::milliseconds duration) {
+    std::ostringstream text;
+    text << static_cast<double>(duration.count()) / 1000.0 << " s";
+    return text.str();
+}
+
 } // namespace
+
+// One connection: its command line coming in, then its answer going out,
+// each within the command deadline.
+struct ControlServer::Client {
+    int fd = -1;
+    std::string input;
+    bool overlong = false; // input past the limit is dropped until the line ends
+    std::string output;
+    std::size_t sent = 0;
+    bool answering = false;
+    Clock::time_point deadline;
+};
 
 struct ControlServer::Thread {
     std::thread thread;
 };
 
-ControlServer::ControlServer(SimulatedWindows& windows, std::filesystem::path socket, int listenFd)
-    : windows_(windows), socket_(std::move(socket)), listenFd_(listenFd),
+ControlServer::ControlServer(SimulatedWindows& windows, std::filesystem::path socket, int listenFd,
+                             ControlOptions options)
+    : windows_(windows), socket_(std::move(socket)), listenFd_(listenFd), options_(options),
       thread_(std::make_unique<Thread>()) {}
 
 std::unique_ptr<ControlServer> ControlServer::Start(SimulatedWindows& windows,
-                                                    const std::filesystem::path& socket, std::string* error) {
+                                                    const std::filesystem::path& socket, std::string* error,
+                                                    ControlOptions options) {
     sockaddr_un address{};
     if (!FillAddress(socket, address, error)) return nullptr;
 
@@ -267,7 +303,7 @@ std::unique_ptr<ControlServer> ControlServer::Start(SimulatedWindows& windows,
         unlink(socket.c_str());
     }
 
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         if (error) *error = SystemError("socket");
         return nullptr;
@@ -277,14 +313,15 @@ std::unique_ptr<ControlServer> ControlServer::Start(SimulatedWindows& windows,
     const mode_t previous = umask(0177);
     const int bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     umask(previous);
-    if (bound != 0 || chmod(socket.c_str(), 0600) != 0 || listen(fd, 4) != 0) {
+    if (bound != 0 || chmod(socket.c_str(), 0600) != 0 || listen(fd, 16) != 0) {
         if (error) *error = SystemError("cannot serve " + socket.string());
         close(fd);
         if (bound == 0) unlink(socket.c_str());
         return nullptr;
     }
-    std::unique_ptr<ControlServer> server(new ControlServer(windows, socket, fd));
-    if (pipe(server->wakeFd_) != 0) {
+    if (options.maxClients == 0) options.maxClients = 1;
+    std::unique_ptr<ControlServer> server(new ControlServer(windows, socket, fd, options));
+    if (pipe2(server->wakeFd_, O_CLOEXEC) != 0) {
         if (error) *error = SystemError("pipe");
         return nullptr;
     }
@@ -303,60 +340,184 @@ ControlServer::~ControlServer() {
     unlink(socket_.c_str());
 }
 
-void ControlServer::serve() {
-    for (;;) {
-        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFd_[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+void ControlServer::answer(Client& client, std::string line) {
+    client.output = std::move(line) + "\n";
+    client.sent = 0;
+    client.answering = true;
+    client.deadline = Clock::now() + options_.commandDeadline;
+}
+
+// Takes what the client sent; answers once its line is complete. Reads a
+// bounded amount each time, so a client that sends without pause does not
+// keep the others waiting either.
+void ControlServer::receive(Client& client) {
+    char buffer[4096];
+    for (int chunks = 0; chunks < 16; ++chunks) {
+        const ssize_t got = read(client.fd, buffer, sizeof buffer);
+        if (got < 0) {
             if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) client.deadline = Clock::time_point{}; // drop it
             return;
         }
-        if (fds[1].revents) return;
-        if (!(fds[0].revents & POLLIN)) continue;
-        const int client = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) continue;
-        std::string line;
-        if (!SameUser(client)) {
-            WriteAll(client, "error not your simulation\n");
-        } else if (ReadLine(client, line)) {
-            WriteAll(client, ExecuteControlCommand(windows_, SplitWords(line)) + "\n");
-        } else {
-            WriteAll(client, "error no command line\n");
+        if (got == 0) { // the client will send no more
+            if (client.overlong)
+                answer(client, Error("command longer than " + std::to_string(kMaxCommandLength) + " bytes"));
+            else if (client.input.empty())
+                answer(client, Error("no command line"));
+            else
+                answer(client, ExecuteControlCommand(windows_, SplitWords(client.input)));
+            return;
         }
-        close(client);
+        const std::string_view chunk(buffer, static_cast<std::size_t>(got));
+        const auto end = chunk.find('\n');
+        if (!client.overlong) client.input.append(chunk.substr(0, end));
+        if (client.input.size() > kMaxCommandLength) {
+            // Read on to the line's end, so the answer is not lost to a reset.
+            client.overlong = true;
+            client.input.clear();
+        }
+        if (end == std::string_view::npos) continue;
+        if (client.overlong)
+            answer(client, Error("command longer than " + std::to_string(kMaxCommandLength) + " bytes"));
+        else
+            answer(client, ExecuteControlCommand(windows_, SplitWords(client.input)));
+        return;
     }
 }
 
+// Sends what the socket takes now; true when the answer is all out.
+bool ControlServer::transmit(Client& client) {
+    while (client.sent < client.output.size()) {
+        const ssize_t n = send(client.fd, client.output.data() + client.sent,
+                               client.output.size() - client.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+        if (n <= 0) return true; // the client is gone: nothing more to send
+        client.sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void ControlServer::serve() {
+    std::vector<Client> clients;
+    std::vector<pollfd> fds;
+    auto finish = [](Client& client) {
+        shutdown(client.fd, SHUT_WR);
+        close(client.fd);
+        client.fd = -1;
+    };
+    for (;;) {
+        // Every connection is waited on at once, so one that is slow to
+        // send or to read holds up no other.
+        fds.clear();
+        fds.push_back({wakeFd_[0], POLLIN, 0});
+        const bool accepting = clients.size() < options_.maxClients;
+        fds.push_back({listenFd_, static_cast<short>(accepting ? POLLIN : 0), 0});
+        int timeout = -1;
+        for (const auto& client : clients) {
+            fds.push_back({client.fd, static_cast<short>(client.answering ? POLLOUT : POLLIN), 0});
+            const int left = MillisecondsUntil(client.deadline);
+            timeout = timeout < 0 ? left : std::min(timeout, left);
+        }
+        if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
+        if (fds[0].revents) break;
+
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            auto& client = clients[i];
+            const short events = fds[i + 2].revents;
+            if (events & POLLNVAL) {
+                client.deadline = Clock::time_point{};
+            } else if (!client.answering && (events & (POLLIN | POLLHUP | POLLERR))) {
+                receive(client);
+            }
+            if (client.answering && client.deadline != Clock::time_point{} && transmit(client))
+                finish(client);
+        }
+        const auto now = Clock::now();
+        for (auto& client : clients) {
+            if (client.fd < 0 || now < client.deadline) continue;
+            if (client.answering || client.deadline == Clock::time_point{}) {
+                finish(client); // it does not take its answer, or it is broken
+                continue;
+            }
+            answer(client, Error("no complete command line within " + Seconds(options_.commandDeadline)));
+            if (transmit(client)) finish(client);
+        }
+        std::erase_if(clients, [](const Client& client) { return client.fd < 0; });
+
+        if (!accepting || !(fds[1].revents & POLLIN)) continue;
+        while (clients.size() < options_.maxClients) {
+            const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0) break;
+            Client client;
+            client.fd = fd;
+            client.deadline = Clock::now() + options_.commandDeadline;
+            if (!SameUser(fd)) {
+                answer(client, Error("not your simulation"));
+                if (transmit(client)) {
+                    finish(client);
+                    continue;
+                }
+            }
+            clients.push_back(std::move(client));
+        }
+    }
+    for (auto& client : clients)
+        if (client.fd >= 0) close(client.fd);
+}
+
 bool SendControlCommand(const std::filesystem::path& socket, const std::vector<std::string>& words,
-                        std::string* reply, std::string* error) {
+                        std::string* reply, std::string* error, std::chrono::milliseconds timeout) {
+    auto fail = [&](std::string message) {
+        if (error) *error = std::move(message);
+        return false;
+    };
+    std::string line;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i].find_first_of("\t\n") != std::string::npos)
+            return fail("a word holds a tab or a line break");
+        line += (i ? std::string(1, kWordSeparator) : std::string()) + words[i];
+    }
+    line += '\n';
+
     sockaddr_un address{};
     if (!FillAddress(socket, address, error)) return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        if (error) *error = SystemError("socket");
-        return false;
+    if (fd < 0) return fail(SystemError("socket"));
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        return fail(SystemError("no simulation answers on " + socket.string()));
+    // Whoever serves the socket gets commands only when it is this user.
+    if (!SameUser(fd)) return fail(socket.string() + " is served by another user");
+
+    const auto deadline = Clock::now() + timeout;
+    std::size_t sent = 0;
+    while (sent < line.size()) {
+        pollfd writable{fd, POLLOUT, 0};
+        if (poll(&writable, 1, MillisecondsUntil(deadline)) <= 0)
+            return fail("the simulation did not answer");
+        const ssize_t n = send(fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+        if (n <= 0) break; // it stopped reading: its answer says why
+        sent += static_cast<std::size_t>(n);
     }
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        if (error) *error = SystemError("no simulation answers on " + socket.string());
-        close(fd);
-        return false;
-    }
-    std::string line;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (words[i].find_first_of("\t\n") != std::string::npos) {
-            if (error) *error = "a word holds a tab or a line break";
-            close(fd);
-            return false;
-        }
-        line += (i ? std::string(1, kWordSeparator) : std::string()) + words[i];
-    }
-    WriteAll(fd, line + "\n");
+    shutdown(fd, SHUT_WR);
     std::string answer;
-    const bool ok = ReadLine(fd, answer);
-    close(fd);
-    if (!ok) {
-        if (error) *error = "the simulation did not answer";
-        return false;
+    char buffer[4096];
+    while (answer.find('\n') == std::string::npos) {
+        pollfd readable{fd, POLLIN, 0};
+        if (poll(&readable, 1, MillisecondsUntil(deadline)) <= 0)
+            return fail("the simulation did not answer");
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        answer.append(buffer, static_cast<std::size_t>(got));
     }
+    if (answer.find('\n') == std::string::npos) return fail("the simulation did not answer");
+    answer.resize(answer.find('\n'));
     if (reply) *reply = answer;
     return true;
 }
@@ -373,7 +534,16 @@ SimulationHost HostSimulation(SimulatedWindows& windows, std::string* error) {
                 std::string(kScenarioEnvironmentVariable) + ": " + detail + " (keeping the default world)";
     }
     std::string detail;
-    host.control = ControlServer::Start(windows, DefaultControlSocketPath(), &detail);
+    const auto socket = DefaultControlSocketPath();
+    // Without the session's runtime folder the socket goes to /tmp, in a
+    // folder that must be this user's alone: one another user made could
+    // hold anything in the socket's place.
+    const bool fallback = socket.parent_path() == FallbackSocketFolder();
+    if (!fallback || EnsurePrivateFolder(socket.parent_path(), &detail))
+        host.control = ControlServer::Start(windows, socket, &detail);
+    else
+        detail += "; the control socket is off (set XDG_RUNTIME_DIR or " +
+                  std::string(kSocketEnvironmentVariable) + " to serve it elsewhere)";
     if (!host.control) problems += (problems.empty() ? "" : "; ") + std::string("control socket: ") + detail;
     if (error) *error = problems;
     return host;

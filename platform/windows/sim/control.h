@@ -17,6 +17,8 @@
 
 #include "platform/windows/sim/simulated_windows.h"
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,13 +31,31 @@ namespace qelmor::platform::windows::sim {
 std::string ExecuteControlCommand(SimulatedWindows& windows, const std::vector<std::string>& words);
 
 // $QELMOR_SIM_SOCKET when set, else $XDG_RUNTIME_DIR/qelmor-sim.sock, else
-// /tmp/qelmor-sim-<uid>.sock.
+// qelmor-sim.sock in FallbackSocketFolder().
 std::filesystem::path DefaultControlSocketPath();
+// /tmp/qelmor-sim-<uid>: where the socket goes when the session has no
+// runtime folder. Anyone may create that name in /tmp, so it is used only
+// when EnsurePrivateFolder accepts it.
+std::filesystem::path FallbackSocketFolder();
+// Creates folder (mode 0700) when missing; an existing one must be a folder
+// (not a link) owned by this user with no access for anyone else. false with
+// a message otherwise.
+bool EnsurePrivateFolder(const std::filesystem::path& folder, std::string* error);
 inline constexpr const char* kSocketEnvironmentVariable = "QELMOR_SIM_SOCKET";
+
+struct ControlOptions {
+    // How long a connection has to send its whole command line, and then
+    // again to take its answer; a command that takes longer is answered
+    // with an error (or dropped) so the socket stays free for others.
+    std::chrono::milliseconds commandDeadline{2000};
+    // Connections served at once; later ones wait to be accepted.
+    std::size_t maxClients = 16;
+};
 
 // Serves commands on a socket (mode 0600; only the same user may connect,
 // checked again on every connection) from a thread of its own until
-// destroyed. Commands run on that thread, so display-change handlers may be
+// destroyed. All connections are served side by side, so a slow one holds up
+// no other. Commands run on that thread, so display-change handlers may be
 // called from it.
 class ControlServer {
 public:
@@ -46,24 +66,32 @@ public:
     // nullptr with a message when the socket cannot be created (e.g. another
     // live process serves that path).
     static std::unique_ptr<ControlServer> Start(SimulatedWindows& windows,
-                                                const std::filesystem::path& socket, std::string* error);
+                                                const std::filesystem::path& socket, std::string* error,
+                                                ControlOptions options = {});
     const std::filesystem::path& socketPath() const { return socket_; }
 
 private:
-    ControlServer(SimulatedWindows& windows, std::filesystem::path socket, int listenFd);
+    struct Client;
+    ControlServer(SimulatedWindows& windows, std::filesystem::path socket, int listenFd,
+                  ControlOptions options);
     void serve();
+    void receive(Client& client);
+    void answer(Client& client, std::string line);
+    bool transmit(Client& client);
     SimulatedWindows& windows_;
     std::filesystem::path socket_;
     int listenFd_ = -1;
+    ControlOptions options_;
     int wakeFd_[2] = {-1, -1};
     struct Thread;
     std::unique_ptr<Thread> thread_;
 };
 
 // Sends one command and returns the reply line; false with a message when
-// nothing answers.
+// nothing answers within the timeout, or the socket is served by another user.
 bool SendControlCommand(const std::filesystem::path& socket, const std::vector<std::string>& words,
-                        std::string* reply, std::string* error);
+                        std::string* reply, std::string* error,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // What a Linux run of the app does with its simulation: loads the world named
 // by QELMOR_SIM_SCENARIO (when set) and starts the control server on the

@@ -75,10 +75,36 @@ uint32_t Unsigned(const Json& value, const std::string& where) {
     return static_cast<uint32_t>(value.get<int64_t>());
 }
 
+// An unsigned value within [minimum, maximum].
+uint32_t InRange(const Json& value, const std::string& where, uint32_t minimum, uint32_t maximum) {
+    const uint32_t number = Unsigned(value, where);
+    if (number < minimum || number > maximum)
+        Throw(where, std::to_string(number) + " is out of range (" + std::to_string(minimum) + "…" +
+                         std::to_string(maximum) + ")");
+    return number;
+}
+
+uint32_t ModeSide(const Json& value, const std::string& where) {
+    return InRange(value, where, 1, kMaxModeSide);
+}
+
+uint32_t Frequency(const Json& value, const std::string& where) {
+    return InRange(value, where, 0, kMaxFrequency);
+}
+
 int32_t Signed(const Json& value, const std::string& where) {
     if (!value.is_number_integer() || value.get<int64_t>() < INT32_MIN || value.get<int64_t>() > INT32_MAX)
         Throw(where, "expected a 32-bit integer");
     return static_cast<int32_t>(value.get<int64_t>());
+}
+
+int32_t DesktopCoordinate(const Json& value, const std::string& where) {
+    const int32_t coordinate = Signed(value, where);
+    if (coordinate < -kMaxDesktopCoordinate || coordinate > kMaxDesktopCoordinate)
+        Throw(where, std::to_string(coordinate) + " is off the desktop (−" +
+                         std::to_string(kMaxDesktopCoordinate) + "…" + std::to_string(kMaxDesktopCoordinate) +
+                         ")");
+    return coordinate;
 }
 
 bool Bool(const Json& value, const std::string& where) {
@@ -144,15 +170,18 @@ ModeSpec Mode(const Json& value, const std::string& where) {
             static_cast<std::size_t>(used) == text.size();
         if ((!plain && !withDepth) || width == 0 || height == 0 || text.find('-') != std::string::npos)
             Throw(where, "expected \"<width>x<height>@<frequency>\" with an optional \"/<bits per pixel>\"");
+        if (width > kMaxModeSide || height > kMaxModeSide || frequency > kMaxFrequency)
+            Throw(where, "\"" + text + "\" is out of range (sides 1…" + std::to_string(kMaxModeSide) +
+                             ", frequency 0…" + std::to_string(kMaxFrequency) + ")");
         return {width, height, frequency, depth};
     }
     const auto& object = Object(value, where, {"width", "height", "frequency", "bitsPerPixel"});
     if (!object.contains("width") || !object.contains("height"))
         Throw(where, "a mode needs width and height");
-    mode.width = Unsigned(object["width"], Join(where, "width"));
-    mode.height = Unsigned(object["height"], Join(where, "height"));
+    mode.width = ModeSide(object["width"], Join(where, "width"));
+    mode.height = ModeSide(object["height"], Join(where, "height"));
     if (object.contains("frequency"))
-        mode.frequency = Unsigned(object["frequency"], Join(where, "frequency"));
+        mode.frequency = Frequency(object["frequency"], Join(where, "frequency"));
     if (object.contains("bitsPerPixel"))
         mode.bitsPerPixel = Unsigned(object["bitsPerPixel"], Join(where, "bitsPerPixel"));
     return mode;
@@ -240,7 +269,8 @@ MonitorSpec Monitor(const Json& value, const std::string& where) {
     text("friendlyName", monitor.friendlyName);
     text("devicePath", monitor.devicePath);
     text("persistenceKey", monitor.persistenceKey);
-    if (object.contains("output")) monitor.output = Unsigned(object["output"], Join(where, "output"));
+    if (object.contains("output"))
+        monitor.output = InRange(object["output"], Join(where, "output"), 0, kMaxOutputs);
     if (object.contains("targetId")) monitor.targetId = Unsigned(object["targetId"], Join(where, "targetId"));
     if (object.contains("outputTechnology"))
         monitor.outputTechnology =
@@ -260,17 +290,17 @@ MonitorSpec Monitor(const Json& value, const std::string& where) {
         const auto& current = Object(object["current"], currentWhere,
                                      {"width", "height", "frequency", "bitsPerPixel", "rotation", "x", "y"});
         auto& mode = monitor.current;
-        if (current.contains("width")) mode.width = Unsigned(current["width"], Join(currentWhere, "width"));
+        if (current.contains("width")) mode.width = ModeSide(current["width"], Join(currentWhere, "width"));
         if (current.contains("height"))
-            mode.height = Unsigned(current["height"], Join(currentWhere, "height"));
+            mode.height = ModeSide(current["height"], Join(currentWhere, "height"));
         if (current.contains("frequency"))
-            mode.frequency = Unsigned(current["frequency"], Join(currentWhere, "frequency"));
+            mode.frequency = Frequency(current["frequency"], Join(currentWhere, "frequency"));
         if (current.contains("bitsPerPixel"))
             mode.bitsPerPixel = Unsigned(current["bitsPerPixel"], Join(currentWhere, "bitsPerPixel"));
         if (current.contains("rotation"))
             mode.orientation = Orientation(current["rotation"], Join(currentWhere, "rotation"));
-        if (current.contains("x")) mode.position.x = Signed(current["x"], Join(currentWhere, "x"));
-        if (current.contains("y")) mode.position.y = Signed(current["y"], Join(currentWhere, "y"));
+        if (current.contains("x")) mode.position.x = DesktopCoordinate(current["x"], Join(currentWhere, "x"));
+        if (current.contains("y")) mode.position.y = DesktopCoordinate(current["y"], Join(currentWhere, "y"));
     }
     if (object.contains("cloneRotation"))
         monitor.cloneRotation = Orientation(object["cloneRotation"], Join(where, "cloneRotation")) + 1;
@@ -418,10 +448,14 @@ World Parse(const Json& document) {
             world.adapter.deviceId = String(adapter["deviceId"], "adapter.deviceId");
         if (adapter.contains("luid")) world.adapter.luid.LowPart = Unsigned(adapter["luid"], "adapter.luid");
         if (adapter.contains("outputCount"))
-            world.adapter.outputCount = Unsigned(adapter["outputCount"], "adapter.outputCount");
+            world.adapter.outputCount =
+                InRange(adapter["outputCount"], "adapter.outputCount", 0, kMaxOutputs);
     }
     if (!root.contains("monitors") || !root["monitors"].is_array())
         Throw("monitors", "expected a list of monitors");
+    if (root["monitors"].size() > kMaxOutputs)
+        Throw("monitors", std::to_string(root["monitors"].size()) + " monitors, more than the " +
+                              std::to_string(kMaxOutputs) + " outputs an adapter may list");
     std::set<std::string> keys;
     std::set<uint32_t> outputs;
     for (std::size_t i = 0; i < root["monitors"].size(); ++i) {

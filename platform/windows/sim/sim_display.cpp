@@ -29,7 +29,7 @@ MonitorHandle HandleOf(uint32_t outputNumber) {
 
 std::optional<uint32_t> OutputOfHandle(MonitorHandle handle) {
     const auto value = static_cast<uintptr_t>(handle);
-    if (value <= kMonitorHandleBase || value > kMonitorHandleBase + 64) return std::nullopt;
+    if (value <= kMonitorHandleBase || value > kMonitorHandleBase + kMaxOutputs) return std::nullopt;
     return static_cast<uint32_t>(value - kMonitorHandleBase);
 }
 
@@ -51,11 +51,22 @@ DevMode ModeRecord(const World& world, const CurrentMode& mode, uint16_t size) {
 
 // The monitor whose modes an output lists: its owner, or for an output that
 // is not attached, a connected monitor wired to it.
-std::optional<std::size_t> ModeSource(const World& world, const OutputView& output) {
-    if (!output.members.empty()) return output.owner();
-    for (std::size_t i = 0; i < world.monitors.size(); ++i)
-        if (world.monitors[i].connected && world.monitors[i].output == output.number) return i;
-    return std::nullopt;
+std::optional<std::size_t> ModeSource(const OutputView* output) {
+    if (!output) return std::nullopt;
+    if (!output->members.empty()) return output->owner();
+    return output->wired;
+}
+
+// The key failure filters match a monitor by.
+std::optional<std::string> KeyOf(const World& world, std::optional<std::size_t> monitor) {
+    return monitor ? std::optional(world.monitors[*monitor].key) : std::nullopt;
+}
+
+// A device's instance key under its class: four digits or more ("0003").
+std::u16string RegistryInstance(std::size_t index) {
+    auto digits = std::to_string(index);
+    if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+    return Widen(digits);
 }
 
 uint32_t RotationOf(uint32_t orientation) {
@@ -133,11 +144,10 @@ PathPlan PlanPaths(const World& world, const WorldView& view, bool allPaths) {
     return plan;
 }
 
-int FindTarget(const World& world, Luid adapter, uint32_t targetId) {
+int FindTarget(const World& world, const WorldView& view, Luid adapter, uint32_t targetId) {
     if (!(adapter == world.adapter.luid)) return -1;
-    for (std::size_t i = 0; i < world.monitors.size(); ++i)
-        if (world.monitors[i].connected && world.monitors[i].targetId == targetId) return static_cast<int>(i);
-    return -1;
+    const auto monitor = view.connectedTarget(targetId);
+    return monitor ? static_cast<int>(*monitor) : -1;
 }
 
 bool ValidQueryFlags(uint32_t flags) {
@@ -166,15 +176,12 @@ bool SimDisplayConfig::EnumDisplayDevicesW(const char16_t* lpDevice, uint32_t iD
                                            uint32_t dwFlags) {
     CallScope call(state_, "EnumDisplayDevicesW", Describe(lpDevice) + " " + std::to_string(iDevNum));
     const auto& world = call.world();
-    const auto view = BuildView(world);
+    const auto& view = call.view();
     std::optional<std::string> subject;
     if (lpDevice)
         if (const auto* output = view.byDeviceName(lpDevice); output && !output->members.empty())
             subject = world.monitors[output->owner()].key;
-    if (auto failure = call.failure({.monitor = subject})) {
-        SetLastError(failure->lastError);
-        return false;
-    }
+    if (call.failsWithLastError({.monitor = subject})) return false;
     if (!device || device->cb == 0) {
         SetLastError(kErrorInvalidParameter);
         return false;
@@ -190,8 +197,7 @@ bool SimDisplayConfig::EnumDisplayDevicesW(const char16_t* lpDevice, uint32_t iD
         device->DeviceKey =
             u"\\Registry\\Machine\\System\\CurrentControlSet\\Control\\Video\\{6B2D4E0A-3C1F-4A57-9E21-"
             u"0D5C7B3A9F18}\\" +
-            Widen(std::string(4 - std::to_string(output.number - 1).size(), '0') +
-                  std::to_string(output.number - 1));
+            RegistryInstance(output.number - 1);
         return true;
     }
     const auto* output = view.byDeviceName(lpDevice);
@@ -204,8 +210,7 @@ bool SimDisplayConfig::EnumDisplayDevicesW(const char16_t* lpDevice, uint32_t iD
     device->DeviceKey =
         u"\\Registry\\Machine\\System\\CurrentControlSet\\Control\\Class\\{4d36e96e-e325-11ce-bfc1-"
         u"08002be10318}\\" +
-        Widen(std::string(4 - std::to_string(output->members[iDevNum]).size(), '0') +
-              std::to_string(output->members[iDevNum]));
+        RegistryInstance(output->members[iDevNum]);
     return true;
 }
 
@@ -218,20 +223,9 @@ bool SimDisplayConfig::EnumDisplaySettingsExW(const char16_t* lpszDeviceName, ui
                                                             : std::to_string(iModeNum)));
     (void)dwFlags; // raw and rotated listings are the same here
     const auto& world = call.world();
-    const auto view = BuildView(world);
-    const OutputView* output = nullptr;
-    if (lpszDeviceName) {
-        output = view.byDeviceName(lpszDeviceName);
-    } else {
-        for (const auto& o : view.outputs)
-            if (o.primary) output = &o;
-    }
-    const auto source = output ? ModeSource(world, *output) : std::nullopt;
-    if (auto failure =
-            call.failure({.monitor = source ? std::optional(world.monitors[*source].key) : std::nullopt})) {
-        SetLastError(failure->lastError);
-        return false;
-    }
+    const OutputView* output = call.view().byDeviceNameOrPrimary(lpszDeviceName);
+    const auto source = ModeSource(output);
+    if (call.failsWithLastError({.monitor = KeyOf(world, source)})) return false;
     if (!lpDevMode || lpDevMode->dmSize < kMinimumDevModeSize || !output) {
         SetLastError(kErrorInvalidParameter);
         return false;
@@ -267,18 +261,9 @@ int32_t SimDisplayConfig::ChangeDisplaySettingsExW(const char16_t* lpszDeviceNam
                      " orientation=" + std::to_string(lpDevMode->dmDisplayOrientation);
     arguments += " flags=" + Hex(dwflags);
     CallScope call(state_, "ChangeDisplaySettingsExW", std::move(arguments));
-    auto& world = call.world();
-    const auto view = BuildView(world);
-    const OutputView* output = nullptr;
-    if (lpszDeviceName) {
-        output = view.byDeviceName(lpszDeviceName);
-    } else {
-        for (const auto& o : view.outputs)
-            if (o.primary) output = &o;
-    }
-    const auto source = output ? ModeSource(world, *output) : std::nullopt;
-    if (auto failure =
-            call.failure({.monitor = source ? std::optional(world.monitors[*source].key) : std::nullopt}))
+    const OutputView* output = call.view().byDeviceNameOrPrimary(lpszDeviceName);
+    const auto source = ModeSource(output);
+    if (auto failure = call.failure({.monitor = KeyOf(call.world(), source)}))
         return failure->returnCode ? failure->returnCode : kDispChangeFailed;
     if (!lpDevMode)
         return kDispChangeSuccessful; // "return to the registry settings": they are the current ones
@@ -286,7 +271,7 @@ int32_t SimDisplayConfig::ChangeDisplaySettingsExW(const char16_t* lpszDeviceNam
     if (lpDevMode->dmSize < kMinimumDevModeSize) return kDispChangeBadMode;
     if (!output->attached || !source) return kDispChangeFailed;
 
-    const auto& monitor = world.monitors[*source];
+    const auto& monitor = call.world().monitors[*source];
     const uint32_t fields = lpDevMode->dmFields;
     CurrentMode wanted = output->mode;
     if (fields & kDmDisplayOrientation) wanted.orientation = lpDevMode->dmDisplayOrientation;
@@ -318,20 +303,22 @@ int32_t SimDisplayConfig::ChangeDisplaySettingsExW(const char16_t* lpszDeviceNam
     wanted.frequency = chosen->frequency;
     wanted.bitsPerPixel = chosen->bitsPerPixel;
     const std::size_t owner = *source;
-    CurrentMode stored = world.monitors[owner].current;
-    const PointL origin{stored.position.x - output->mode.position.x,
-                        stored.position.y - output->mode.position.y};
+    CurrentMode stored = monitor.current;
+    // Where the stored positions put the desktop's origin.
+    const int64_t originX = int64_t{stored.position.x} - output->mode.position.x;
+    const int64_t originY = int64_t{stored.position.y} - output->mode.position.y;
     stored.width = wanted.width;
     stored.height = wanted.height;
     stored.frequency = wanted.frequency;
     stored.bitsPerPixel = wanted.bitsPerPixel;
     stored.orientation = wanted.orientation;
     const bool moved = (fields & kDmPosition) && !output->primary;
-    if (!(stored == world.monitors[owner].current) || moved) {
+    if (!(stored == monitor.current) || moved) {
+        auto& world = call.editWorld();
         ApplyMode(world, owner, stored);
         if (moved) {
-            world.monitors[owner].current.position = {lpDevMode->dmPosition.x + origin.x,
-                                                      lpDevMode->dmPosition.y + origin.y};
+            world.monitors[owner].current.position = {ToCoordinate(lpDevMode->dmPosition.x + originX),
+                                                      ToCoordinate(lpDevMode->dmPosition.y + originY)};
             Normalise(world);
         }
     }
@@ -345,19 +332,9 @@ bool SimDisplayConfig::EnumDisplayMonitors(const MonitorEnumProc& lpfnEnum) {
     std::vector<std::pair<MonitorHandle, RectL>> monitors;
     {
         CallScope call(state_, "EnumDisplayMonitors", "");
-        if (auto failure = call.failure()) {
-            SetLastError(failure->lastError);
-            return false;
-        }
-        const auto view = BuildView(call.world());
-        for (const auto& output : view.outputs) {
-            if (!output.attached) continue;
-            const auto& m = output.mode;
-            monitors.push_back(
-                {HandleOf(output.number),
-                 RectL{m.position.x, m.position.y, m.position.x + static_cast<int32_t>(m.width),
-                       m.position.y + static_cast<int32_t>(m.height)}});
-        }
+        if (call.failsWithLastError()) return false;
+        for (const auto& output : call.view().outputs)
+            if (output.attached) monitors.push_back({HandleOf(output.number), DesktopRect(output.mode)});
     }
     // A callback that stops the walk makes the call return FALSE on Windows.
     for (const auto& [handle, rect] : monitors)
@@ -367,19 +344,15 @@ bool SimDisplayConfig::EnumDisplayMonitors(const MonitorEnumProc& lpfnEnum) {
 
 bool SimDisplayConfig::GetMonitorInfoW(MonitorHandle hMonitor, MonitorInfoEx* lpmi) {
     CallScope call(state_, "GetMonitorInfoW", Hex(static_cast<uint32_t>(static_cast<uintptr_t>(hMonitor))));
-    const auto& world = call.world();
-    const auto view = BuildView(world);
-    const OutputView* output = AttachedOutputOfHandle(call, view, hMonitor);
+    const OutputView* output = AttachedOutputOfHandle(call, call.view(), hMonitor);
     if (output == nullptr) return false;
     if (!lpmi || (lpmi->cbSize != kMonitorInfoSize && lpmi->cbSize != kMonitorInfoExSize)) {
         SetLastError(kErrorInvalidParameter);
         return false;
     }
-    const auto& m = output->mode;
-    lpmi->rcMonitor = {m.position.x, m.position.y, m.position.x + static_cast<int32_t>(m.width),
-                       m.position.y + static_cast<int32_t>(m.height)};
+    lpmi->rcMonitor = DesktopRect(output->mode);
     lpmi->rcWork = lpmi->rcMonitor;
-    if (output->primary) lpmi->rcWork.bottom -= kTaskbarHeight;
+    if (output->primary) lpmi->rcWork.bottom = ToCoordinate(int64_t{lpmi->rcWork.bottom} - kTaskbarHeight);
     lpmi->dwFlags = output->primary ? kMonitorInfoFPrimary : 0;
     if (lpmi->cbSize == kMonitorInfoExSize) lpmi->szDevice = OutputDeviceName(output->number);
     return true;
@@ -393,7 +366,7 @@ int32_t SimDisplayConfig::GetDisplayConfigBufferSizes(uint32_t flags, uint32_t* 
     if (!numPathArrayElements || !numModeInfoArrayElements || !ValidQueryFlags(flags))
         return static_cast<int32_t>(kErrorInvalidParameter);
     const auto& world = call.world();
-    const auto plan = PlanPaths(world, BuildView(world), flags == kQdcAllPaths);
+    const auto plan = PlanPaths(world, call.view(), flags == kQdcAllPaths);
     *numPathArrayElements = static_cast<uint32_t>(plan.paths.size());
     *numModeInfoArrayElements = static_cast<uint32_t>(plan.modes.size());
     return 0;
@@ -411,7 +384,7 @@ int32_t SimDisplayConfig::QueryDisplayConfig(uint32_t flags, uint32_t* numPathAr
         !ValidQueryFlags(flags) || ((flags == kQdcDatabaseCurrent) != (currentTopologyId != nullptr)))
         return static_cast<int32_t>(kErrorInvalidParameter);
     const auto& world = call.world();
-    const auto plan = PlanPaths(world, BuildView(world), flags == kQdcAllPaths);
+    const auto plan = PlanPaths(world, call.view(), flags == kQdcAllPaths);
     if (*numPathArrayElements < plan.paths.size() || *numModeInfoArrayElements < plan.modes.size())
         return static_cast<int32_t>(kErrorInsufficientBuffer);
     std::copy(plan.paths.begin(), plan.paths.end(), pathArray);
@@ -428,13 +401,14 @@ int32_t SimDisplayConfig::DisplayConfigGetDeviceInfo(std::span<std::byte> packet
                    "type=" + std::to_string(header.type) + " size=" + std::to_string(header.size) +
                        " id=" + std::to_string(header.id));
     const auto& world = call.world();
-    const auto view = BuildView(world);
+    const auto& view = call.view();
     // The monitor the request is about, for failure filters.
     std::optional<std::string> subject;
     const bool aboutTarget = header.type == kDisplayConfigDeviceInfoGetTargetName ||
                              header.type == kDisplayConfigDeviceInfoGetMonitorUniqueName;
     if (aboutTarget) {
-        if (int t = FindTarget(world, header.adapterId, header.id); t >= 0) subject = world.monitors[t].key;
+        if (int t = FindTarget(world, view, header.adapterId, header.id); t >= 0)
+            subject = world.monitors[t].key;
     } else if (const auto* output = view.output(header.id + 1); output && !output->members.empty()) {
         subject = world.monitors[output->owner()].key;
     }
@@ -454,7 +428,7 @@ int32_t SimDisplayConfig::DisplayConfigGetDeviceInfo(std::span<std::byte> packet
     }
     case kDisplayConfigDeviceInfoGetTargetName: {
         if (header.size != kTargetDeviceNamePacketSize) return static_cast<int32_t>(kErrorInvalidParameter);
-        const int t = FindTarget(world, header.adapterId, header.id);
+        const int t = FindTarget(world, view, header.adapterId, header.id);
         if (t < 0) return static_cast<int32_t>(kErrorInvalidParameter);
         const auto& monitor = world.monitors[t];
         const bool edid = monitor.hardwareId.size() >= 7;
@@ -498,7 +472,7 @@ int32_t SimDisplayConfig::DisplayConfigGetDeviceInfo(std::span<std::byte> packet
     }
     case kDisplayConfigDeviceInfoGetMonitorUniqueName: {
         if (header.size != kMonitorUniqueNamePacketSize) return static_cast<int32_t>(kErrorInvalidParameter);
-        const int t = FindTarget(world, header.adapterId, header.id);
+        const int t = FindTarget(world, view, header.adapterId, header.id);
         if (t < 0) return static_cast<int32_t>(kErrorInvalidParameter);
         WritePacketString(packet, kMonitorUniqueNameOffset, kMonitorUniqueNameUnits,
                           world.monitors[t].persistenceKey);
@@ -515,9 +489,8 @@ int32_t SimDisplayConfig::DisplayConfigSetDeviceInfo(std::span<const std::byte> 
     CallScope call(state_, "DisplayConfigSetDeviceInfo",
                    "type=" + std::to_string(header.type) + " size=" + std::to_string(header.size) +
                        " id=" + std::to_string(header.id) + " step=" + std::to_string(step));
-    auto& world = call.world();
-    const auto view = BuildView(world);
-    const auto* output = view.output(header.id + 1);
+    const auto& world = call.world();
+    const auto* output = call.view().output(header.id + 1);
     std::optional<std::string> subject;
     if (output && !output->members.empty()) subject = world.monitors[output->owner()].key;
     if (auto failure = call.failure({.monitor = subject, .packetType = header.type}))
@@ -528,11 +501,11 @@ int32_t SimDisplayConfig::DisplayConfigSetDeviceInfo(std::span<const std::byte> 
     if (header.type != kDisplayConfigDeviceInfoSetDpiScale) return static_cast<int32_t>(kErrorNotSupported);
     if (header.size != kSetDpiScalePacketSize || !output || !output->attached)
         return static_cast<int32_t>(kErrorInvalidParameter);
-    auto& dpi = world.monitors[output->owner()].dpi;
-    const int index = ScaleIndex(dpi.recommendedPercent) + step;
+    const auto& dpi = world.monitors[output->owner()].dpi;
+    const int64_t index = int64_t{ScaleIndex(dpi.recommendedPercent)} + step;
     if (index < 0 || index > ScaleIndex(dpi.maximumPercent))
         return static_cast<int32_t>(kErrorInvalidParameter);
-    dpi.currentPercent = kScaleSteps[index];
+    call.editWorld().monitors[output->owner()].dpi.currentPercent = kScaleSteps[index];
     return 0;
 }
 
@@ -546,7 +519,7 @@ int32_t SimDisplayConfig::SetDisplayConfig(uint32_t numPathArrayElements,
     (void)modeInfoArray; // modes follow from the paths; Windows may adjust them (SDC_ALLOW_CHANGES)
     if (auto failure = call.failure())
         return failure->returnCode ? failure->returnCode : static_cast<int32_t>(failure->lastError);
-    auto& world = call.world();
+    const auto& world = call.world();
     constexpr uint32_t kTopologyBits =
         kSdcTopologyInternal | kSdcTopologyClone | kSdcTopologyExtend | kSdcTopologyExternal;
     const bool supplied = (flags & kSdcUseSuppliedDisplayConfig) != 0;
@@ -566,8 +539,9 @@ int32_t SimDisplayConfig::SetDisplayConfig(uint32_t numPathArrayElements,
         const bool single = (topology & (topology - 1)) == 0;
         if (!single) return static_cast<int32_t>(kErrorInvalidParameter);
         if (connected < 2 && topology != world.topology) return static_cast<int32_t>(kErrorBadConfiguration);
-        world.topology = topology;
-        Normalise(world);
+        auto& edited = call.editWorld();
+        edited.topology = topology;
+        Normalise(edited);
         call.displayChanged();
         return 0;
     }
@@ -578,11 +552,11 @@ int32_t SimDisplayConfig::SetDisplayConfig(uint32_t numPathArrayElements,
     // which rotations.
     std::map<uint32_t, std::vector<std::size_t>> sources;
     std::map<std::size_t, uint32_t> rotations;
-    const auto view = BuildView(world);
+    const auto& view = call.view();
     for (uint32_t i = 0; i < numPathArrayElements; ++i) {
         const auto& path = pathArray[i];
         if (!(path.flags & kDisplayConfigPathActive)) continue;
-        const int t = FindTarget(world, path.targetInfo.adapterId, path.targetInfo.id);
+        const int t = FindTarget(world, view, path.targetInfo.adapterId, path.targetInfo.id);
         if (t < 0 || !(path.sourceInfo.adapterId == world.adapter.luid) ||
             !view.output(path.sourceInfo.id + 1))
             return static_cast<int32_t>(kErrorInvalidParameter);
@@ -618,21 +592,22 @@ int32_t SimDisplayConfig::SetDisplayConfig(uint32_t numPathArrayElements,
         return static_cast<int32_t>(kErrorNotSupported);
     if (!apply) return 0;
 
-    World before = world;
-    world.topology = topology;
-    Normalise(world);
-    const auto after = BuildView(world);
+    const World before = world;
+    auto& edited = call.editWorld();
+    edited.topology = topology;
+    Normalise(edited);
+    const auto after = BuildView(edited);
     for (const auto& [index, rotation] : rotations) {
         const auto* output = after.outputOf(index);
         if (!output) continue;
         if (output->owner() == index) {
-            CurrentMode mode = world.monitors[index].current;
+            CurrentMode mode = edited.monitors[index].current;
             const uint32_t orientation = rotation - 1;
             if ((orientation & 1u) != (mode.orientation & 1u)) std::swap(mode.width, mode.height);
             mode.orientation = orientation;
-            if (!(mode == world.monitors[index].current)) ApplyMode(world, index, mode);
+            if (!(mode == edited.monitors[index].current)) ApplyMode(edited, index, mode);
         } else {
-            world.monitors[index].cloneRotation = rotation;
+            edited.monitors[index].cloneRotation = rotation;
         }
     }
     bool changed = before.topology != world.topology;

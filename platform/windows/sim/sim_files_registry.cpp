@@ -58,6 +58,23 @@ bool IsFolderOfFiles(const World& world, std::u16string_view path) {
                        [&](const auto& file) { return CanonicalFilePath(file.first).starts_with(prefix); });
 }
 
+std::string HandleText(FileHandle handle) {
+    return Hex(static_cast<uint32_t>(static_cast<uintptr_t>(handle)));
+}
+
+// The preamble of the calls on an open file: the call's injected failure,
+// then the handle. nullptr with the last error set when the call fails there.
+SimulatedWindows::State::OpenFile* OpenFileOf(CallScope& call, FileHandle handle) {
+    if (call.failsWithLastError()) return nullptr;
+    auto& files = call.state().files;
+    const auto it = files.find(static_cast<uintptr_t>(handle));
+    if (it == files.end()) {
+        SetLastError(kErrorInvalidHandle);
+        return nullptr;
+    }
+    return &it->second;
+}
+
 } // namespace
 
 // ---- Files -------------------------------------------------------------------
@@ -70,11 +87,7 @@ FileHandle SimFiles::CreateFileW(const char16_t* lpFileName, uint32_t dwDesiredA
                    (lpFileName ? Narrow(lpFileName) : std::string("NULL")) + " access=" +
                        Hex(dwDesiredAccess) + " disposition=" + std::to_string(dwCreationDisposition));
     auto& state = call.state();
-    auto& world = call.world();
-    if (auto failure = call.failure()) {
-        SetLastError(failure->lastError);
-        return kInvalidHandleValue;
-    }
+    if (call.failsWithLastError()) return kInvalidHandleValue;
     if (!lpFileName || !*lpFileName || dwCreationDisposition < kCreateNew ||
         dwCreationDisposition > kTruncateExisting) {
         SetLastError(kErrorInvalidParameter);
@@ -106,7 +119,7 @@ FileHandle SimFiles::CreateFileW(const char16_t* lpFileName, uint32_t dwDesiredA
             return kInvalidHandleValue;
         }
     } else {
-        const auto* bytes = FindFile(world, path);
+        const auto* bytes = FindFile(call.world(), path);
         exists = bytes != nullptr;
         if (exists && dwCreationDisposition != kCreateAlways && dwCreationDisposition != kTruncateExisting)
             content = *bytes;
@@ -137,7 +150,7 @@ FileHandle SimFiles::CreateFileW(const char16_t* lpFileName, uint32_t dwDesiredA
     }
     file.data = std::move(content);
     file.dirty = creates;
-    if (!file.host && creates) world.files[path] = {};
+    if (!file.host && creates) call.editWorld().files[path] = {};
     // CREATE_ALWAYS / OPEN_ALWAYS on an existing file succeed and say so.
     if (exists && (dwCreationDisposition == kCreateAlways || dwCreationDisposition == kOpenAlways))
         SetLastError(kErrorAlreadyExists);
@@ -147,46 +160,28 @@ FileHandle SimFiles::CreateFileW(const char16_t* lpFileName, uint32_t dwDesiredA
 }
 
 bool SimFiles::GetFileSizeEx(FileHandle hFile, int64_t* lpFileSize) {
-    CallScope call(state_, "GetFileSizeEx", Hex(static_cast<uint32_t>(static_cast<uintptr_t>(hFile))));
-    auto& state = call.state();
-    if (auto failure = call.failure()) {
-        SetLastError(failure->lastError);
-        return false;
-    }
-    const auto it = state.files.find(static_cast<uintptr_t>(hFile));
-    if (it == state.files.end()) {
-        SetLastError(kErrorInvalidHandle);
-        return false;
-    }
+    CallScope call(state_, "GetFileSizeEx", HandleText(hFile));
+    const auto* file = OpenFileOf(call, hFile);
+    if (!file) return false;
     if (!lpFileSize) {
         SetLastError(kErrorInvalidParameter);
         return false;
     }
-    *lpFileSize = static_cast<int64_t>(it->second.data.size());
+    *lpFileSize = static_cast<int64_t>(file->data.size());
     return true;
 }
 
 bool SimFiles::ReadFile(FileHandle hFile, void* lpBuffer, uint32_t nNumberOfBytesToRead,
                         uint32_t* lpNumberOfBytesRead) {
-    CallScope call(state_, "ReadFile",
-                   Hex(static_cast<uint32_t>(static_cast<uintptr_t>(hFile))) + " " +
-                       std::to_string(nNumberOfBytesToRead));
-    auto& state = call.state();
+    CallScope call(state_, "ReadFile", HandleText(hFile) + " " + std::to_string(nNumberOfBytesToRead));
     if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
-    if (auto failure = call.failure()) {
-        SetLastError(failure->lastError);
-        return false;
-    }
-    const auto it = state.files.find(static_cast<uintptr_t>(hFile));
-    if (it == state.files.end()) {
-        SetLastError(kErrorInvalidHandle);
-        return false;
-    }
+    auto* open = OpenFileOf(call, hFile);
+    if (!open) return false;
     if ((!lpBuffer && nNumberOfBytesToRead) || !lpNumberOfBytesRead) {
         SetLastError(kErrorInvalidParameter);
         return false;
     }
-    auto& file = it->second;
+    auto& file = *open;
     const uint64_t left = file.position < file.data.size() ? file.data.size() - file.position : 0;
     const auto count = static_cast<uint32_t>(std::min<uint64_t>(left, nNumberOfBytesToRead));
     if (count) std::memcpy(lpBuffer, file.data.data() + file.position, count);
@@ -197,21 +192,11 @@ bool SimFiles::ReadFile(FileHandle hFile, void* lpBuffer, uint32_t nNumberOfByte
 
 bool SimFiles::WriteFile(FileHandle hFile, const void* lpBuffer, uint32_t nNumberOfBytesToWrite,
                          uint32_t* lpNumberOfBytesWritten) {
-    CallScope call(state_, "WriteFile",
-                   Hex(static_cast<uint32_t>(static_cast<uintptr_t>(hFile))) + " " +
-                       std::to_string(nNumberOfBytesToWrite));
-    auto& state = call.state();
+    CallScope call(state_, "WriteFile", HandleText(hFile) + " " + std::to_string(nNumberOfBytesToWrite));
     if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
-    if (auto failure = call.failure()) {
-        SetLastError(failure->lastError);
-        return false;
-    }
-    const auto it = state.files.find(static_cast<uintptr_t>(hFile));
-    if (it == state.files.end()) {
-        SetLastError(kErrorInvalidHandle);
-        return false;
-    }
-    auto& file = it->second;
+    auto* open = OpenFileOf(call, hFile);
+    if (!open) return false;
+    auto& file = *open;
     if (!file.writable) {
         SetLastError(kErrorAccessDenied);
         return false;
@@ -230,28 +215,20 @@ bool SimFiles::WriteFile(FileHandle hFile, const void* lpBuffer, uint32_t nNumbe
 }
 
 bool SimFiles::CloseHandle(FileHandle hObject) {
-    CallScope call(state_, "CloseHandle", Hex(static_cast<uint32_t>(static_cast<uintptr_t>(hObject))));
-    auto& state = call.state();
-    if (auto failure = call.failure()) {
-        SetLastError(failure->lastError);
-        return false;
-    }
-    const auto it = state.files.find(static_cast<uintptr_t>(hObject));
-    if (it == state.files.end()) {
-        SetLastError(kErrorInvalidHandle);
-        return false;
-    }
-    auto file = std::move(it->second);
-    state.files.erase(it);
+    CallScope call(state_, "CloseHandle", HandleText(hObject));
+    auto* open = OpenFileOf(call, hObject);
+    if (!open) return false;
+    auto file = std::move(*open);
+    call.state().files.erase(static_cast<uintptr_t>(hObject));
     if (file.dirty && file.writable) {
         if (file.host) {
             std::ofstream out(HostPath(file.path), std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(file.data.data()),
                       static_cast<std::streamsize>(file.data.size()));
-        } else if (auto* bytes = FindFile(call.world(), file.path)) {
+        } else if (auto* bytes = FindFile(call.editWorld(), file.path)) {
             *bytes = std::move(file.data);
         } else {
-            call.world().files[file.path] = std::move(file.data);
+            call.editWorld().files[file.path] = std::move(file.data);
         }
     }
     return true;
@@ -259,10 +236,7 @@ bool SimFiles::CloseHandle(FileHandle hObject) {
 
 uint32_t SimFiles::GetFileAttributesW(const char16_t* lpFileName) {
     CallScope call(state_, "GetFileAttributesW", lpFileName ? Narrow(lpFileName) : std::string("NULL"));
-    if (auto failure = call.failure()) {
-        SetLastError(failure->lastError);
-        return kInvalidFileAttributes;
-    }
+    if (call.failsWithLastError()) return kInvalidFileAttributes;
     if (!lpFileName) {
         SetLastError(kErrorInvalidParameter);
         return kInvalidFileAttributes;
@@ -284,10 +258,7 @@ uint32_t SimFiles::GetFileAttributesW(const char16_t* lpFileName) {
 
 bool SimFiles::DeleteFileW(const char16_t* lpFileName) {
     CallScope call(state_, "DeleteFileW", lpFileName ? Narrow(lpFileName) : std::string("NULL"));
-    if (auto failure = call.failure()) {
-        SetLastError(failure->lastError);
-        return false;
-    }
+    if (call.failsWithLastError()) return false;
     if (!lpFileName) {
         SetLastError(kErrorInvalidParameter);
         return false;
@@ -305,7 +276,7 @@ bool SimFiles::DeleteFileW(const char16_t* lpFileName) {
         }
         return true;
     }
-    if (!EraseFile(call.world(), lpFileName)) {
+    if (!EraseFile(call.editWorld(), lpFileName)) {
         SetLastError(kErrorFileNotFound);
         return false;
     }
@@ -443,7 +414,7 @@ int32_t SimRegistry::RegCreateKeyExW(RegistryKey hKey, const char16_t* lpSubKey,
     if (!(base->access & kKeyCreateSubKey)) return Code(kErrorAccessDenied);
     const auto path = Join(base->path, lpSubKey);
     const bool existed = KeyExists(call.world(), path);
-    auto& key = call.world().registry[CanonicalRegistryPath(path)];
+    auto& key = call.editWorld().registry[CanonicalRegistryPath(path)];
     if (key.path.empty()) key.path = path;
     const auto handle = state.newHandle();
     state.keys[handle] = {key.path, samDesired};
@@ -526,7 +497,7 @@ int32_t SimRegistry::RegSetValueExW(RegistryKey hKey, const char16_t* lpValueNam
     if (!base) return Code(kErrorInvalidHandle);
     if (!(base->access & kKeySetValue)) return Code(kErrorAccessDenied);
     if (cbData && !lpData) return Code(kErrorInvalidParameter); // ERROR_NOACCESS in Windows; close enough
-    auto& key = call.world().registry[CanonicalRegistryPath(base->path)];
+    auto& key = call.editWorld().registry[CanonicalRegistryPath(base->path)];
     if (key.path.empty()) key.path = base->path;
     const std::u16string name = lpValueName ? lpValueName : u"";
     const auto* bytes = static_cast<const uint8_t*>(lpData);
@@ -541,8 +512,9 @@ int32_t SimRegistry::RegDeleteValueW(RegistryKey hKey, const char16_t* lpValueNa
     const auto base = Resolve(state, hKey);
     if (!base) return Code(kErrorInvalidHandle);
     if (!(base->access & kKeySetValue)) return Code(kErrorAccessDenied);
-    const auto key = call.world().registry.find(CanonicalRegistryPath(base->path));
-    if (key == call.world().registry.end()) return Code(kErrorFileNotFound);
+    auto& registry = call.editWorld().registry;
+    const auto key = registry.find(CanonicalRegistryPath(base->path));
+    if (key == registry.end()) return Code(kErrorFileNotFound);
     if (key->second.values.erase(AsciiLower(lpValueName ? lpValueName : u"")) == 0)
         return Code(kErrorFileNotFound);
     return 0;

@@ -2,6 +2,7 @@
 
 // Internals of the simulated Windows shared by its source files.
 
+#include "platform/windows/last_error.h"
 #include "platform/windows/sim/simulated_windows.h"
 
 #include <chrono>
@@ -43,18 +44,36 @@ struct OutputView {
     bool primary = false;
     std::vector<std::size_t> members; // monitor indexes; the first owns the source
     CurrentMode mode;                 // the owner's, position relative to the primary
+    std::optional<std::size_t> wired; // the first connected monitor wired to it, active or not
     std::size_t owner() const { return members.front(); }
 };
 
+// What the calls derive from a world, with the lookups they make indexed so
+// that each call costs about the same however many monitors there are.
 struct WorldView {
     std::vector<OutputView> outputs; // numbers 1…outputCount, in order
     const OutputView* output(uint32_t number) const {
         return number >= 1 && number <= outputs.size() ? &outputs[number - 1] : nullptr;
     }
-    // The attached output whose GDI name matches (without case), or nullptr.
+    // The output whose GDI name matches (without case), or nullptr.
     const OutputView* byDeviceName(std::u16string_view deviceName) const;
+    // The named output, or the primary's for a null name (as the GDI calls
+    // take NULL for the primary display), or nullptr.
+    const OutputView* byDeviceNameOrPrimary(const char16_t* deviceName) const;
+    const OutputView* primary() const { return primaryNumber ? output(primaryNumber) : nullptr; }
     // The output a monitor is active on, or nullptr.
-    const OutputView* outputOf(std::size_t monitor) const;
+    const OutputView* outputOf(std::size_t monitor) const {
+        return monitor < outputOfMonitor.size() ? output(outputOfMonitor[monitor]) : nullptr;
+    }
+    // The connected monitor with this display-configuration target id.
+    std::optional<std::size_t> connectedTarget(uint32_t targetId) const;
+    // The monitor named by key or hardware id (without case), as FindMonitor.
+    std::optional<std::size_t> monitorNamed(std::string_view key) const;
+
+    uint32_t primaryNumber = 0;                              // 0: nothing is shown
+    std::vector<uint32_t> outputOfMonitor;                   // by monitor index; 0: not active
+    std::map<uint32_t, std::size_t> targets;                 // target id → first connected monitor
+    std::map<std::u16string, std::size_t> keys, hardwareIds; // lower-cased → first monitor
 };
 
 std::u16string OutputDeviceName(uint32_t number);
@@ -68,14 +87,36 @@ void Normalise(World& world);
 int FindMonitor(const World& world, std::string_view key);
 // The natural (landscape) size of a current mode.
 ModeSpec NaturalMode(const CurrentMode& mode);
+// A coordinate worked out in 64 bits, stored in the 32 bits of the desktop's
+// POINTL and RECTL. It saturates; a display pushed that far touches no other
+// and is moved next to them by Normalise.
+int32_t ToCoordinate(int64_t value);
+// The part of the desktop a mode covers.
+RectL DesktopRect(const CurrentMode& mode);
 // Changes an active owner's mode and moves the outputs around it so the
 // desktop stays connected.
 void ApplyMode(World& world, std::size_t monitor, const CurrentMode& mode);
 
 struct SimulatedWindows::State {
     mutable std::mutex mutex;
-    World world;
+    // The world; every change goes through editWorld(), which drops the view
+    // derived from it (all under mutex).
+    const World& world() const { return world_; }
+    World& editWorld() {
+        view_.reset();
+        return world_;
+    }
+    // The view of the current world, built once per change rather than per call.
+    const WorldView& view();
+    void dropView() { view_.reset(); }
+    uint32_t viewBuilds = 0;
 
+private:
+    friend class CallScope;
+    World world_;
+    std::optional<WorldView> view_;
+
+public:
     uintptr_t nextHandle = 0x1000;
     struct PhysicalHandle {
         std::string monitor;
@@ -147,8 +188,25 @@ public:
     std::optional<FailureRule> failure(const CallSubject& subject = {}) {
         return state_.injected(operation_, subject);
     }
+    // As the failure above, with its last error set: true when the call fails.
+    bool failsWithLastError(const CallSubject& subject = {}) {
+        auto rule = failure(subject);
+        if (rule) SetLastError(rule->lastError);
+        return rule.has_value();
+    }
     void displayChanged() { changed_ = true; }
-    World& world() { return state_.world; }
+    const World& world() const { return state_.world(); }
+    // For the calls that change the world. The view stays as it was until
+    // the call ends, so what a call looked up before its change stays valid;
+    // a view it needs after its change it builds itself (BuildView).
+    World& editWorld() {
+        edited_ = true;
+        return state_.world_;
+    }
+    const WorldView& view() {
+        if (edited_) state_.dropView();
+        return state_.view();
+    }
     SimulatedWindows::State& state() { return state_; }
     void unlock() { lock_.unlock(); }
 
@@ -157,6 +215,7 @@ private:
     std::string operation_;
     std::unique_lock<std::mutex> lock_;
     bool changed_ = false;
+    bool edited_ = false;
 };
 
 // The attached output an HMONITOR of this simulation names, or nullptr with

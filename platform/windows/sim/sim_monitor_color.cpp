@@ -30,8 +30,7 @@ bool SimMonitorConfig::GetNumberOfPhysicalMonitorsFromHMONITOR(MonitorHandle hMo
     CallScope call(state_, "GetNumberOfPhysicalMonitorsFromHMONITOR",
                    HandleText(static_cast<uintptr_t>(hMonitor)));
     const auto& world = call.world();
-    const auto view = BuildView(world);
-    const OutputView* output = AttachedOutputOfHandle(call, view, hMonitor);
+    const OutputView* output = AttachedOutputOfHandle(call, call.view(), hMonitor);
     if (output == nullptr) return false;
     if (!count) {
         SetLastError(kErrorInvalidParameter);
@@ -47,8 +46,7 @@ bool SimMonitorConfig::GetPhysicalMonitorsFromHMONITOR(MonitorHandle hMonitor, u
                    HandleText(static_cast<uintptr_t>(hMonitor)) + " " + std::to_string(size));
     auto& state = call.state();
     const auto& world = call.world();
-    const auto view = BuildView(world);
-    const OutputView* output = AttachedOutputOfHandle(call, view, hMonitor);
+    const OutputView* output = AttachedOutputOfHandle(call, call.view(), hMonitor);
     if (output == nullptr) return false;
     const auto entries = PhysicalMonitorsOf(world, *output);
     if (!array || size < entries.size()) {
@@ -68,36 +66,40 @@ bool SimMonitorConfig::GetPhysicalMonitorsFromHMONITOR(MonitorHandle hMonitor, u
 
 namespace {
 
-// The VCP feature behind an open handle, or the error a real monitor gives.
+// The physical monitor behind an open handle, or the error a real monitor gives.
 struct VcpTarget {
-    PhysicalMonitorSpec* physical = nullptr;
+    const PhysicalMonitorSpec* physical = nullptr;
+    std::size_t monitorIndex = 0;
     uint32_t error = 0;
     std::optional<std::string> monitor;
     std::optional<uint32_t> index;
 };
 
-VcpTarget ResolveVcp(SimulatedWindows::State& state, PhysicalMonitorHandle handle) {
+VcpTarget ResolveVcp(CallScope& call, PhysicalMonitorHandle handle) {
     VcpTarget target;
-    const auto it = state.physicalMonitors.find(static_cast<uintptr_t>(handle));
-    if (it == state.physicalMonitors.end()) {
+    const auto& handles = call.state().physicalMonitors;
+    const auto it = handles.find(static_cast<uintptr_t>(handle));
+    if (it == handles.end()) {
         target.error = kErrorGraphicsInvalidPhysicalMonitorHandle;
         return target;
     }
     target.monitor = it->second.monitor;
     target.index = it->second.index;
-    const int m = FindMonitor(state.world, it->second.monitor);
-    if (m < 0 || !state.world.monitors[m].connected ||
-        it->second.index >= state.world.monitors[m].physicalMonitors.size()) {
+    const auto& world = call.world();
+    const auto m = call.view().monitorNamed(it->second.monitor);
+    if (!m || !world.monitors[*m].connected ||
+        it->second.index >= world.monitors[*m].physicalMonitors.size()) {
         // The monitor went away: the I2C transfer gets no acknowledgement.
         target.error = kErrorGraphicsI2cErrorTransmittingData;
         return target;
     }
-    auto& physical = state.world.monitors[m].physicalMonitors[it->second.index];
+    const auto& physical = world.monitors[*m].physicalMonitors[it->second.index];
     if (!physical.ddcci) {
         target.error = kErrorGraphicsI2cErrorTransmittingData;
         return target;
     }
     target.physical = &physical;
+    target.monitorIndex = *m;
     return target;
 }
 
@@ -108,7 +110,7 @@ bool SimMonitorConfig::GetVCPFeatureAndVCPFeatureReply(PhysicalMonitorHandle hMo
                                                        uint32_t* pdwMaximumValue) {
     CallScope call(state_, "GetVCPFeatureAndVCPFeatureReply",
                    HandleText(static_cast<uintptr_t>(hMonitor)) + " " + Hex(bVCPCode));
-    const auto target = ResolveVcp(call.state(), hMonitor);
+    const auto target = ResolveVcp(call, hMonitor);
     if (auto failure = call.failure(
             {.vcpCode = bVCPCode, .monitor = target.monitor, .physicalMonitorIndex = target.index})) {
         SetLastError(failure->lastError);
@@ -137,7 +139,7 @@ bool SimMonitorConfig::SetVCPFeature(PhysicalMonitorHandle hMonitor, uint8_t bVC
     CallScope call(state_, "SetVCPFeature",
                    HandleText(static_cast<uintptr_t>(hMonitor)) + " " + Hex(bVCPCode) + " " +
                        std::to_string(dwNewValue));
-    const auto target = ResolveVcp(call.state(), hMonitor);
+    const auto target = ResolveVcp(call, hMonitor);
     if (auto failure = call.failure(
             {.vcpCode = bVCPCode, .monitor = target.monitor, .physicalMonitorIndex = target.index})) {
         SetLastError(failure->lastError);
@@ -153,17 +155,15 @@ bool SimMonitorConfig::SetVCPFeature(PhysicalMonitorHandle hMonitor, uint8_t bVC
         return false;
     }
     // MCCS leaves out-of-range values to the monitor; this one stores them.
-    feature->second.current = dwNewValue;
+    call.editWorld().monitors[target.monitorIndex].physicalMonitors[*target.index].vcp[bVCPCode].current =
+        dwNewValue;
     return true;
 }
 
 bool SimMonitorConfig::DestroyPhysicalMonitors(uint32_t size, const PhysicalMonitor* array) {
     CallScope call(state_, "DestroyPhysicalMonitors", std::to_string(size));
     auto& state = call.state();
-    if (auto failure = call.failure()) {
-        SetLastError(failure->lastError);
-        return false;
-    }
+    if (call.failsWithLastError()) return false;
     if (size > 0 && !array) {
         SetLastError(kErrorInvalidParameter);
         return false;
@@ -189,14 +189,7 @@ DeviceContextHandle SimColorProfile::CreateDCW(const char16_t* pwszDriver, const
                        (pwszDevice ? Narrow(pwszDevice) : "NULL"));
     auto& state = call.state();
     const auto& world = call.world();
-    const auto view = BuildView(world);
-    const OutputView* output = nullptr;
-    if (pwszDevice) {
-        output = view.byDeviceName(pwszDevice);
-    } else {
-        for (const auto& o : view.outputs)
-            if (o.primary) output = &o;
-    }
+    const OutputView* output = call.view().byDeviceNameOrPrimary(pwszDevice);
     const bool valid = pwszDriver && AsciiLower(pwszDriver) == u"display" && output && output->attached;
     if (auto failure = call.failure(
             {.monitor = valid ? std::optional(world.monitors[output->owner()].key) : std::nullopt})) {
@@ -219,8 +212,7 @@ bool SimColorProfile::GetICMProfileW(DeviceContextHandle hdc, uint32_t* pBufSize
     auto& state = call.state();
     const auto& world = call.world();
     const auto dc = state.deviceContexts.find(static_cast<uintptr_t>(hdc));
-    const auto view = BuildView(world);
-    const OutputView* output = dc == state.deviceContexts.end() ? nullptr : view.output(dc->second);
+    const OutputView* output = dc == state.deviceContexts.end() ? nullptr : call.view().output(dc->second);
     const bool shown = output && output->attached;
     if (auto failure = call.failure(
             {.monitor = shown ? std::optional(world.monitors[output->owner()].key) : std::nullopt})) {
@@ -253,10 +245,7 @@ bool SimColorProfile::GetICMProfileW(DeviceContextHandle hdc, uint32_t* pBufSize
 
 bool SimColorProfile::DeleteDC(DeviceContextHandle hdc) {
     CallScope call(state_, "DeleteDC", Hex(static_cast<uint32_t>(static_cast<uintptr_t>(hdc))));
-    if (auto failure = call.failure()) {
-        SetLastError(failure->lastError);
-        return false;
-    }
+    if (call.failsWithLastError()) return false;
     if (call.state().deviceContexts.erase(static_cast<uintptr_t>(hdc)) == 0) {
         SetLastError(kErrorInvalidHandle);
         return false;

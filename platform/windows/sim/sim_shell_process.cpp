@@ -9,11 +9,11 @@ namespace qelmor::platform::windows::sim {
 
 namespace {
 
-std::u16string* FindVariable(World& world, std::u16string_view name) {
+// The variable named without case, or end().
+template <typename Environment> auto FindVariable(Environment& environment, std::u16string_view name) {
     const auto wanted = AsciiLower(name);
-    for (auto& [key, value] : world.environment)
-        if (AsciiLower(key) == wanted) return &value;
-    return nullptr;
+    return std::find_if(environment.begin(), environment.end(),
+                        [&](const auto& variable) { return AsciiLower(variable.first) == wanted; });
 }
 
 std::u16string FileName(std::u16string_view path) {
@@ -45,11 +45,10 @@ HResult SimShell::SHGetKnownFolderPath(const Guid& rfid, std::u16string* path) {
 
 uint32_t SimShell::GetEnvironmentVariableW(const char16_t* lpName, char16_t* lpBuffer, uint32_t nSize) {
     CallScope call(state_, "GetEnvironmentVariableW", lpName ? Narrow(lpName) : std::string("NULL"));
-    if (auto failure = call.failure()) {
-        SetLastError(failure->lastError);
-        return 0;
-    }
-    const auto* value = lpName ? FindVariable(call.world(), lpName) : nullptr;
+    if (call.failsWithLastError()) return 0;
+    const auto& environment = call.world().environment;
+    const auto found = lpName ? FindVariable(environment, lpName) : environment.end();
+    const auto* value = found == environment.end() ? nullptr : &found->second;
     if (!value) {
         SetLastError(kErrorEnvvarNotFound);
         return 0;
@@ -63,32 +62,25 @@ uint32_t SimShell::GetEnvironmentVariableW(const char16_t* lpName, char16_t* lpB
 
 bool SimShell::SetEnvironmentVariableW(const char16_t* lpName, const char16_t* lpValue) {
     CallScope call(state_, "SetEnvironmentVariableW", lpName ? Narrow(lpName) : std::string("NULL"));
-    if (auto failure = call.failure()) {
-        SetLastError(failure->lastError);
-        return false;
-    }
+    if (call.failsWithLastError()) return false;
     if (!lpName || !*lpName || std::u16string_view(lpName).find(u'=') != std::u16string_view::npos) {
         SetLastError(kErrorInvalidParameter);
         return false;
     }
-    auto& world = call.world();
-    auto* existing = FindVariable(world, lpName);
+    auto& environment = call.editWorld().environment;
+    const auto existing = FindVariable(environment, lpName);
     if (!lpValue) {
-        if (!existing) {
+        if (existing == environment.end()) {
             SetLastError(kErrorEnvvarNotFound);
             return false;
         }
-        for (auto it = world.environment.begin(); it != world.environment.end(); ++it)
-            if (&it->second == existing) {
-                world.environment.erase(it);
-                break;
-            }
+        environment.erase(existing);
         return true;
     }
-    if (existing)
-        *existing = lpValue;
+    if (existing != environment.end())
+        existing->second = lpValue;
     else
-        world.environment[lpName] = lpValue;
+        environment[lpName] = lpValue;
     return true;
 }
 
@@ -98,7 +90,7 @@ HResult SimShell::CreateShellLinkW(const char16_t* linkPath, const ShellLink& li
     if (auto failure = call.failure())
         return failure->returnCode ? failure->returnCode : HResultFromWin32(failure->lastError);
     if (!linkPath || !*linkPath || link.path.empty()) return kEInvalidArg;
-    auto& world = call.world();
+    auto& world = call.editWorld();
     const auto canonical = CanonicalFilePath(linkPath);
     bool replaced = false;
     for (auto& [name, bytes] : world.files)
@@ -127,10 +119,7 @@ bool SimProcesses::RunProcess(const std::u16string& program, const std::vector<s
         for (const auto& argument : arguments)
             described += " \"" + Narrow(argument) + "\"";
         CallScope call(state_, "RunProcess", std::move(described));
-        if (auto failure = call.failure()) {
-            SetLastError(failure->lastError);
-            return false;
-        }
+        if (call.failsWithLastError()) return false;
         if (!result) {
             SetLastError(kErrorInvalidParameter);
             return false;
@@ -160,10 +149,7 @@ bool SimProcesses::RunProcess(const std::u16string& program, const std::vector<s
 
 bool SimProcesses::GetModuleFileNameW(std::u16string* path) {
     CallScope call(state_, "GetModuleFileNameW", "");
-    if (auto failure = call.failure()) {
-        SetLastError(failure->lastError);
-        return false;
-    }
+    if (call.failsWithLastError()) return false;
     if (!path) {
         SetLastError(kErrorInvalidParameter);
         return false;
@@ -175,10 +161,7 @@ bool SimProcesses::GetModuleFileNameW(std::u16string* path) {
 bool SimProcesses::GetFileVersionInfoW(const char16_t* lptstrFilename, FileVersionInfo* info) {
     CallScope call(state_, "GetFileVersionInfoW",
                    lptstrFilename ? Narrow(lptstrFilename) : std::string("NULL"));
-    if (auto failure = call.failure()) {
-        SetLastError(failure->lastError);
-        return false;
-    }
+    if (call.failsWithLastError()) return false;
     if (!lptstrFilename || !info) {
         SetLastError(kErrorInvalidParameter);
         return false;

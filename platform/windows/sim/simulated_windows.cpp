@@ -47,17 +47,34 @@ std::u16string OutputDeviceName(uint32_t number) {
 }
 
 const OutputView* WorldView::byDeviceName(std::u16string_view deviceName) const {
-    const auto wanted = AsciiLower(deviceName);
-    for (const auto& output : outputs)
-        if (AsciiLower(OutputDeviceName(output.number)) == wanted) return &output;
-    return nullptr;
+    // "\\.\DISPLAY<n>", n in decimal without leading zeros, as OutputDeviceName writes it.
+    static constexpr std::u16string_view kPrefix = u"\\\\.\\display";
+    if (deviceName.size() <= kPrefix.size() || AsciiLower(deviceName.substr(0, kPrefix.size())) != kPrefix)
+        return nullptr;
+    const auto digits = deviceName.substr(kPrefix.size());
+    if (digits.size() > 4 || digits.front() == u'0') return nullptr; // kMaxOutputs has 4 digits
+    uint32_t number = 0;
+    for (char16_t c : digits) {
+        if (c < u'0' || c > u'9') return nullptr;
+        number = number * 10 + (c - u'0');
+    }
+    return output(number);
 }
 
-const OutputView* WorldView::outputOf(std::size_t monitor) const {
-    for (const auto& output : outputs)
-        if (std::find(output.members.begin(), output.members.end(), monitor) != output.members.end())
-            return &output;
-    return nullptr;
+const OutputView* WorldView::byDeviceNameOrPrimary(const char16_t* deviceName) const {
+    return deviceName ? byDeviceName(deviceName) : primary();
+}
+
+std::optional<std::size_t> WorldView::connectedTarget(uint32_t targetId) const {
+    const auto it = targets.find(targetId);
+    return it == targets.end() ? std::nullopt : std::optional(it->second);
+}
+
+std::optional<std::size_t> WorldView::monitorNamed(std::string_view key) const {
+    const auto wanted = AsciiLower(Widen(key));
+    if (auto it = keys.find(wanted); it != keys.end()) return it->second;
+    if (auto it = hardwareIds.find(wanted); it != hardwareIds.end()) return it->second;
+    return std::nullopt;
 }
 
 int FindMonitor(const World& world, std::string_view key) {
@@ -77,25 +94,32 @@ ModeSpec NaturalMode(const CurrentMode& mode) {
                     mode.bitsPerPixel};
 }
 
-namespace {
-
-bool IsActive(const World& world, const MonitorSpec& monitor) {
-    if (!monitor.connected) return false;
-    const bool anyInternal = std::any_of(world.monitors.begin(), world.monitors.end(),
-                                         [](const MonitorSpec& m) { return m.connected && m.internal; });
-    const bool anyExternal = std::any_of(world.monitors.begin(), world.monitors.end(),
-                                         [](const MonitorSpec& m) { return m.connected && !m.internal; });
-    // Windows refuses a topology that would leave no display, so a world
-    // that asks for one shows every connected monitor instead.
-    if (world.topology == kDisplayConfigTopologyInternal && anyInternal) return monitor.internal;
-    if (world.topology == kDisplayConfigTopologyExternal && anyExternal) return !monitor.internal;
-    return true;
+int32_t ToCoordinate(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
+RectL DesktopRect(const CurrentMode& mode) {
+    return {mode.position.x, mode.position.y, ToCoordinate(int64_t{mode.position.x} + mode.width),
+            ToCoordinate(int64_t{mode.position.y} + mode.height)};
+}
+
+namespace {
+
 std::vector<std::size_t> ActiveMonitors(const World& world) {
+    bool anyInternal = false, anyExternal = false;
+    for (const auto& monitor : world.monitors)
+        if (monitor.connected) (monitor.internal ? anyInternal : anyExternal) = true;
+    // Windows refuses a topology that would leave no display, so a world
+    // that asks for one shows every connected monitor instead.
+    auto isActive = [&](const MonitorSpec& monitor) {
+        if (!monitor.connected) return false;
+        if (world.topology == kDisplayConfigTopologyInternal && anyInternal) return monitor.internal;
+        if (world.topology == kDisplayConfigTopologyExternal && anyExternal) return !monitor.internal;
+        return true;
+    };
     std::vector<std::size_t> active;
     for (std::size_t i = 0; i < world.monitors.size(); ++i)
-        if (IsActive(world, world.monitors[i])) active.push_back(i);
+        if (isActive(world.monitors[i])) active.push_back(i);
     std::stable_sort(active.begin(), active.end(), [&](std::size_t a, std::size_t b) {
         return world.monitors[a].output < world.monitors[b].output;
     });
@@ -130,19 +154,32 @@ bool Touches(const CurrentMode& a, const CurrentMode& b) {
            ((ab == b.position.y || bb == a.position.y) && horizontalOverlap);
 }
 
+PointL Offset(PointL point, PointL origin) {
+    return {ToCoordinate(int64_t{point.x} - origin.x), ToCoordinate(int64_t{point.y} - origin.y)};
+}
+
 } // namespace
 
 WorldView BuildView(const World& world) {
     WorldView view;
-    uint32_t count = world.adapter.outputCount;
     uint32_t wired = 0;
     for (const auto& monitor : world.monitors)
         wired = std::max(wired, monitor.output);
-    if (count == 0) count = wired + 1;
-    if (count < wired) count = wired;
+    const uint32_t count =
+        world.adapter.outputCount == 0 ? wired + 1 : std::max(world.adapter.outputCount, wired);
     view.outputs.resize(count);
     for (uint32_t n = 1; n <= count; ++n)
         view.outputs[n - 1].number = n;
+    view.outputOfMonitor.assign(world.monitors.size(), 0);
+    for (std::size_t i = 0; i < world.monitors.size(); ++i) {
+        const auto& monitor = world.monitors[i];
+        view.keys.emplace(AsciiLower(Widen(monitor.key)), i);
+        view.hardwareIds.emplace(AsciiLower(monitor.hardwareId), i);
+        if (!monitor.connected) continue;
+        view.targets.emplace(monitor.targetId, i);
+        if (monitor.output >= 1 && monitor.output <= count && !view.outputs[monitor.output - 1].wired)
+            view.outputs[monitor.output - 1].wired = i;
+    }
 
     const auto active = ActiveMonitors(world);
     const auto primary = EffectivePrimary(world, active);
@@ -150,28 +187,26 @@ WorldView BuildView(const World& world) {
     const PointL origin = world.monitors[*primary].current.position;
     const bool clone = world.topology == kDisplayConfigTopologyClone && active.size() > 1;
 
-    auto place = [&](OutputView& output, std::size_t owner) {
-        output.attached = true;
-        output.mode = world.monitors[owner].current;
-        output.mode.position.x -= origin.x;
-        output.mode.position.y -= origin.y;
-    };
-    if (clone) {
-        auto& output = view.outputs[world.monitors[*primary].output - 1];
-        output.members.push_back(*primary);
-        for (auto i : active)
-            if (i != *primary) output.members.push_back(i);
-        output.primary = true;
-        place(output, *primary);
-        output.mode.position = {};
-    } else {
-        for (auto i : active) {
-            auto& output = view.outputs[world.monitors[i].output - 1];
-            output.members.push_back(i);
-            output.primary = i == *primary;
-            place(output, i);
+    auto join = [&](uint32_t number, std::size_t monitor) {
+        auto& output = view.outputs[number - 1];
+        if (output.members.empty()) {
+            output.attached = true;
+            output.mode = world.monitors[monitor].current;
+            output.mode.position = Offset(output.mode.position, origin);
         }
+        output.members.push_back(monitor);
+        view.outputOfMonitor[monitor] = number;
+        return &output;
+    };
+    // Normalise numbers every monitor's output, so each lies in 1…count.
+    const uint32_t primaryOutput = world.monitors[*primary].output;
+    view.primaryNumber = primaryOutput;
+    join(primaryOutput, *primary)->primary = true;
+    for (auto i : active) {
+        if (i == *primary) continue;
+        join(clone ? primaryOutput : world.monitors[i].output, i);
     }
+    if (clone) view.outputs[primaryOutput - 1].mode.position = {};
     return view;
 }
 
@@ -198,19 +233,17 @@ uint32_t Fnv(std::u16string_view text) {
 
 void Normalise(World& world) {
     // Outputs: keep the wired ones, give the others the next free numbers.
-    std::vector<bool> used;
-    for (const auto& monitor : world.monitors) {
-        if (monitor.output == 0) continue;
-        if (used.size() <= monitor.output) used.resize(monitor.output + 1);
-        used[monitor.output] = true;
-    }
+    // Those lie in 1…(number of monitors), so only that range is tracked.
+    const std::size_t monitorCount = world.monitors.size();
+    std::vector<bool> used(monitorCount + 1, false);
+    for (const auto& monitor : world.monitors)
+        if (monitor.output != 0 && monitor.output <= monitorCount) used[monitor.output] = true;
     uint32_t next = 1;
     for (auto& monitor : world.monitors) {
         if (monitor.output != 0) continue;
-        while (next < used.size() && used[next])
+        while (used[next])
             ++next;
         monitor.output = next;
-        if (used.size() <= next) used.resize(next + 1);
         used[next] = true;
     }
 
@@ -229,9 +262,9 @@ void Normalise(World& world) {
         if (monitor.persistenceKey.empty()) {
             const uint32_t hash = Fnv(monitor.hardwareId + monitor.devicePath);
             monitor.persistenceKey = monitor.hardwareId + u"0_" + Hex4(monitor.targetId & 0xFF).substr(2) +
-                                     u"_07E6_" + Hex4(i + 1).substr(2) + u"^" + Hex4(hash >> 16) +
-                                     Hex4(hash) + Hex4(~hash >> 16) + Hex4(~hash) + Hex4(hash >> 8) +
-                                     Hex4(hash >> 4) + Hex4(~hash >> 8) + Hex4(~hash >> 4);
+                                     u"_07E6_" + Hex4(static_cast<uint32_t>(i + 1)).substr(2) + u"^" +
+                                     Hex4(hash >> 16) + Hex4(hash) + Hex4(~hash >> 16) + Hex4(~hash) +
+                                     Hex4(hash >> 8) + Hex4(hash >> 4) + Hex4(~hash >> 8) + Hex4(~hash >> 4);
         }
         if (monitor.current.width == 0 && !monitor.modes.empty()) {
             const auto& mode = monitor.modes.front();
@@ -281,15 +314,17 @@ void Normalise(World& world) {
     const auto primary = EffectivePrimary(world, active);
     if (!primary) return;
     const PointL origin = world.monitors[*primary].current.position;
-    for (auto& monitor : world.monitors) {
-        monitor.current.position.x -= origin.x;
-        monitor.current.position.y -= origin.y;
-    }
+    for (auto& monitor : world.monitors)
+        monitor.current.position = Offset(monitor.current.position, origin);
 
     // Extended outputs that overlap an earlier one, or touch none, go to the
     // right end.
     if (world.topology == kDisplayConfigTopologyClone && active.size() > 1) return;
     std::vector<std::size_t> placed{*primary};
+    auto rightEnd = [&](std::size_t p) {
+        return int64_t{world.monitors[p].current.position.x} + world.monitors[p].current.width;
+    };
+    int64_t right = std::max<int64_t>(0, rightEnd(*primary));
     for (auto i : active) {
         if (i == *primary) continue;
         auto& mode = world.monitors[i].current;
@@ -299,24 +334,19 @@ void Normalise(World& world) {
         const bool touches = std::any_of(placed.begin(), placed.end(), [&](std::size_t p) {
             return Touches(world.monitors[p].current, mode);
         });
-        if (overlaps || !touches) {
-            int32_t right = 0;
-            for (auto p : placed)
-                right = std::max<int32_t>(right, world.monitors[p].current.position.x +
-                                                     static_cast<int32_t>(world.monitors[p].current.width));
-            mode.position = {right, 0};
-        }
+        if (overlaps || !touches) mode.position = {ToCoordinate(right), 0};
         placed.push_back(i);
+        right = std::max(right, rightEnd(i));
     }
 }
 
 void ApplyMode(World& world, std::size_t index, const CurrentMode& mode) {
     auto& monitor = world.monitors[index];
     const CurrentMode old = monitor.current;
-    const int32_t dw = static_cast<int32_t>(mode.width) - static_cast<int32_t>(old.width);
-    const int32_t dh = static_cast<int32_t>(mode.height) - static_cast<int32_t>(old.height);
-    const int32_t oldRight = old.position.x + static_cast<int32_t>(old.width);
-    const int32_t oldBottom = old.position.y + static_cast<int32_t>(old.height);
+    const int64_t dw = int64_t{mode.width} - old.width;
+    const int64_t dh = int64_t{mode.height} - old.height;
+    const int64_t oldRight = int64_t{old.position.x} + old.width;
+    const int64_t oldBottom = int64_t{old.position.y} + old.height;
     monitor.current = mode;
     monitor.current.position = old.position;
     if (world.topology == kDisplayConfigTopologyClone) return;
@@ -328,23 +358,31 @@ void ApplyMode(World& world, std::size_t index, const CurrentMode& mode) {
     // so it stays against them; otherwise the displays right of and below it
     // move with its edge.
     bool leftOfOthers = !monitor.primary && std::any_of(active.begin(), active.end(), [&](std::size_t i) {
-        return i != index && world.monitors[i].current.position.x == oldRight;
+        return i != index && touchesRightOf(world.monitors[i].current);
     }) && old.position.x < 0;
     bool aboveOthers = !monitor.primary && std::any_of(active.begin(), active.end(), [&](std::size_t i) {
-        return i != index && world.monitors[i].current.position.y == oldBottom;
+        return i != index && touchesBelow(world.monitors[i].current);
     }) && old.position.y < 0;
-    if (leftOfOthers) monitor.current.position.x -= dw;
-    if (aboveOthers) monitor.current.position.y -= dh;
+    if (leftOfOthers) monitor.current.position.x = ToCoordinate(monitor.current.position.x - dw);
+    if (aboveOthers) monitor.current.position.y = ToCoordinate(monitor.current.position.y - dh);
     for (auto i : active) {
         if (i == index) continue;
         auto& other = world.monitors[i].current;
-        if (!leftOfOthers && touchesRightOf(other)) other.position.x += dw;
-        if (!aboveOthers && touchesBelow(other)) other.position.y += dh;
+        if (!leftOfOthers && touchesRightOf(other)) other.position.x = ToCoordinate(other.position.x + dw);
+        if (!aboveOthers && touchesBelow(other)) other.position.y = ToCoordinate(other.position.y + dh);
     }
     Normalise(world);
 }
 
 // ---- State -----------------------------------------------------------------
+
+const WorldView& SimulatedWindows::State::view() {
+    if (!view_) {
+        view_ = BuildView(world_);
+        ++viewBuilds;
+    }
+    return *view_;
+}
 
 void SimulatedWindows::State::record(const std::string& operation, std::string arguments) {
     ++callCounts[operation];
@@ -390,13 +428,11 @@ void SimulatedWindows::State::raiseDisplayChange() {
     {
         std::lock_guard lock(mutex);
         ++displayChanges;
-        const auto view = BuildView(world);
-        for (const auto& output : view.outputs)
-            if (output.primary) {
-                change.bitsPerPixel = output.mode.bitsPerPixel;
-                change.width = output.mode.width;
-                change.height = output.mode.height;
-            }
+        if (const auto* primary = view().primary()) {
+            change.bitsPerPixel = primary->mode.bitsPerPixel;
+            change.width = primary->mode.width;
+            change.height = primary->mode.height;
+        }
     }
     std::lock_guard lock(handlers->mutex);
     const auto current = handlers->byId; // a handler may unsubscribe itself
@@ -412,7 +448,10 @@ CallScope::CallScope(SimulatedWindows::State& state, const std::string& operatio
 }
 
 CallScope::~CallScope() {
-    if (lock_.owns_lock()) lock_.unlock();
+    if (lock_.owns_lock()) {
+        if (edited_) state_.dropView();
+        lock_.unlock();
+    }
     if (changed_) state_.raiseDisplayChange();
 }
 
@@ -482,8 +521,8 @@ SimulatedWindows::SimulatedWindows() : SimulatedWindows(DefaultWorld()) {}
 SimulatedWindows::SimulatedWindows(World world)
     : state_(std::make_unique<State>()), areas_(std::make_unique<Areas>(*this, *state_)) {
     Normalise(world);
-    state_->world = std::move(world);
-    const auto systemRoot = EnvironmentValue(state_->world, u"SystemRoot", u"C:\\Windows");
+    state_->editWorld() = std::move(world);
+    const auto systemRoot = EnvironmentValue(state_->world(), u"SystemRoot", u"C:\\Windows");
     registerProgram(systemRoot + u"\\System32\\DisplaySwitch.exe", RunDisplaySwitch);
     // explorer.exe exits with 1 even when it opened what it was asked to.
     registerProgram(systemRoot + u"\\explorer.exe",
@@ -537,14 +576,14 @@ DisplayChangeSubscription SimulatedWindows::subscribeDisplayChange(DisplayChange
 
 World SimulatedWindows::snapshot() const {
     std::lock_guard lock(state_->mutex);
-    return state_->world;
+    return state_->world();
 }
 
 void SimulatedWindows::load(World world) {
     Normalise(world);
     {
         std::lock_guard lock(state_->mutex);
-        state_->world = std::move(world);
+        state_->editWorld() = std::move(world);
     }
     state_->raiseDisplayChange();
 }
@@ -552,8 +591,9 @@ void SimulatedWindows::load(World world) {
 void SimulatedWindows::mutate(const std::function<void(World&)>& edit) {
     {
         std::lock_guard lock(state_->mutex);
-        edit(state_->world);
-        Normalise(state_->world);
+        auto& world = state_->editWorld();
+        edit(world);
+        Normalise(world);
     }
     state_->raiseDisplayChange();
 }
@@ -570,7 +610,7 @@ bool Fail(std::string* error, std::string message) {
 bool SimulatedWindows::plugMonitor(const std::string& monitor, std::string* error) {
     {
         std::lock_guard lock(state_->mutex);
-        auto& world = state_->world;
+        auto& world = state_->editWorld();
         const int index = FindMonitor(world, monitor);
         if (index < 0) return Fail(error, "no monitor \"" + monitor + "\"");
         auto& spec = world.monitors[index];
@@ -593,7 +633,7 @@ bool SimulatedWindows::plugMonitor(const std::string& monitor, std::string* erro
 bool SimulatedWindows::unplugMonitor(const std::string& monitor, std::string* error) {
     {
         std::lock_guard lock(state_->mutex);
-        auto& world = state_->world;
+        auto& world = state_->editWorld();
         const int index = FindMonitor(world, monitor);
         if (index < 0) return Fail(error, "no monitor \"" + monitor + "\"");
         auto& spec = world.monitors[index];
@@ -610,7 +650,7 @@ bool SimulatedWindows::unplugMonitor(const std::string& monitor, std::string* er
 
 bool SimulatedWindows::rotateThroughOsd(const std::string& monitor, uint32_t degrees, std::string* error) {
     std::lock_guard lock(state_->mutex);
-    auto& world = state_->world;
+    auto& world = state_->editWorld();
     const int index = FindMonitor(world, monitor);
     if (index < 0) return Fail(error, "no monitor \"" + monitor + "\"");
     auto& spec = world.monitors[index];
@@ -628,7 +668,7 @@ bool SimulatedWindows::rotateThroughOsd(const std::string& monitor, uint32_t deg
 bool SimulatedWindows::setVcpValue(const std::string& monitor, uint8_t vcpCode, uint32_t value,
                                    std::string* error) {
     std::lock_guard lock(state_->mutex);
-    auto& world = state_->world;
+    auto& world = state_->editWorld();
     const int index = FindMonitor(world, monitor);
     if (index < 0) return Fail(error, "no monitor \"" + monitor + "\"");
     for (auto& physical : world.monitors[index].physicalMonitors)
@@ -642,7 +682,7 @@ bool SimulatedWindows::setTopology(uint32_t topology, std::string* error) {
         return Fail(error, "unknown topology " + std::to_string(topology));
     {
         std::lock_guard lock(state_->mutex);
-        auto& world = state_->world;
+        auto& world = state_->editWorld();
         std::size_t connected = 0;
         for (const auto& monitor : world.monitors)
             connected += monitor.connected;
@@ -707,11 +747,17 @@ uint32_t SimulatedWindows::displayChangeCount() const {
     return state_->displayChanges;
 }
 
+uint32_t SimulatedWindows::worldViewBuilds() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->viewBuilds;
+}
+
 std::optional<RegistryValue> SimulatedWindows::registryValue(const std::u16string& path,
                                                              const std::u16string& name) const {
     std::lock_guard lock(state_->mutex);
-    const auto key = state_->world.registry.find(CanonicalRegistryPath(path));
-    if (key == state_->world.registry.end()) return std::nullopt;
+    const auto& registry = state_->world().registry;
+    const auto key = registry.find(CanonicalRegistryPath(path));
+    if (key == registry.end()) return std::nullopt;
     const auto value = key->second.values.find(AsciiLower(name));
     if (value == key->second.values.end()) return std::nullopt;
     return value->second.value;
@@ -720,7 +766,7 @@ std::optional<RegistryValue> SimulatedWindows::registryValue(const std::u16strin
 void SimulatedWindows::setRegistryValue(const std::u16string& path, const std::u16string& name,
                                         RegistryValue value) {
     std::lock_guard lock(state_->mutex);
-    auto& key = state_->world.registry[CanonicalRegistryPath(path)];
+    auto& key = state_->editWorld().registry[CanonicalRegistryPath(path)];
     if (key.path.empty()) key.path = path;
     key.values[AsciiLower(name)] = {name, std::move(value)};
 }

@@ -124,6 +124,11 @@ public:
     uint32_t openFileHandles() const;
     uint32_t openRegistryKeys() const;
     uint32_t displayChangeCount() const;
+    // How often the calls' view of the world (outputs, their monitors, the
+    // layout) was derived: once per change of the world, not once per call,
+    // so walking every display costs the same per display however many
+    // there are.
+    uint32_t worldViewBuilds() const;
 
     // Registry access for tests, outside the handle protocol. path like
     // u"HKCU\\Control Panel\\Desktop"; names compared without case.

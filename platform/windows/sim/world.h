@@ -18,6 +18,15 @@
 
 namespace qelmor::platform::windows::sim {
 
+// Bounds of a world, checked when a scenario is loaded. They lie far beyond
+// any real machine (an adapter drives a handful of outputs, modes stay below
+// 16K) and keep every sum of positions and sizes on the desktop inside the
+// 32-bit coordinates Windows uses (RECTL, POINTL).
+inline constexpr uint32_t kMaxOutputs = 1024;             // \\.\DISPLAY1…1024, also the most monitors
+inline constexpr uint32_t kMaxModeSide = 65535;           // width or height of a mode, in pixels
+inline constexpr uint32_t kMaxFrequency = 1000;           // refresh rate, in Hz
+inline constexpr int32_t kMaxDesktopCoordinate = 1 << 24; // |x|, |y| of a monitor's position
+
 // One VCP feature as a monitor answers it.
 struct VcpFeature {
     uint32_t current = 0;

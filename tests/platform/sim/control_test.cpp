@@ -3,10 +3,17 @@
 #include "platform/windows/sim/control.h"
 #include "tests/platform/sim/sim_fixture.h"
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
 
 namespace qelmor::platform::windows::sim {
 namespace {
@@ -75,6 +82,152 @@ TEST_F(ControlCommands, TheSocketServesTheSameUserAndIsPrivate) {
     server.reset();
     EXPECT_FALSE(std::filesystem::exists(socket));
     EXPECT_FALSE(SendControlCommand(socket, {"show"}, &reply, &error));
+}
+
+// A server on a socket of this test's own, and raw connections to it.
+class ControlSocket : public SimTest {
+protected:
+    ~ControlSocket() override {
+        for (int fd : connections)
+            close(fd);
+    }
+    void serve(ControlOptions options) {
+        std::string error;
+        server = ControlServer::Start(windows, socket, &error, options);
+        ASSERT_TRUE(server) << error;
+    }
+    int connectRaw() {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        connections.push_back(fd);
+        return fd;
+    }
+    static void sendText(int fd, const std::string& text) {
+        ASSERT_EQ(send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+    }
+    // The answer line, waiting at most `wait` for it to begin.
+    static std::optional<std::string> answerOf(int fd, int waitMilliseconds) {
+        std::string answer;
+        char buffer[256];
+        for (;;) {
+            pollfd readable{fd, POLLIN, 0};
+            if (poll(&readable, 1, waitMilliseconds) <= 0) return std::nullopt;
+            const ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got <= 0) return answer;
+            answer.append(buffer, static_cast<std::size_t>(got));
+            if (answer.back() == '\n') return answer.substr(0, answer.size() - 1);
+        }
+    }
+
+    const std::filesystem::path socket =
+        std::filesystem::temp_directory_path() / ("qelmor-sim-socket-" + std::to_string(getpid()) + ".sock");
+    std::unique_ptr<ControlServer> server;
+    std::vector<int> connections;
+};
+
+TEST_F(ControlSocket, AClientThatStallsMidCommandHoldsUpNoOther) {
+    serve({.commandDeadline = std::chrono::minutes(10)});
+    const int stalled = connectRaw();
+    sendText(stalled, "sh");
+    std::string reply, error;
+    // Answered well before the stalled command's deadline.
+    ASSERT_TRUE(SendControlCommand(socket, {"show"}, &reply, &error, std::chrono::seconds(10))) << error;
+    EXPECT_EQ(reply.rfind("ok world=", 0), 0u) << reply;
+    sendText(stalled, "ow\n");
+    EXPECT_EQ(answerOf(stalled, 10'000).value_or("none").rfind("ok world=", 0), 0u);
+}
+
+TEST_F(ControlSocket, ACommandHasOneDeadlineHoweverSteadilyItsBytesArrive) {
+    serve({.commandDeadline = std::chrono::milliseconds(300)});
+    const int trickling = connectRaw();
+    // A byte every 50 ms never leaves a read waiting long, yet the line
+    // never ends: the deadline counts from the connection.
+    std::optional<std::string> answer;
+    int bytes = 0;
+    for (; bytes < 200 && !answer; ++bytes) {
+        send(trickling, "s", 1, MSG_NOSIGNAL);
+        answer = answerOf(trickling, 50);
+    }
+    ASSERT_TRUE(answer) << "no answer after " << bytes << " bytes";
+    EXPECT_EQ(answer->rfind("error no complete command line within 0.3 s", 0), 0u) << *answer;
+    EXPECT_LT(bytes, 200);
+}
+
+TEST_F(ControlSocket, AnOverLongCommandIsAnsweredWithItsError) {
+    serve({});
+    for (const std::size_t length : {std::size_t{5000}, std::size_t{1} << 20}) {
+        std::string reply, error;
+        ASSERT_TRUE(SendControlCommand(socket, {"scenario", std::string(length, 'x')}, &reply, &error))
+            << error;
+        EXPECT_EQ(reply, "error command longer than 4096 bytes") << length;
+    }
+    std::string reply, error;
+    ASSERT_TRUE(SendControlCommand(socket, {"show"}, &reply, &error)) << error;
+    EXPECT_EQ(reply.rfind("ok", 0), 0u) << reply;
+}
+
+TEST(ControlSocketFolder, WithoutARuntimeFolderTheSocketLiesInAPrivateFolderOfThisUser) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtime ? runtime : "";
+    const char* chosen = std::getenv(kSocketEnvironmentVariable);
+    const std::string savedChosen = chosen ? chosen : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv(kSocketEnvironmentVariable);
+    EXPECT_EQ(DefaultControlSocketPath(),
+              std::filesystem::path("/tmp/qelmor-sim-" + std::to_string(getuid())) / "qelmor-sim.sock");
+    EXPECT_EQ(DefaultControlSocketPath().parent_path(), FallbackSocketFolder());
+    if (runtime) setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    if (chosen) setenv(kSocketEnvironmentVariable, savedChosen.c_str(), 1);
+}
+
+TEST(ControlSocketFolder, OnlyAFolderOfThisUserAloneIsAccepted) {
+    const auto base =
+        std::filesystem::temp_directory_path() / ("qelmor-sim-folder-test-" + std::to_string(getpid()));
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directory(base);
+    std::string error;
+
+    const auto fresh = base / "fresh";
+    ASSERT_TRUE(EnsurePrivateFolder(fresh, &error)) << error;
+    struct stat info {};
+    ASSERT_EQ(lstat(fresh.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_TRUE(EnsurePrivateFolder(fresh, &error)) << "an existing private folder is reused: " << error;
+
+    using Path = std::filesystem::path;
+    struct Case {
+        const char* name;
+        std::function<void(const Path&)> make;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"open",
+         [](const Path& path) {
+             mkdir(path.c_str(), 0700);
+             chmod(path.c_str(), 0755);
+         },
+         "is open to other users (mode 0755)"},
+        {"link", [&](const Path& path) { std::filesystem::create_directory_symlink(fresh, path); },
+         "is not a folder"},
+        {"file", [](const Path& path) { std::ofstream{path} << "x"; }, "is not a folder"},
+        {"foreign",
+         [](const Path& path) {
+             mkdir(path.c_str(), 0700);
+             EXPECT_EQ(chown(path.c_str(), 4242, 4242), 0);
+         },
+         "belongs to user 4242"},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.name) == "foreign" && getuid() != 0) continue; // only root can give a folder away
+        const auto path = base / c.name;
+        c.make(path);
+        EXPECT_FALSE(EnsurePrivateFolder(path, &error)) << c.name;
+        EXPECT_NE(error.find(path.string() + " " + c.message), std::string::npos) << c.name << ": " << error;
+    }
+    std::filesystem::remove_all(base);
 }
 
 #ifdef QELMOR_SIM_COMMAND

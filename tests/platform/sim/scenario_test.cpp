@@ -111,6 +111,60 @@ TEST(Scenarios, MistakesAreErrorsThatSayWhere) {
     }
 }
 
+TEST(Scenarios, NumbersBeyondWhatADesktopHoldsAreRefusedWhereTheyStand) {
+    struct Case {
+        std::string json;
+        const char* message;
+    };
+    const auto companions = [](std::size_t count) {
+        std::string list;
+        for (std::size_t i = 0; i < count; ++i)
+            list += std::string(i ? "," : "") + R"({"preset": "companion", "key": "C)" + std::to_string(i) +
+                    "\"}";
+        return R"({"monitors": [)" + list + "]}";
+    };
+    const Case cases[] = {
+        {R"({"monitors": [{"preset": "companion", "output": 4294967295}]})",
+         "monitors[0].output: 4294967295 is out of range (0…1024)"},
+        {R"({"adapter": {"outputCount": 4294967295}, "monitors": [{"preset": "companion"}]})",
+         "adapter.outputCount: 4294967295 is out of range (0…1024)"},
+        {R"({"monitors": [{"preset": "laptop-panel", "current": {"x": -2147483648}},
+                          {"preset": "companion", "current": {"x": 2147483647}}]})",
+         "monitors[0].current.x: -2147483648 is off the desktop"},
+        {R"({"monitors": [{"preset": "companion", "current": {"y": 16777217}}]})",
+         "monitors[0].current.y: 16777217 is off the desktop"},
+        {R"({"monitors": [{"preset": "companion", "current": {"width": 4294967295}}]})",
+         "monitors[0].current.width: 4294967295 is out of range (1…65535)"},
+        {R"({"monitors": [{"preset": "companion", "current": {"frequency": 4294967295}}]})",
+         "monitors[0].current.frequency: 4294967295 is out of range (0…1000)"},
+        {R"({"monitors": [{"hardwareId": "ABC1234", "modes": ["4294967295x1080@60"]}]})",
+         "monitors[0].modes[0]: \"4294967295x1080@60\" is out of range"},
+        {R"({"monitors": [{"hardwareId": "ABC1234", "modes": [{"width": 1920, "height": 65536}]}]})",
+         "monitors[0].modes[0].height: 65536 is out of range (1…65535)"},
+        {companions(1025), "monitors: 1025 monitors, more than the 1024 outputs"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseScenario(c.json, &error)) << c.json;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.json.substr(0, 200) << " → " << error;
+    }
+
+    // At the bounds a world loads and runs: the last output has its monitor.
+    std::string error;
+    auto world = ParseScenario(
+        R"({"adapter": {"outputCount": 1024}, "monitors": [{"preset": "laptop-panel", "current": {"x": -16777216}},
+            {"preset": "companion", "output": 1024, "current": {"x": 16777216, "y": 16777216}}]})",
+        &error);
+    ASSERT_TRUE(world) << error;
+    SimulatedWindows windows(std::move(*world));
+    DisplayDevice last;
+    ASSERT_TRUE(windows.displayConfig().EnumDisplayDevicesW(nullptr, 1023, &last, 0));
+    EXPECT_EQ(last.DeviceName, u"\\\\.\\DISPLAY1024");
+    EXPECT_EQ(last.StateFlags, kDisplayDeviceAttachedToDesktop);
+    DisplayDevice none;
+    EXPECT_FALSE(windows.displayConfig().EnumDisplayDevicesW(nullptr, 1024, &none, 0));
+}
+
 TEST(Scenarios, ResolveTakesANameOrAFileAndNamesTheShippedOnesWhenNeither) {
     const auto file = std::filesystem::temp_directory_path() / "qelmor-scenario-test.json";
     {

@@ -257,5 +257,82 @@ TEST_F(SimulatedDisplay, ConcurrentReadersAndAMutatingThreadSeeAConsistentWorld)
     EXPECT_EQ(inconsistent, 0);
 }
 
+TEST_F(SimulatedDisplay, PositionsAtTheEndsOfThe32BitRangeStillLayOutOneDesktop) {
+    // The differences of these positions do not fit in 32 bits.
+    windows.mutate([](World& world) {
+        world.monitors[0].current.position = {INT32_MIN, INT32_MIN};
+        world.monitors[1].current.position = {INT32_MAX, INT32_MAX};
+    });
+    EXPECT_EQ(current(kDisplay1).dmPosition, (PointL{0, 0}));
+    EXPECT_EQ(current(kDisplay2).dmPosition, (PointL{1920, 0})) << "moved back against the primary";
+    MonitorInfoEx info;
+    ASSERT_TRUE(display().GetMonitorInfoW(hmonitorOf(kDisplay2), &info));
+    EXPECT_EQ(info.rcMonitor, (RectL{1920, 0, 3840, 1080}));
+}
+
+// A desktop of many companions side by side, each with its own output.
+World ManyMonitors(std::size_t count) {
+    World world = DefaultWorld();
+    world.monitors.resize(1);
+    for (std::size_t i = 1; i < count; ++i) {
+        MonitorSpec monitor = CompanionMonitor();
+        monitor.key = "M" + std::to_string(i);
+        monitor.output = 0;
+        monitor.targetId = 0;
+        monitor.deviceId.clear();
+        monitor.devicePath.clear();
+        monitor.persistenceKey.clear();
+        world.monitors.push_back(std::move(monitor));
+    }
+    return world;
+}
+
+TEST_F(SimulatedDisplay, WalkingEveryDisplayDerivesTheWorldOncePerChangeHoweverManyThereAre) {
+    constexpr std::size_t kCount = 200;
+    windows.load(ManyMonitors(kCount));
+    // What a plug-in does to list the displays: outputs, their monitors and
+    // settings, HMONITORs, the active paths and their targets' names.
+    auto walk = [&] {
+        std::size_t attached = 0;
+        DisplayDevice output;
+        for (uint32_t i = 0; display().EnumDisplayDevicesW(nullptr, i, &output, 0); ++i) {
+            if (!(output.StateFlags & kDisplayDeviceAttachedToDesktop)) continue;
+            ++attached;
+            EXPECT_EQ(monitorsOf(output.DeviceName).size(), 1u);
+            current(output.DeviceName);
+        }
+        std::size_t handles = 0;
+        display().EnumDisplayMonitors([&](MonitorHandle handle, const RectL&) {
+            MonitorInfoEx info;
+            uint32_t physical = 0;
+            handles += display().GetMonitorInfoW(handle, &info) &&
+                       dxva2().GetNumberOfPhysicalMonitorsFromHMONITOR(handle, &physical) && physical == 1;
+            return true;
+        });
+        const auto active = query(kQdcOnlyActivePaths);
+        for (const auto& path : active.paths) {
+            TargetDeviceName name;
+            EXPECT_EQ(GetTargetDeviceName(display(), path.targetInfo.adapterId, path.targetInfo.id, &name),
+                      0);
+        }
+        EXPECT_EQ(attached, kCount);
+        EXPECT_EQ(handles, kCount) << "every output up to the last has a working HMONITOR";
+        EXPECT_EQ(active.paths.size(), kCount);
+    };
+    const uint32_t before = windows.worldViewBuilds();
+    walk();
+    EXPECT_LE(windows.worldViewBuilds() - before, 1u) << "derived once for the whole walk, not per call";
+
+    // A change through a call and one from outside are both seen.
+    const auto last = u"\\\\.\\DISPLAY" + Utf8ToUtf16(std::to_string(kCount));
+    DevMode mode = current(last);
+    mode.dmFields = kDmPosition;
+    mode.dmPosition = {0, 1200};
+    ASSERT_EQ(display().ChangeDisplaySettingsExW(last.c_str(), &mode, 0), kDispChangeSuccessful);
+    EXPECT_EQ(current(last).dmPosition, (PointL{0, 1200}));
+    windows.unplugMonitor("M1");
+    EXPECT_EQ(adapterOutput(1).StateFlags, 0u);
+}
+
 } // namespace
 } // namespace qelmor::platform::windows::sim
