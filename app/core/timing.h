@@ -2,18 +2,17 @@
 
 #include "app/core/scheduler.h"
 
-// Every fixed delay, timeout and period of the app, by subsystem, in one
-// place. Each goes through the scheduler (virtual in tests). Where a value
-// is the product's own choice it says what it paces; where it follows an
-// outside rule it names the rule.
+// Every fixed delay, timeout and period of the app logic, by subsystem, in
+// one place. Each goes through the scheduler (virtual in tests). Where a
+// value is the product's own choice it says what it paces; where it follows
+// an outside rule it names the rule. Pure view animations (the navigation's
+// 200 ms colour change, the dropdown's fade) stay in their QML files.
 namespace qelmor::app::timing {
 
 // App frame and navigation.
 // Opening the monitor page refreshes the OSD values one second later, after
 // the page's entry animation, so the DDC/CI reads do not stall it.
 inline constexpr Milliseconds kOsdRefreshAfterMonitorPage{1000};
-// Item selection and tile hover colour changes of the navigation (QML).
-inline constexpr Milliseconds kNavigationSelectionAnimation{200};
 
 // Toast overlay.
 // A toast stays 3 s, and its slide/fade in and out take 300 ms each.

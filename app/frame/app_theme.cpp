@@ -8,6 +8,18 @@
 namespace qelmor::app {
 
 namespace {
+bool g_animations = true;
+} // namespace
+
+bool AppTheme::animations() {
+    return g_animations;
+}
+
+void AppTheme::setAnimations(bool on) {
+    g_animations = on;
+}
+
+namespace {
 
 struct TextStyle {
     const char* name;

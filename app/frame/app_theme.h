@@ -24,8 +24,14 @@ class AppTheme : public QObject {
     Q_PROPERTY(QColor navigationAccent READ navigationAccent CONSTANT)
     Q_PROPERTY(QColor outline READ outline CONSTANT)
     Q_PROPERTY(QStringList fontFamilies READ fontFamilies CONSTANT)
+    // View transitions and colour animations run; UI tests switch them off
+    // before building a view, so they wait for no transition.
+    Q_PROPERTY(bool animations READ animations CONSTANT)
 public:
     using QObject::QObject;
+
+    static bool animations();
+    static void setAnimations(bool on);
 
     static QColor seed() { return QColor(0x00, 0x2D, 0xB3); }
     static QColor primary() { return QColor(0x40, 0x96, 0xFF); }

@@ -27,6 +27,7 @@ Item {
     opacity: progress
 
     Behavior on progress {
+        enabled: AppTheme.animations
         NumberAnimation {
             duration: 300
             easing.type: Easing.OutCubic

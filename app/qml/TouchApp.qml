@@ -38,10 +38,10 @@ Item {
     Connections {
         target: AppPages
         function onPushed(route: string, page: string) {
-            stack.push(page);
+            stack.push(page, {}, AppTheme.animations ? StackView.Transition : StackView.Immediate);
         }
         function onPopped() {
-            stack.pop();
+            stack.pop(AppTheme.animations ? StackView.Transition : StackView.Immediate);
         }
     }
 

@@ -42,6 +42,7 @@ HoverAble {
         color: tile.selected ? Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.1)
                              : (tile.hovered ? Qt.rgba(0, 0, 0, 0.04) : "transparent")
         Behavior on color {
+            enabled: AppTheme.animations
             ColorAnimation {
                 duration: 200
             }
@@ -61,6 +62,7 @@ HoverAble {
             size: tile.item.iconSize
             color: tile.selected ? tile.accent : AppTheme.secondaryIcon
             Behavior on color {
+                enabled: AppTheme.animations
                 ColorAnimation {
                     duration: 200
                 }
@@ -80,6 +82,7 @@ HoverAble {
             weight: tile.selected ? 600 : 400
             color: tile.contentColor
             Behavior on color {
+                enabled: AppTheme.animations
                 ColorAnimation {
                     duration: 200
                 }

@@ -1,6 +1,8 @@
 #include "app/core/method_channel_client.h"
+#include "app/frame/app_root.h"
 #include "app/frame/theme_controller.h"
 #include "app/modules/home/home_controller.h"
+#include "engine/message_hub.h"
 #include "engine/method_channel.h"
 #include "log_capture.h"
 #include "tests/support/app_test_root.h"
@@ -111,6 +113,19 @@ TEST_F(HomeControllerTest, MenuLanguageGoesOutOnTheLanguageChannel) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].method, "updateMenuLanguage");
     EXPECT_EQ(calls[0].arguments, EncodableValue("zh")); // also "zh" for Traditional Chinese
+}
+
+TEST(AppRootClock, WithoutASchedulerTheRootRunsItsOwnOnTheEventLoopWhileItLives) {
+    engine::InlineTaskRunner platform, ui;
+    engine::MessageHub hub(platform, ui);
+    {
+        AppRoot root(hub.appMessenger());
+        EXPECT_NE(dynamic_cast<QtScheduler*>(&scheduler()), nullptr);
+        EXPECT_EQ(&root.services().scheduler, &scheduler());
+    }
+    ManualScheduler timers;
+    AppRoot root(hub.appMessenger(), &timers);
+    EXPECT_EQ(&scheduler(), &timers);
 }
 
 } // namespace

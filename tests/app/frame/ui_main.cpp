@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication application(argc, argv);
     qelmor::app::AppTheme::installApplicationFont();
+    // Views switch pages and colours at once: tests wait for no transition.
+    qelmor::app::AppTheme::setAnimations(false);
     qelmor::app::ScratchPreferences preferences;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
