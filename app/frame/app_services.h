@@ -27,8 +27,9 @@ struct AppServices {
     PanelBridgeDisplayApi& displayApi;
     // Channel "display_tuner" (modes, colour profiles).
     DisplayTuner& displayTuner;
-    // Channel "com.qelmor.desktop/display_mode", served by the runner: it
-    // calls "displayModeChanged" into the app; the mirror/extend page listens.
+    // Channel "com.qelmor.desktop/display_mode", served by the runner: the
+    // topology, a mirror member's rotation and the change events (the
+    // mirror/extend page listens).
     DisplayModeClient& displayMode;
     // Channel "com.qelmor.desktop/language": the native menu's language.
     MethodChannelClient& languageChannel;

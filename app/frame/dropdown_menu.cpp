@@ -76,6 +76,7 @@ DropdownMenuState::DropdownMenuState(QObject* parent) : QObject(parent) {
 
 DropdownMenuState::~DropdownMenuState() {
     std::erase(liveMenus(), this);
+    if (open_) emit DropdownOpenNotifier::instance().changed();
 }
 
 void DropdownMenuState::setItemCount(int count) {
@@ -129,6 +130,22 @@ void DropdownMenuState::setOpen(bool open) {
     if (open == open_) return;
     open_ = open;
     emit openChanged();
+    emit DropdownOpenNotifier::instance().changed();
+}
+
+bool DropdownMenuState::anyMenuOpen() {
+    return std::any_of(liveMenus().begin(), liveMenus().end(),
+                       [](const DropdownMenuState* menu) { return menu->isOpen(); });
+}
+
+DropdownOpenNotifier& DropdownOpenNotifier::instance() {
+    static DropdownOpenNotifier notifier;
+    return notifier;
+}
+
+DropdownRules::DropdownRules(QObject* parent) : QObject(parent) {
+    connect(&DropdownOpenNotifier::instance(), &DropdownOpenNotifier::changed, this,
+            &DropdownRules::anyMenuOpenChanged);
 }
 
 double DropdownRules::textWidth(const QString& text, double pixelSize) {

@@ -28,6 +28,16 @@ struct DropdownGeometry {
     static double maxMenuHeight(std::optional<double> buttonTop, double buttonHeight, double windowHeight);
 };
 
+// Tells that some menu opened or closed (DropdownRules.anyMenuOpen follows).
+class DropdownOpenNotifier : public QObject {
+    Q_OBJECT
+public:
+    static DropdownOpenNotifier& instance();
+
+signals:
+    void changed();
+};
+
 // One menu's open state; every live menu is in the process-wide registry so
 // the open ones can be closed together.
 class DropdownMenuState : public QObject {
@@ -56,6 +66,7 @@ public:
 
     // Closes every live menu that is open.
     static void closeAllMenus();
+    static bool anyMenuOpen();
     static const std::vector<DropdownMenuState*>& registry();
 
 signals:
@@ -75,8 +86,13 @@ class DropdownRules : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // Some menu is open: the frame's Escape shortcut stands back, so Escape
+    // closes the menu first.
+    Q_PROPERTY(bool anyMenuOpen READ anyMenuOpen NOTIFY anyMenuOpenChanged)
 public:
-    using QObject::QObject;
+    explicit DropdownRules(QObject* parent = nullptr);
+
+    bool anyMenuOpen() const { return DropdownMenuState::anyMenuOpen(); }
 
     static constexpr const char* kPlaceholder = "请选择";
 
@@ -101,6 +117,9 @@ public:
     // Items are maps {value, text}: the first whose value equals `value`, or -1.
     Q_INVOKABLE static int indexOfValue(const QVariantList& items, const QVariant& value);
     Q_INVOKABLE static QStringList itemTexts(const QVariantList& items);
+
+signals:
+    void anyMenuOpenChanged();
 };
 
 } // namespace qelmor::app

@@ -181,6 +181,8 @@ Item {
         padding: 4
         modal: true
         dim: false
+        // The open list takes keyboard focus, so Escape closes it.
+        focus: true
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
         onClosed: menuState.closeMenu()
 

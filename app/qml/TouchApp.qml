@@ -45,11 +45,12 @@ Item {
         }
     }
 
-    // Escape and Alt+Left close the pushed page on top (the home page stays).
+    // Escape and Alt+Left close the pushed page on top (the home page stays);
+    // while a dropdown is open, Escape is its own (it closes the menu).
     Shortcut {
         objectName: "backShortcut"
         sequences: ["Esc", "Alt+Left"]
-        enabled: AppPages.routes.length > 1
+        enabled: AppPages.routes.length > 1 && !DropdownRules.anyMenuOpen
         onActivated: AppPages.back()
     }
 

@@ -244,6 +244,32 @@ TEST_F(FrameKeyboardTest, EnterAndSpaceActivateEscapeAndAltLeftGoBack) {
     EXPECT_EQ(pages()->routes(), QStringList{"/home"});
 }
 
+TEST_F(FrameKeyboardTest, EscapeClosesAnOpenDropdownBeforeItClosesThePage) {
+    load();
+    ASSERT_TRUE(pages()->toNamed("/language"));
+    waitForRoutes(2);
+    QQmlComponent component(view->engine());
+    component.setData("import Qelmor\nCustomDropdownMenu { x: 300; y: 200; label: \"Rotation\"; value: 0;"
+                      " items: [{ value: 0, text: \"0\" }, { value: 90, text: \"90\" }] }",
+                      QUrl());
+    std::unique_ptr<QObject> created(component.create());
+    auto* menu = qobject_cast<QQuickItem*>(created.get());
+    ASSERT_NE(menu, nullptr) << qPrintable(component.errorString());
+    menu->setParentItem(item("languagePage"));
+    settle();
+    click(findItem(menu, "dropdownButton"));
+    ASSERT_TRUE(menu->property("open").toBool());
+    QObject* popup = menu->findChild<QObject*>(QStringLiteral("dropdownPopup"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }));
+
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->property("open").toBool(); }));
+    EXPECT_EQ(pages()->routes(), (QStringList{"/home", "/language"}));
+    created.reset();
+    press(Qt::Key_Escape);
+    EXPECT_EQ(pages()->routes(), QStringList{"/home"});
+}
+
 TEST_F(FrameKeyboardTest, EveryControlHasARoleANameAndAHandPointer) {
     load();
     struct Expected {
