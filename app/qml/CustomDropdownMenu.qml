@@ -159,6 +159,7 @@ Item {
                 designUnits: false
                 rotation: control.open ? 180 : 0
                 Behavior on rotation {
+                    enabled: AppTheme.animations
                     NumberAnimation {
                         duration: 200
                     }
@@ -194,14 +195,14 @@ Item {
                 property: "opacity"
                 from: 0
                 to: 1
-                duration: 200
+                duration: AppTheme.animations ? 200 : 0
                 easing.type: Easing.InOutQuad
             }
             NumberAnimation {
                 property: "slideOffset"
                 from: -0.1 * popup.height
                 to: 0
-                duration: 200
+                duration: AppTheme.animations ? 200 : 0
                 easing.type: Easing.InOutQuad
             }
         }
@@ -210,14 +211,14 @@ Item {
                 property: "opacity"
                 from: 1
                 to: 0
-                duration: 200
+                duration: AppTheme.animations ? 200 : 0
                 easing.type: Easing.InOutQuad
             }
             NumberAnimation {
                 property: "slideOffset"
                 from: 0
                 to: -0.1 * popup.height
-                duration: 200
+                duration: AppTheme.animations ? 200 : 0
                 easing.type: Easing.InOutQuad
             }
         }
