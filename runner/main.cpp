@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <iterator>
 
 #ifdef QELMOR_HAVE_SIM_CONTROL
 #include "platform/windows/sim/control.h"
@@ -50,14 +51,59 @@ std::vector<std::string> commandLineArguments(int argc, char* argv[]) {
 #endif
 }
 
-void reportFirstFrame(QQuickWindow* window, bool offscreen) {
+// Start-up checks and timing runs (the Windows GUI lane, benchmarks) start
+// the program with QELMOR_EXIT_AFTER_FIRST_FRAME set: it quits by itself once
+// the first frame is shown, writing that frame to QELMOR_FIRST_FRAME_PNG when given.
+struct FirstFrameReport {
+    bool offscreen = false;
+    bool exitAfterFirstFrame = false;
+    QString screenshotPath;
+};
+
+FirstFrameReport firstFrameReportFromEnvironment(bool offscreen) {
+    FirstFrameReport report;
+    report.offscreen = offscreen;
+    report.exitAfterFirstFrame = !qEnvironmentVariableIsEmpty("QELMOR_EXIT_AFTER_FIRST_FRAME");
+    report.screenshotPath = qEnvironmentVariable("QELMOR_FIRST_FRAME_PNG");
+    if (report.screenshotPath.isEmpty() && offscreen)
+        report.screenshotPath = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                                    .filePath(QStringLiteral("qelmor-first-frame.png"));
+    return report;
+}
+
+#ifdef Q_OS_WIN
+// The window as Windows has it: title and outer rectangle in physical pixels.
+void printNativeWindow(QQuickWindow* window) {
+    const HWND handle = reinterpret_cast<HWND>(window->winId());
+    wchar_t title[256] = {};
+    const int length = GetWindowTextW(handle, title, static_cast<int>(std::size(title)));
+    RECT rect{};
+    if (GetWindowRect(handle, &rect) == FALSE) return;
+    std::printf("QELMOR: window \"%s\" at %ld,%ld size %ldx%ld\n",
+                qPrintable(QString::fromWCharArray(title, length)), rect.left, rect.top,
+                rect.right - rect.left, rect.bottom - rect.top);
+}
+#endif
+
+void reportFirstFrame(QQuickWindow* window, const FirstFrameReport& report) {
+    // The line marks the frame for whoever watches the output: flushed at once.
     std::printf("QELMOR: first frame ready\n");
-    if (offscreen) {
-        const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                                 .filePath(QStringLiteral("qelmor-first-frame.png"));
-        if (window->grabWindow().save(path)) {
-            std::printf("QELMOR: first-frame screenshot written to %s\n", qPrintable(path));
-        }
+    std::fflush(stdout);
+#ifdef Q_OS_WIN
+    printNativeWindow(window);
+#endif
+    if (!report.screenshotPath.isEmpty()) {
+        if (window->grabWindow().save(report.screenshotPath))
+            std::printf("QELMOR: first-frame screenshot written to %s\n", qPrintable(report.screenshotPath));
+        else
+            std::printf("QELMOR: first-frame screenshot could not be written to %s\n",
+                        qPrintable(report.screenshotPath));
+    }
+    if (report.exitAfterFirstFrame) {
+        std::printf("QELMOR: exiting after the first frame\n");
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
+    } else if (report.offscreen) {
         std::printf("QELMOR: running offscreen; press Ctrl+C to quit\n");
     }
     std::fflush(stdout);
@@ -93,7 +139,9 @@ int main(int argc, char* argv[]) {
     options.revealAtFirstFrame = false;
     qelmor::runner::RunnerHost host(std::move(options));
     QObject::connect(&host, &qelmor::runner::RunnerHost::firstFrameReady, &host,
-                     [&host, offscreen] { reportFirstFrame(host.window(), offscreen); });
+                     [&host, report = firstFrameReportFromEnvironment(offscreen)] {
+                         reportFirstFrame(host.window(), report);
+                     });
     // The composition root: the app's services on the hub's app side, and
     // app logic's scheduler on this event loop.
     qelmor::app::AppRoot root(host.appMessenger());
