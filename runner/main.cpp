@@ -79,9 +79,15 @@ void printNativeWindow(QQuickWindow* window) {
     const int length = GetWindowTextW(handle, title, static_cast<int>(std::size(title)));
     RECT rect{};
     if (GetWindowRect(handle, &rect) == FALSE) return;
-    std::printf("QELMOR: window \"%s\" at %ld,%ld size %ldx%ld\n",
+    // A shared icon loaded again is the same handle.
+    const HANDLE programIcon =
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(qelmor::runner::win32::kProgramIconResource),
+                   IMAGE_ICON, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED);
+    const bool hasProgramIcon = programIcon != nullptr && GetClassLongPtrW(handle, GCLP_HICON) ==
+                                                              reinterpret_cast<ULONG_PTR>(programIcon);
+    std::printf("QELMOR: window \"%s\" at %ld,%ld size %ldx%ld, %s the program icon\n",
                 qPrintable(QString::fromWCharArray(title, length)), rect.left, rect.top,
-                rect.right - rect.left, rect.bottom - rect.top);
+                rect.right - rect.left, rect.bottom - rect.top, hasProgramIcon ? "with" : "without");
 }
 #endif
 

@@ -94,6 +94,9 @@ bool RunnerHost::start() {
     window_->setVisible(false);
     window_->setTitle(QStringLiteral("QELMOR"));
     placeWindow();
+#ifdef Q_OS_WIN
+    win32::useProgramIcon(reinterpret_cast<void*>(window_->winId()));
+#endif
     applyTitleBarTheme();
     installDisplayChangeSource();
 

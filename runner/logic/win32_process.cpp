@@ -75,6 +75,23 @@ void applyDwmAttributes(void* window, const std::vector<DwmAttribute>& attribute
     }
 }
 
+bool useProgramIcon(void* window) {
+    const HINSTANCE program = GetModuleHandleW(nullptr);
+    // LR_SHARED at the system sizes: the system owns the icons and frees them with the program.
+    const auto load = [program](int widthMetric, int heightMetric) {
+        return static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(kProgramIconResource), IMAGE_ICON,
+                                             GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric),
+                                             LR_SHARED));
+    };
+    const HICON largeIcon = load(SM_CXICON, SM_CYICON);
+    const HICON smallIcon = load(SM_CXSMICON, SM_CYSMICON);
+    if (largeIcon == nullptr || smallIcon == nullptr) return false;
+    const HWND handle = static_cast<HWND>(window);
+    SetClassLongPtrW(handle, GCLP_HICON, reinterpret_cast<LONG_PTR>(largeIcon));
+    SetClassLongPtrW(handle, GCLP_HICONSM, reinterpret_cast<LONG_PTR>(smallIcon));
+    return true;
+}
+
 void setCloaked(void* window, bool cloaked) {
     const BOOL value = cloaked ? TRUE : FALSE;
     (void)DwmSetWindowAttribute(static_cast<HWND>(window), kDwmCloak, &value, sizeof value);

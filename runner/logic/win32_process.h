@@ -33,6 +33,13 @@ bool placeWindow(void* window, const WindowRect& rect);
 // do not know an attribute simply refuse it).
 void applyDwmAttributes(void* window, const std::vector<DwmAttribute>& attributes);
 
+// The program's icon group (resource 101 of the .exe), large and small, as
+// the window's class icon: Qt gives its window class an icon only when the
+// resources hold one named IDI_ICON1. False, changing nothing, when the
+// program has no such icon.
+constexpr int kProgramIconResource = 101;
+bool useProgramIcon(void* window);
+
 // DWMWA_CLOAK: a cloaked window is composed but not shown, so it can render
 // its first frame before the user sees it.
 void setCloaked(void* window, bool cloaked);

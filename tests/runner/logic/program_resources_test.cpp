@@ -1,5 +1,8 @@
 // The program's resources as Windows reads them from a module that carries
 // them (this test executable is built with the program's .rc).
+// The window-class test needs an X server under Wine, as every window does.
+#include "runner/logic/win32_process.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -76,4 +79,28 @@ TEST(ProgramResources, ManifestRunsAsInvokerPerMonitorV2OnWindows10And11) {
     EXPECT_NE(manifest.find(R"(level="asInvoker" uiAccess="false")"), std::string::npos);
     EXPECT_NE(manifest.find(">PerMonitorV2<"), std::string::npos);
     EXPECT_NE(manifest.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string::npos);
+}
+
+TEST(ProgramResources, IconGroup101BecomesTheWindowClassIcon) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"QelmorProgramIconTestWindow";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"QELMOR", WS_OVERLAPPEDWINDOW, 0, 0, 100,
+                                  100, nullptr, nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(window, nullptr) << "CreateWindowExW failed: " << GetLastError();
+    EXPECT_EQ(GetClassLongPtrW(window, GCLP_HICON), 0u);
+
+    EXPECT_TRUE(qelmor::runner::win32::useProgramIcon(window));
+    const HANDLE large = LoadImageW(windowClass.hInstance, MAKEINTRESOURCEW(101), IMAGE_ICON,
+                                    GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED);
+    const HANDLE smallIcon =
+        LoadImageW(windowClass.hInstance, MAKEINTRESOURCEW(101), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                   GetSystemMetrics(SM_CYSMICON), LR_SHARED);
+    EXPECT_EQ(GetClassLongPtrW(window, GCLP_HICON), reinterpret_cast<ULONG_PTR>(large));
+    EXPECT_EQ(GetClassLongPtrW(window, GCLP_HICONSM), reinterpret_cast<ULONG_PTR>(smallIcon));
+
+    DestroyWindow(window);
+    UnregisterClassW(windowClass.lpszClassName, windowClass.hInstance);
 }
