@@ -3,7 +3,9 @@
 #include "app/core/tasks.h"
 #include "app/frame/app_root.h"
 #include "app/startup.h"
+#include "engine/method_channel.h"
 #include "runner/logic/command_line.h"
+#include "runner/logic/display_mode_channel.h"
 #include "runner/runner_host.h"
 
 #include <QDir>
@@ -13,6 +15,8 @@
 
 #include <cstdio>
 #include <iterator>
+#include <string>
+#include <variant>
 
 #ifdef QELMOR_HAVE_SIM_CONTROL
 #include "platform/windows/sim/control.h"
@@ -53,7 +57,8 @@ std::vector<std::string> commandLineArguments(int argc, char* argv[]) {
 
 // Start-up checks and timing runs (the Windows GUI lane, benchmarks) start
 // the program with QELMOR_EXIT_AFTER_FIRST_FRAME set: it quits by itself once
-// the first frame is shown, writing that frame to QELMOR_FIRST_FRAME_PNG when given.
+// the first frame is shown and the display-mode channel has answered one
+// call, writing that frame to QELMOR_FIRST_FRAME_PNG when given.
 struct FirstFrameReport {
     bool offscreen = false;
     bool exitAfterFirstFrame = false;
@@ -105,14 +110,34 @@ void reportFirstFrame(QQuickWindow* window, const FirstFrameReport& report) {
             std::printf("QELMOR: first-frame screenshot could not be written to %s\n",
                         qPrintable(report.screenshotPath));
     }
-    if (report.exitAfterFirstFrame) {
+    if (report.offscreen && !report.exitAfterFirstFrame)
+        std::printf("QELMOR: running offscreen; press Ctrl+C to quit\n");
+    std::fflush(stdout);
+}
+
+std::string describeReply(const qelmor::engine::MethodReply& reply) {
+    if (const auto* value = std::get_if<qelmor::engine::EncodableValue>(&reply)) {
+        if (value->isNull()) return "null";
+        if (value->is<std::string>()) return "\"" + value->get<std::string>() + "\"";
+        return "a value";
+    }
+    if (const auto* error = std::get_if<qelmor::engine::ErrorReply>(&reply))
+        return "error " + error->code + ": " + error->message;
+    return "not implemented";
+}
+
+// The last step before quitting after the first frame: one call on the
+// display-mode channel, as the app makes it, so a start-up check sees the
+// runner's channel answer from the platform thread. The engine always replies.
+void quitOnceTheDisplayModeChannelAnswers(qelmor::engine::BinaryMessenger& appMessenger) {
+    qelmor::engine::MethodChannel channel(appMessenger, qelmor::runner::kDisplayModeChannelName);
+    channel.invokeMethod("getDisplayMode", {}, [](qelmor::engine::MethodReply reply) {
+        std::printf("QELMOR: display-mode channel answered %s\n", describeReply(reply).c_str());
         std::printf("QELMOR: exiting after the first frame\n");
+        std::fflush(stdout);
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                                   Qt::QueuedConnection);
-    } else if (report.offscreen) {
-        std::printf("QELMOR: running offscreen; press Ctrl+C to quit\n");
-    }
-    std::fflush(stdout);
+    });
 }
 
 } // namespace
@@ -147,6 +172,8 @@ int main(int argc, char* argv[]) {
     QObject::connect(&host, &qelmor::runner::RunnerHost::firstFrameReady, &host,
                      [&host, report = firstFrameReportFromEnvironment(offscreen)] {
                          reportFirstFrame(host.window(), report);
+                         if (report.exitAfterFirstFrame)
+                             quitOnceTheDisplayModeChannelAnswers(host.appMessenger());
                      });
     // The composition root: the app's services on the hub's app side, and
     // app logic's scheduler on this event loop.
