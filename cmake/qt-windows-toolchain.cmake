@@ -1,7 +1,7 @@
 # Cross-build of the whole program (Qt GUI included) for 64-bit Windows with
 # MinGW-w64, against a Qt for Windows built with the same compilers.
 #
-# QELMOR_QT_WINDOWS (cache variable or environment variable) names that Qt:
+# QELMOR_QT_WINDOWS (cache variable, e.g. -D; else the environment variable) names that Qt:
 #   - a folder: the installed Qt prefix (holding bin/, lib/cmake/Qt6, plugins/, qml/), used as it is;
 #   - an archive (.tar.xz, .tar.gz, .tar.zst, .zip) of such a prefix: unpacked once into
 #     <build folder>/qt-windows and unpacked again only when the archive changes.
