@@ -131,13 +131,14 @@ std::string describeReply(const qelmor::engine::MethodReply& reply) {
 // runner's channel answer from the platform thread. The engine always replies.
 void quitOnceTheDisplayModeChannelAnswers(qelmor::engine::BinaryMessenger& appMessenger) {
     qelmor::engine::MethodChannel channel(appMessenger, qelmor::runner::kDisplayModeChannelName);
-    channel.invokeMethod("getDisplayMode", {}, [](qelmor::engine::MethodReply reply) {
-        std::printf("QELMOR: display-mode channel answered %s\n", describeReply(reply).c_str());
-        std::printf("QELMOR: exiting after the first frame\n");
-        std::fflush(stdout);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
-                                  Qt::QueuedConnection);
-    });
+    channel.invokeMethod(
+        qelmor::contracts::display_mode::method::kGetDisplayMode, {}, [](qelmor::engine::MethodReply reply) {
+            std::printf("QELMOR: display-mode channel answered %s\n", describeReply(reply).c_str());
+            std::printf("QELMOR: exiting after the first frame\n");
+            std::fflush(stdout);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                      Qt::QueuedConnection);
+        });
 }
 
 } // namespace
