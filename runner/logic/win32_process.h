@@ -34,9 +34,9 @@ bool placeWindow(void* window, const WindowRect& rect);
 void applyDwmAttributes(void* window, const std::vector<DwmAttribute>& attributes);
 
 // The program's icon group (resource 101 of the .exe), large and small, as
-// the window's class icon: Qt gives its window class an icon only when the
-// resources hold one named IDI_ICON1. False, changing nothing, when the
-// program has no such icon.
+// the window's class icon: Qt's window class takes the program's icon only
+// from a resource named IDI_ICON1 and shows Windows' generic one otherwise.
+// False, changing nothing, when the program has no such icon.
 constexpr int kProgramIconResource = 101;
 bool useProgramIcon(void* window);
 
