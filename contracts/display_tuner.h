@@ -63,6 +63,8 @@ inline constexpr const char* kColorProfileFailed = "color_profile_failed";
 
 inline constexpr const char* kDisplayIdRequired = "displayId is required";
 inline constexpr const char* kModeArgumentsRequired = "displayId, width, and height are required";
+// The change's own refusal of a size no display takes (under resolution_failed).
+inline constexpr const char* kSizeNotPositive = "width and height must be positive";
 // Followed by the Win32 error suffix.
 inline constexpr const char* kCurrentSettingsUnreadable = "Unable to read current display settings";
 } // namespace error

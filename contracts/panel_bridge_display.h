@@ -59,6 +59,10 @@ inline constexpr const char* kVcpCodeRequired = "vcpCode is required";
 inline constexpr const char* kVcpCodeAndValueRequired = "vcpCode and value are required";
 inline constexpr const char* kDisplayIdAndRotationRequired = "displayId and rotation are required";
 inline constexpr const char* kDisplayIdAndScaleRequired = "displayId and scalePercent are required";
+// The operations' own refusals of a value no display takes (under
+// rotation_failed and scale_failed).
+inline constexpr const char* kRotationNotAllowed = "Rotation must be one of 0, 90, 180, or 270";
+inline constexpr const char* kScaleNotSupported = "Unsupported display scale percentage";
 } // namespace error
 
 // MCCS code a rotation request reads when it names none: the companion

@@ -4,6 +4,7 @@
 // frequency become a mode map, which enumerated modes are listed, and what a
 // change request asks Windows for.
 
+#include "contracts/display_tuner.h"
 #include "engine/encodable_value.h"
 
 #include <cstdint>
@@ -58,7 +59,7 @@ struct ModeRequest {
     uint32_t fields = 0;               // replaces dmFields
 };
 
-inline constexpr const char* kSizeNotPositiveMessage = "width and height must be positive";
+inline constexpr const char* kSizeNotPositiveMessage = contracts::display_tuner::error::kSizeNotPositive;
 
 // The request for a width, height and optional refresh rate, or the failure
 // message when the size is not positive. The rate is rounded half away from

@@ -1,4 +1,6 @@
 #include "plugins/panel_bridge_plugin/active_paths.h"
+
+#include "contracts/panel_bridge_display.h"
 #include "plugins/panel_bridge_plugin/display_routines.h"
 #include "plugins/panel_bridge_plugin/display_scale.h"
 
@@ -64,7 +66,7 @@ Status PersistScaleStep(WindowsApi& windows, const std::u16string& monitorKey, i
 
 Status ApplyWindowsRotation(WindowsApi& windows, const DisplayRecord& record, int64_t degrees) {
     const auto orientation = OrientationForDegrees(degrees);
-    if (!orientation) return Status::failure("Rotation must be one of 0, 90, 180, or 270");
+    if (!orientation) return Status::failure(contracts::panel_bridge_display::error::kRotationNotAllowed);
     win::DisplayConfigApi& displayConfig = windows.displayConfig();
     win::DevMode mode;
     mode.dmSize = win::kDevModeSize;
@@ -85,7 +87,7 @@ Status ApplyWindowsRotation(WindowsApi& windows, const DisplayRecord& record, in
 
 Status ApplyDisplayScale(WindowsApi& windows, const DisplayRecord& record, int64_t percent) {
     const auto absoluteStep = AbsoluteScaleStep(percent);
-    if (!absoluteStep) return Status::failure("Unsupported display scale percentage");
+    if (!absoluteStep) return Status::failure(contracts::panel_bridge_display::error::kScaleNotSupported);
 
     win::DisplayConfigApi& displayConfig = windows.displayConfig();
     const ActivePaths active = QueryActivePaths(displayConfig);

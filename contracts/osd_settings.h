@@ -1,0 +1,221 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+// The monitor's OSD settings as the app speaks them: the numbered OSD
+// commands, their MCCS VCP codes, and the value mappings both ways (user
+// value → OSD value → VCP value when writing, VCP reading → user value when
+// reading). The dual-screen mode and top-screen rotation of the companion
+// monitor are here too. Free of Qt and of the engine, so the app's OSD
+// controller and the command line share one copy. Rounding is to the nearest
+// integer with halves away from zero, everywhere.
+namespace qelmor::contracts::osd_settings {
+
+// The OSD protocol's command numbers.
+enum class OsdCommand : int {
+    brightness = 1,
+    contrast = 2,
+    sharpness = 3,
+    lowBlueLight = 4,
+    colorMode = 5,
+    redGain = 6,
+    greenGain = 7,
+    blueGain = 8,
+    sceneMode = 9,
+    dynamicContrast = 10,
+    hdr = 11,
+    aspectRatio = 12,
+    factoryReset = 13,
+    volume = 14,
+    mute = 15,
+    osdLanguage = 16,
+};
+
+// MCCS VCP codes (VESA MCCS 2.2): luminance, contrast, select colour preset,
+// video gains, audio speaker volume, sharpness, audio mute. Commands without
+// a code are kept by the app and never sent over DDC/CI.
+constexpr std::optional<uint8_t> VcpCodeForOsdCommand(OsdCommand command) {
+    switch (command) {
+    case OsdCommand::brightness:
+        return 0x10;
+    case OsdCommand::contrast:
+        return 0x12;
+    case OsdCommand::sharpness:
+        return 0x87;
+    case OsdCommand::colorMode:
+        return 0x14;
+    case OsdCommand::redGain:
+        return 0x16;
+    case OsdCommand::greenGain:
+        return 0x18;
+    case OsdCommand::blueGain:
+        return 0x1A;
+    case OsdCommand::volume:
+        return 0x62;
+    case OsdCommand::mute:
+        return 0x8D;
+    default:
+        return std::nullopt;
+    }
+}
+
+constexpr int64_t RoundHalfAwayFromZero(double value) {
+    return value >= 0 ? static_cast<int64_t>(value + 0.5) : -static_cast<int64_t>(-value + 0.5);
+}
+
+constexpr int64_t Clamp(int64_t value, int64_t low, int64_t high) {
+    return value < low ? low : (value > high ? high : value);
+}
+
+constexpr double Clamp(double value, double low, double high) {
+    return value < low ? low : (value > high ? high : value);
+}
+
+// --- Colour mode (command 5, VCP 0x14) ---------------------------------------
+
+enum class ColorMode { srgb, warm, cool, custom };
+
+// MCCS colour presets: sRGB 1, 6500 K 5, 9300 K 8, user 1 = 11.
+inline constexpr int64_t kUserColorPreset = 11;
+
+// The OSD protocol's value of a colour mode.
+constexpr int64_t ColorModeToDevice(ColorMode mode) {
+    switch (mode) {
+    case ColorMode::srgb:
+        return 4;
+    case ColorMode::warm:
+        return 2;
+    case ColorMode::cool:
+        return 1;
+    case ColorMode::custom:
+        break;
+    }
+    return 5;
+}
+
+// The OSD colour value as an MCCS preset; anything unknown is the user preset.
+constexpr int64_t HidColorPresetToDdcCi(int64_t osdValue) {
+    switch (osdValue) {
+    case 4:
+        return 1;
+    case 2:
+        return 5;
+    case 1:
+        return 8;
+    default:
+        return kUserColorPreset;
+    }
+}
+
+// The colour mode an MCCS preset reading shows.
+constexpr ColorMode DdcCiColorPresetToColorMode(int64_t preset) {
+    if (preset == 1) return ColorMode::srgb;
+    if (preset >= 3 && preset <= 5) return ColorMode::warm;
+    if (preset >= 6 && preset <= 10) return ColorMode::cool;
+    return ColorMode::custom;
+}
+
+// --- Writing: user value → OSD value → VCP value -------------------------------
+
+// Brightness, contrast and volume: 0 … 100.
+constexpr int64_t PercentToDevice(int64_t value) {
+    return Clamp(value, int64_t{0}, int64_t{100});
+}
+
+// Sharpness: 0 … 4.
+constexpr int64_t SharpnessToDevice(int64_t value) {
+    return Clamp(value, int64_t{0}, int64_t{4});
+}
+
+// An RGB gain in percent as the OSD protocol carries it: 0 … 255.
+constexpr int64_t UiColorToDevice(double level) {
+    return RoundHalfAwayFromZero(Clamp(level, 0.0, 100.0) / 100.0 * 255.0);
+}
+
+constexpr int64_t MuteToDevice(bool muted) {
+    return muted ? 1 : 0;
+}
+
+// The VCP value written for an OSD command's value: colour presets become
+// MCCS presets, gains go back to percent, the rest is passed unchanged.
+constexpr int64_t NormalizeDdcCiWriteValue(OsdCommand command, int64_t osdValue) {
+    switch (command) {
+    case OsdCommand::colorMode:
+        return HidColorPresetToDdcCi(osdValue);
+    case OsdCommand::redGain:
+    case OsdCommand::greenGain:
+    case OsdCommand::blueGain:
+        return Clamp(RoundHalfAwayFromZero(static_cast<double>(Clamp(osdValue, int64_t{0}, int64_t{255})) /
+                                           255.0 * 100.0),
+                     int64_t{0}, int64_t{100});
+    default:
+        return osdValue;
+    }
+}
+
+// --- Reading: VCP current value c and maximum m → user value ---------------
+
+// Percent of the maximum; a maximum under 1 or of exactly 100 means c is
+// already a percentage.
+constexpr int64_t ScaleDdcCiValueToPercent(int64_t current, int64_t maximum) {
+    if (maximum < 1 || maximum == 100) return Clamp(current, int64_t{0}, int64_t{100});
+    return Clamp(RoundHalfAwayFromZero(static_cast<double>(current) / static_cast<double>(maximum) * 100.0),
+                 int64_t{0}, int64_t{100});
+}
+
+// Sharpness on the OSD's 0 … 4 scale.
+constexpr int64_t SharpnessFromDdcCi(int64_t current, int64_t maximum) {
+    const int64_t value =
+        maximum < 5 ? current
+                    : RoundHalfAwayFromZero(static_cast<double>(current) / static_cast<double>(maximum) * 4.0);
+    return Clamp(value, int64_t{0}, int64_t{4});
+}
+
+constexpr bool MutedFromDdcCi(int64_t current) {
+    return current != 0;
+}
+
+// --- Companion monitor: dual-screen mode and top-screen rotation ------------
+
+// The companion monitor's identity (packed "GWD", product 0x4140); the
+// dual-screen and top-rotation settings address it.
+inline constexpr int64_t kCompanionVendorId = 7908;
+inline constexpr int64_t kCompanionProductId = 16704;
+// The portrait panel ("XXX", product 3), always at 90 degrees.
+inline constexpr int64_t kPortraitPanelVendorId = 25368;
+inline constexpr int64_t kPortraitPanelProductId = 3;
+
+// Manufacturer-specific VCP codes of the companion monitor.
+inline constexpr uint8_t kDualScreenModeVcpCode = 0xAB;
+inline constexpr uint8_t kScreenRotationVcpCode = 0xAA;
+
+enum class DualScreenMode { mirror, cascade, extend };
+
+constexpr int64_t DualScreenModeToDevice(DualScreenMode mode) {
+    return static_cast<int64_t>(mode);
+}
+
+constexpr std::optional<DualScreenMode> DualScreenModeFromDevice(int64_t value) {
+    if (value == 0) return DualScreenMode::mirror;
+    if (value == 1) return DualScreenMode::cascade;
+    if (value == 2) return DualScreenMode::extend;
+    return std::nullopt;
+}
+
+enum class ScreenRotation { automatic, rotate180, off };
+
+constexpr int64_t ScreenRotationToDevice(ScreenRotation rotation) {
+    return static_cast<int64_t>(rotation);
+}
+
+// The monitor may answer the rotation in degrees (180) as well.
+constexpr std::optional<ScreenRotation> ScreenRotationFromDevice(int64_t value) {
+    if (value == 0) return ScreenRotation::automatic;
+    if (value == 1 || value == 180) return ScreenRotation::rotate180;
+    if (value == 2) return ScreenRotation::off;
+    return std::nullopt;
+}
+
+} // namespace qelmor::contracts::osd_settings

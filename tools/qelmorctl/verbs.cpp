@@ -1,0 +1,850 @@
+#include "tools/qelmorctl/verbs.h"
+
+#include "contracts/display_lookup.h"
+#include "contracts/display_mode.h"
+#include "contracts/display_tuner.h"
+#include "contracts/osd_settings.h"
+#include "contracts/panel_bridge_display.h"
+#include "platform/windows/last_error.h"
+#include "platform/windows/text.h"
+#include "platform/windows/windows_api.h"
+#include "plugins/common/monitor_identity.h"
+#include "tools/qelmorctl/native_session.h"
+#include "tools/qelmorctl/output.h"
+#include "tools/qelmorctl/settings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+
+namespace qelmor::ctl {
+
+namespace {
+
+using engine::EncodableList;
+using engine::EncodableMap;
+using engine::EncodableValue;
+namespace pb = contracts::panel_bridge_display;
+namespace tuner = contracts::display_tuner;
+namespace dm = contracts::display_mode;
+namespace lookup = contracts::display_lookup;
+namespace osd = contracts::osd_settings;
+
+// --- Hints: what to do next, per error class ------------------------------------
+
+constexpr const char* kListHint = "Run `qelmorctl list` for the attached displays and their ids.";
+constexpr const char* kDdcCiTargetHint =
+    "DDC/CI addresses a monitor other than the main display: connect one, or name it with --display ID "
+    "or --model NAME (`qelmorctl list` shows both).";
+constexpr const char* kDdcCiHint = "Check that DDC/CI is switched on in the monitor's own menu and that the "
+                                   "cable, dock or adapter passes it through, then try again.";
+constexpr const char* kReadBackHint =
+    "The monitor accepted the write but kept its value: it may not offer this setting in its current mode "
+    "or may be locked in its own menu. Pass --no-verify to skip the check.";
+
+EncodableValue Key(const char* name) {
+    return EncodableValue(name);
+}
+
+EncodableMap Map(std::initializer_list<std::pair<const char*, EncodableValue>> entries) {
+    EncodableMap map;
+    for (const auto& [key, value] : entries)
+        map[Key(key)] = value;
+    return map;
+}
+
+const EncodableValue* Find(const EncodableValue& map, const char* key) {
+    return map.find(key);
+}
+
+std::optional<int64_t> IntegerOf(const EncodableValue& map, const char* key) {
+    const EncodableValue* value = Find(map, key);
+    return value ? value->asInteger() : std::nullopt;
+}
+
+std::string TextOf(const EncodableValue& map, const char* key) {
+    const EncodableValue* value = Find(map, key);
+    const auto* text = value ? value->getIf<std::string>() : nullptr;
+    return text ? *text : std::string();
+}
+
+std::string Hex(int64_t code) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%02llX", static_cast<unsigned long long>(code));
+    return text;
+}
+
+Failure BadArguments(std::string message, std::string hint) {
+    return Failure{kExitBadArguments, lookup::kBadArgs, std::move(message), std::move(hint)};
+}
+
+Failure UsageFailure(const Verb& verb, const std::string& message) {
+    return BadArguments(message, "Usage: qelmorctl " + std::string(verb.usage) + " (see `qelmorctl " +
+                                     std::string(verb.name) + " --help`).");
+}
+
+// A channel error as an exit code. The plug-ins' refusals of a value no
+// display takes are argument errors, whatever code they come under.
+Failure FromChannelError(const engine::ErrorReply& error, const std::string& hint) {
+    const bool refusedValue = error.message == pb::error::kRotationNotAllowed ||
+                              error.message == pb::error::kScaleNotSupported ||
+                              error.message == tuner::error::kSizeNotPositive;
+    int exitCode = kExitFailed;
+    std::string next = hint;
+    if (error.code == lookup::kBadArgs || error.code == dm::error::kInvalidArguments || refusedValue) {
+        exitCode = kExitBadArguments;
+        next = "Run the verb with --help for the values it takes.";
+    } else if (error.code == lookup::kDisplayNotFound) {
+        exitCode = kExitDisplayNotFound;
+    } else if (error.code == pb::error::kDdcCiReadFailed || error.code == pb::error::kDdcCiWriteFailed) {
+        exitCode = kExitDdcCiFailed;
+        next = kDdcCiHint;
+    } else if (error.code == lookup::kRotationFailed || error.code == pb::error::kScaleFailed ||
+               error.code == tuner::error::kResolutionFailed ||
+               error.code == tuner::error::kDisplaySettingsFailed ||
+               error.code == tuner::error::kColorProfileFailed) {
+        exitCode = kExitWindowsRefused;
+    }
+    return Failure{exitCode, error.code, error.message, next};
+}
+
+// One channel call: the success value, or the failure it deserves.
+// `notFoundHint` is what a display_not_found answer should suggest.
+EncodableValue Call(Context& context, const char* channel, const char* method, EncodableMap arguments,
+                    const std::string& notFoundHint = kListHint) {
+    const auto reply = context.session.call(channel, method, EncodableValue(std::move(arguments)));
+    if (!reply) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(context.session.timeout()).count();
+        throw Failure{kExitFailed, "timeout",
+                      std::string(method) + " did not answer within " + std::to_string(seconds) + " s",
+                      "A monitor or Windows is slow to answer: try again, or allow longer with --timeout SECONDS."};
+    }
+    if (const auto* error = std::get_if<engine::ErrorReply>(&*reply)) throw FromChannelError(*error, notFoundHint);
+    if (std::holds_alternative<engine::NotImplementedReply>(*reply))
+        throw Failure{kExitFailed, "not_implemented",
+                      std::string(channel) + " does not serve " + method + " in this build",
+                      "This build lacks the plug-in; use a complete build."};
+    return std::get<EncodableValue>(*reply);
+}
+
+void Emit(Context& context, EncodableMap result, const std::function<void(std::ostream&)>& text) {
+    if (context.options.json) {
+        result[Key("ok")] = EncodableValue(true);
+        context.out << ToJson(EncodableValue(std::move(result))) << '\n';
+    } else {
+        text(context.out);
+    }
+}
+
+void ExpectWords(const Verb& verb, const Options& options, std::size_t least, std::size_t most) {
+    if (options.words.size() < least) throw UsageFailure(verb, "missing arguments");
+    if (options.words.size() > most) throw UsageFailure(verb, "too many arguments");
+}
+
+// --- Displays --------------------------------------------------------------------
+
+EncodableList ListDisplays(Context& context) {
+    const EncodableValue reply = Call(context, pb::kChannel, pb::method::kGetWindowsDisplayInfo, {});
+    const auto* list = reply.getIf<EncodableList>();
+    if (list == nullptr)
+        throw Failure{kExitFailed, "malformed_reply", "the display list came back as " + engine::describe(reply),
+                      ""};
+    return *list;
+}
+
+// The PnP hardware id (three letters, four hex digits) of an identity, as
+// `--model` takes it; empty when either half is unknown.
+std::string ModelName(const EncodableValue& display) {
+    const auto vendor = IntegerOf(display, lookup::kVendorId);
+    const auto product = IntegerOf(display, lookup::kProductId);
+    if (!vendor || !product || *vendor < 0 || *vendor > 0x7FFF || *product < 0 || *product > 0xFFFF) return {};
+    std::string name;
+    for (int shift : {10, 5, 0}) {
+        const int letter = static_cast<int>((*vendor >> shift) & 0x1F);
+        if (letter < 1 || letter > 26) return {};
+        name += static_cast<char>('A' + letter - 1);
+    }
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04llX", static_cast<unsigned long long>(*product));
+    return name + digits;
+}
+
+// `--model NAME`: a PnP hardware id, or the two models the app knows by role.
+std::pair<int64_t, int64_t> ParseModel(const std::string& text) {
+    if (text == "companion") return {osd::kCompanionVendorId, osd::kCompanionProductId};
+    if (text == "portrait") return {osd::kPortraitPanelVendorId, osd::kPortraitPanelProductId};
+    const auto identity = plugins::ParseHardwareId(platform::windows::Utf8ToUtf16(text));
+    if (!identity || !identity->vendorId || !identity->productId)
+        throw BadArguments("--model " + text + " is not a monitor model",
+                           "Give a PnP hardware id such as GWD4140 (three letters, four hex digits), or companion "
+                           "or portrait; `qelmorctl list` shows each display's model.");
+    return {*identity->vendorId, *identity->productId};
+}
+
+bool SameDeviceName(const std::string& deviceName, const std::string& reference) {
+    auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    const std::string device = lower(deviceName);
+    const std::string wanted = lower(reference);
+    return device == wanted || device == "\\\\.\\" + wanted;
+}
+
+// A display named on the command line: its displayId, or its device name
+// (DISPLAY2, \\.\DISPLAY2) looked up in the display list.
+int64_t ResolveDisplayId(Context& context, const std::string& reference) {
+    if (const auto id = ParseInteger(reference)) return *id;
+    for (const EncodableValue& display : ListDisplays(context))
+        if (SameDeviceName(TextOf(display, pb::key::kDeviceName), reference))
+            if (const auto id = IntegerOf(display, lookup::kDisplayId)) return *id;
+    throw Failure{kExitDisplayNotFound, lookup::kDisplayNotFound, "no attached display is " + reference, kListHint};
+}
+
+EncodableValue DisplaySummary(const EncodableValue& reply) {
+    EncodableMap display;
+    for (const char* key : {lookup::kDisplayId, pb::key::kDisplayName, pb::key::kDeviceName})
+        if (const EncodableValue* value = Find(reply, key)) display[Key(key)] = *value;
+    return EncodableValue(std::move(display));
+}
+
+std::string DisplayText(const EncodableValue& display) {
+    if (!display.is<EncodableMap>()) return "-";
+    const auto id = IntegerOf(display, lookup::kDisplayId);
+    return TextOf(display, pb::key::kDisplayName) + " (" + TextOf(display, pb::key::kDeviceName) +
+           ", displayId " + (id ? std::to_string(*id) : std::string("?")) + ")";
+}
+
+// The identifying arguments of a DDC/CI request. The plug-in falls back to
+// the first secondary display when an id or model matches nothing; a
+// command line must not write to another monitor than the one it named, so
+// a named display is checked against the list first.
+EncodableMap DdcCiTarget(Context& context, const Setting* setting) {
+    const Options& options = context.options;
+    EncodableMap arguments;
+    if (options.display) {
+        const int64_t id = ResolveDisplayId(context, *options.display);
+        const EncodableList displays = ListDisplays(context);
+        const bool attached = std::any_of(displays.begin(), displays.end(), [id](const EncodableValue& display) {
+            return IntegerOf(display, lookup::kDisplayId) == id;
+        });
+        if (!attached)
+            throw Failure{kExitDisplayNotFound, lookup::kDisplayNotFound,
+                          "no attached display has displayId " + std::to_string(id), kListHint};
+        arguments[Key(lookup::kDisplayId)] = EncodableValue(id);
+    }
+    std::optional<std::pair<int64_t, int64_t>> model;
+    if (options.model)
+        model = ParseModel(*options.model);
+    else if (!options.display && setting && setting->companionOnly)
+        model = std::pair{osd::kCompanionVendorId, osd::kCompanionProductId};
+    if (model) {
+        if (!options.display) {
+            const EncodableList displays = ListDisplays(context);
+            const bool attached =
+                std::any_of(displays.begin(), displays.end(), [&model](const EncodableValue& display) {
+                    const EncodableValue* isMain = Find(display, pb::key::kIsMain);
+                    return !(isMain && *isMain == EncodableValue(true)) &&
+                           IntegerOf(display, lookup::kVendorId) == model->first &&
+                           IntegerOf(display, lookup::kProductId) == model->second;
+                });
+            if (!attached)
+                throw Failure{kExitDisplayNotFound, lookup::kDisplayNotFound,
+                              "no secondary display is of model " +
+                                  (options.model ? *options.model : std::string("companion")),
+                              kListHint};
+        }
+        arguments[Key(lookup::kVendorId)] = EncodableValue(model->first);
+        arguments[Key(lookup::kProductId)] = EncodableValue(model->second);
+    }
+    return arguments;
+}
+
+// --- VCP features ------------------------------------------------------------------
+
+struct Reading {
+    EncodableValue reply;
+    int64_t current = 0;
+    int64_t maximum = 0;
+};
+
+Reading ReadFeature(Context& context, const EncodableMap& target, int64_t code) {
+    EncodableMap arguments = target;
+    arguments[Key(pb::key::kVcpCode)] = EncodableValue(code);
+    Reading reading;
+    reading.reply = Call(context, pb::kChannel, pb::method::kGetDdcCiVcpFeature, arguments, kDdcCiTargetHint);
+    reading.current = IntegerOf(reading.reply, pb::key::kCurrentValue).value_or(0);
+    reading.maximum = IntegerOf(reading.reply, pb::key::kMaximumValue).value_or(0);
+    return reading;
+}
+
+void WriteFeature(Context& context, const EncodableMap& target, int64_t code, int64_t value) {
+    EncodableMap arguments = target;
+    arguments[Key(pb::key::kVcpCode)] = EncodableValue(code);
+    arguments[Key(pb::key::kValue)] = EncodableValue(value);
+    const EncodableValue reply =
+        Call(context, pb::kChannel, pb::method::kSetDdcCiVcpFeature, arguments, kDdcCiTargetHint);
+    if (reply != EncodableValue(true))
+        throw Failure{kExitDdcCiFailed, pb::error::kDdcCiWriteFailed,
+                      "the write of VCP " + Hex(code) + " was answered " + engine::describe(reply), kDdcCiHint};
+}
+
+// The feature a `get`/`set` names: a setting, or a raw VCP code.
+struct Feature {
+    const Setting* setting = nullptr;
+    int64_t code = 0;
+};
+
+Feature ParseFeature(const Verb& verb, const std::string& word) {
+    if (const Setting* setting = FindSetting(word)) return {setting, setting->vcpCode};
+    if (const auto code = ParseInteger(word); code && *code >= 0) return {nullptr, *code};
+    throw UsageFailure(verb, "\"" + word + "\" is neither a VCP code nor a setting (" + SettingNames() + ")");
+}
+
+void GetFeature(Context& context, const Verb& verb, const Feature& feature) {
+    const EncodableMap target = DdcCiTarget(context, feature.setting);
+    const Reading reading = ReadFeature(context, target, feature.code);
+    EncodableMap result = Map({
+        {"display", DisplaySummary(reading.reply)},
+        {"vcpCode", EncodableValue(feature.code)},
+        {"currentValue", EncodableValue(reading.current)},
+        {"maximumValue", EncodableValue(reading.maximum)},
+        {"codeType", *Find(reading.reply, pb::key::kCodeType)},
+    });
+    EncodableValue value;
+    if (feature.setting) {
+        value = feature.setting->fromDevice(reading.current, reading.maximum);
+        result[Key("setting")] = EncodableValue(std::string(feature.setting->name));
+        result[Key("value")] = value;
+    }
+    (void)verb;
+    Emit(context, std::move(result), [&](std::ostream& out) {
+        std::vector<std::pair<std::string, std::string>> fields;
+        if (feature.setting) {
+            fields.emplace_back("setting", std::string(feature.setting->name));
+            fields.emplace_back("value", ValueText(value));
+        }
+        fields.emplace_back("vcp", Hex(feature.code) + " = " + std::to_string(reading.current) + " (maximum " +
+                                       std::to_string(reading.maximum) + ")");
+        fields.emplace_back("display", DisplayText(DisplaySummary(reading.reply)));
+        PrintFields(out, fields);
+    });
+}
+
+void SetFeature(Context& context, const Verb& verb, const Feature& feature, const std::string& word) {
+    const bool relative = !word.empty() && (word[0] == '+' || word[0] == '-');
+    std::optional<int64_t> delta;
+    if (relative) {
+        delta = ParseInteger(word);
+        if (!delta || (feature.setting && !feature.setting->numeric))
+            throw UsageFailure(verb, "\"" + word + "\" is no value for " +
+                                         (feature.setting ? std::string(feature.setting->name) : "a VCP code") +
+                                         (feature.setting ? " (" + std::string(feature.setting->values) + ")" : ""));
+    }
+    const EncodableMap target = DdcCiTarget(context, feature.setting);
+
+    EncodableValue previous;
+    EncodableValue value; // the setting's value as written, in its own units
+    int64_t written = 0;  // the VCP value sent
+    if (feature.setting) {
+        std::optional<EncodableValue> wanted;
+        if (delta) {
+            const Reading reading = ReadFeature(context, target, feature.code);
+            previous = EncodableValue(reading.current);
+            const auto current = feature.setting->fromDevice(reading.current, reading.maximum).asInteger();
+            wanted = EncodableValue(current.value_or(0) + *delta);
+        } else {
+            wanted = feature.setting->parse(word);
+        }
+        if (!wanted)
+            throw UsageFailure(verb, "\"" + word + "\" is no value for " + std::string(feature.setting->name) +
+                                         " (" + std::string(feature.setting->values) + ")");
+        const auto device = feature.setting->toDevice(*wanted);
+        written = device.vcpValue;
+        value = device.value;
+    } else if (delta) {
+        const Reading reading = ReadFeature(context, target, feature.code);
+        previous = EncodableValue(reading.current);
+        written = std::max<int64_t>(0, reading.current + *delta);
+        if (reading.maximum > 0) written = std::min(written, reading.maximum);
+    } else {
+        const auto absolute = ParseInteger(word);
+        if (!absolute) throw UsageFailure(verb, "\"" + word + "\" is not a whole number");
+        written = *absolute;
+    }
+
+    EncodableMap result = Map({{"vcpCode", EncodableValue(feature.code)},
+                               {"written", EncodableValue(written)},
+                               {"previous", previous},
+                               {"readBack", EncodableValue()},
+                               {"verified", EncodableValue(false)},
+                               {"display", EncodableValue()}});
+    if (feature.setting) {
+        result[Key("setting")] = EncodableValue(std::string(feature.setting->name));
+        result[Key("value")] = value;
+    }
+    // A gain only shows on the user colour preset: the app selects it before
+    // the first gain write of a session, and every run here is a session.
+    if (feature.setting && feature.setting->needsUserPreset) {
+        bool switched = true;
+        try {
+            WriteFeature(context, target, *osd::VcpCodeForOsdCommand(osd::OsdCommand::colorMode),
+                         osd::kUserColorPreset);
+        } catch (const Failure& failure) {
+            if (failure.exitCode != kExitDdcCiFailed) throw;
+            switched = false;
+            context.err << "qelmorctl: could not select the user colour preset (" << failure.message
+                        << "); writing the gain anyway\n";
+        }
+        result[Key("userPresetSelected")] = EncodableValue(switched);
+    }
+    WriteFeature(context, target, feature.code, written);
+
+    if (!context.options.noVerify) {
+        const Reading reading = ReadFeature(context, target, feature.code);
+        result[Key("readBack")] = EncodableValue(reading.current);
+        result[Key("display")] = DisplaySummary(reading.reply);
+        const bool same = feature.setting ? feature.setting->fromDevice(reading.current, reading.maximum) ==
+                                                feature.setting->fromDevice(written, reading.maximum)
+                                          : reading.current == written;
+        if (!same) {
+            result.erase(Key("verified"));
+            throw Failure{kExitDdcCiFailed, "readback_mismatch",
+                          "VCP " + Hex(feature.code) + " reads " + std::to_string(reading.current) + " after " +
+                              std::to_string(written) + " was written",
+                          kReadBackHint, result};
+        }
+        result[Key("verified")] = EncodableValue(true);
+    }
+    Emit(context, result, [&](std::ostream& out) {
+        std::vector<std::pair<std::string, std::string>> fields;
+        if (feature.setting) {
+            fields.emplace_back("setting", std::string(feature.setting->name));
+            fields.emplace_back("value", ValueText(value));
+        }
+        fields.emplace_back("vcp", Hex(feature.code) + " = " + std::to_string(written) +
+                                       (previous.isNull() ? "" : " (was " + NumberText(previous) + ")"));
+        fields.emplace_back("verified", context.options.noVerify ? "skipped (--no-verify)" : "read back");
+        if (const auto& display = result[Key("display")]; !display.isNull())
+            fields.emplace_back("display", DisplayText(display));
+        PrintFields(out, fields);
+    });
+}
+
+// --- Verbs ---------------------------------------------------------------------------
+
+void RunList(Context& context, const Verb& verb) {
+    ExpectWords(verb, context.options, 0, 0);
+    EncodableList displays = ListDisplays(context);
+    for (EncodableValue& display : displays) {
+        const std::string model = ModelName(display);
+        display.get<EncodableMap>()[Key("model")] = model.empty() ? EncodableValue() : EncodableValue(model);
+    }
+    Emit(context, Map({{"displays", EncodableValue(displays)}}), [&](std::ostream& out) {
+        std::vector<std::vector<std::string>> rows{
+            {"ID", "DEVICE", "NAME", "POSITION", "SIZE", "ROTATION", "MAIN", "MODEL"}};
+        for (const EncodableValue& display : displays) {
+            auto number = [&](const char* key) {
+                const EncodableValue* value = Find(display, key);
+                return value ? NumberText(*value) : std::string("-");
+            };
+            const std::string model = TextOf(display, "model");
+            rows.push_back({number(lookup::kDisplayId), TextOf(display, pb::key::kDeviceName),
+                            TextOf(display, pb::key::kDisplayName), number(pb::key::kX) + "," + number(pb::key::kY),
+                            number(pb::key::kWidth) + "x" + number(pb::key::kHeight), number(pb::key::kRotation),
+                            *Find(display, pb::key::kIsMain) == EncodableValue(true) ? "yes" : "no",
+                            model.empty() ? "-" : model});
+        }
+        if (displays.empty()) out << "no displays attached\n";
+        else PrintTable(out, rows);
+    });
+}
+
+void RunGet(Context& context, const Verb& verb) {
+    ExpectWords(verb, context.options, 1, 1);
+    GetFeature(context, verb, ParseFeature(verb, context.options.words[0]));
+}
+
+void RunSet(Context& context, const Verb& verb) {
+    ExpectWords(verb, context.options, 2, 2);
+    SetFeature(context, verb, ParseFeature(verb, context.options.words[0]), context.options.words[1]);
+}
+
+// `dual-mode` and `top-rotation`: their setting, read without a value.
+void RunCompanionSetting(Context& context, const Verb& verb) {
+    ExpectWords(verb, context.options, 0, 1);
+    const Feature feature = ParseFeature(verb, std::string(verb.name));
+    if (context.options.words.empty()) GetFeature(context, verb, feature);
+    else SetFeature(context, verb, feature, context.options.words[0]);
+}
+
+void RunRotate(Context& context, const Verb& verb) {
+    ExpectWords(verb, context.options, 2, 2);
+    const int64_t id = ResolveDisplayId(context, context.options.words[0]);
+    const auto degrees = ParseInteger(context.options.words[1]);
+    if (!degrees) throw UsageFailure(verb, "the rotation is a number of degrees: 0, 90, 180 or 270");
+    Call(context, pb::kChannel, pb::method::kSetWindowsDisplayRotation,
+         Map({{lookup::kDisplayId, EncodableValue(id)}, {pb::key::kRotation, EncodableValue(*degrees)}}));
+    Emit(context, Map({{"displayId", EncodableValue(id)}, {"rotation", EncodableValue(*degrees)}}),
+         [&](std::ostream& out) {
+             out << "displayId " << id << " rotated to " << *degrees << " degrees\n";
+         });
+}
+
+void RunScale(Context& context, const Verb& verb) {
+    ExpectWords(verb, context.options, 2, 2);
+    const int64_t id = ResolveDisplayId(context, context.options.words[0]);
+    std::string text = context.options.words[1];
+    if (!text.empty() && text.back() == '%') text.pop_back();
+    const auto percent = ParseInteger(text);
+    if (!percent) throw UsageFailure(verb, "the scale is a percentage such as 125");
+    Call(context, pb::kChannel, pb::method::kSetWindowsDisplayScale,
+         Map({{lookup::kDisplayId, EncodableValue(id)}, {pb::key::kScalePercent, EncodableValue(*percent)}}));
+    Emit(context, Map({{"displayId", EncodableValue(id)}, {"scalePercent", EncodableValue(*percent)}}),
+         [&](std::ostream& out) { out << "displayId " << id << " scaled to " << *percent << " %\n"; });
+}
+
+void RunSyncRotation(Context& context, const Verb& verb) {
+    ExpectWords(verb, context.options, 0, 0);
+    // Without a display named, the companion monitor's orientation, as the app reads it.
+    EncodableMap arguments = DdcCiTarget(context, FindSetting("top-rotation"));
+    arguments[Key(pb::key::kVcpCode)] = EncodableValue(pb::kDefaultRotationVcpCode);
+    EncodableValue reply = Call(context, pb::kChannel, pb::method::kSyncWindowsDisplayRotationFromDdcCi,
+                                arguments, kDdcCiTargetHint);
+    if (!reply.is<EncodableMap>())
+        throw Failure{kExitFailed, "malformed_reply", "the sync came back as " + engine::describe(reply), ""};
+    EncodableMap result = reply.get<EncodableMap>();
+    if (Find(reply, pb::key::kSuccess) == nullptr || *Find(reply, pb::key::kSuccess) != EncodableValue(true)) {
+        throw Failure{kExitWindowsRefused, lookup::kRotationFailed, TextOf(reply, pb::key::kError),
+                      "Windows did not take the monitor's orientation; `qelmorctl rotate ID DEGREES` tries it "
+                      "by hand.",
+                      result};
+    }
+    Emit(context, result, [&](std::ostream& out) {
+        PrintFields(out, {{"display", DisplayText(DisplaySummary(reply))},
+                          {"rotation", NumberText(*Find(reply, pb::key::kRotation)) + " degrees"},
+                          {"vcp", Hex(IntegerOf(reply, pb::key::kVcpCode).value_or(0)) + " = " +
+                                      NumberText(*Find(reply, pb::key::kRawValue))}});
+    });
+}
+
+EncodableValue ModeOf(const EncodableValue& map) {
+    EncodableMap mode;
+    for (const char* key : {tuner::key::kWidth, tuner::key::kHeight, tuner::key::kRefreshRate})
+        mode[Key(key)] = Find(map, key) ? *Find(map, key) : EncodableValue();
+    return EncodableValue(std::move(mode));
+}
+
+std::string ModeText(const EncodableValue& mode) {
+    return NumberText(*Find(mode, tuner::key::kWidth)) + "x" + NumberText(*Find(mode, tuner::key::kHeight)) + "@" +
+           NumberText(*Find(mode, tuner::key::kRefreshRate));
+}
+
+void RunModes(Context& context, const Verb& verb) {
+    ExpectWords(verb, context.options, 1, 1);
+    const int64_t id = ResolveDisplayId(context, context.options.words[0]);
+    const EncodableMap arguments = Map({{lookup::kDisplayId, EncodableValue(id)}});
+    const EncodableValue listed = Call(context, tuner::kChannel, tuner::method::kGetAvailableResolutions, arguments);
+    const EncodableValue current =
+        ModeOf(Call(context, tuner::kChannel, tuner::method::kGetDisplayResolution, arguments));
+    EncodableList modes;
+    if (const auto* list = listed.getIf<EncodableList>())
+        for (const EncodableValue& mode : *list)
+            modes.push_back(ModeOf(mode));
+    Emit(context,
+         Map({{"displayId", EncodableValue(id)}, {"current", current}, {"modes", EncodableValue(modes)}}),
+         [&](std::ostream& out) {
+             std::vector<std::vector<std::string>> rows{{"WIDTH", "HEIGHT", "REFRESH", "CURRENT"}};
+             for (const EncodableValue& mode : modes)
+                 rows.push_back({NumberText(*Find(mode, tuner::key::kWidth)),
+                                 NumberText(*Find(mode, tuner::key::kHeight)),
+                                 NumberText(*Find(mode, tuner::key::kRefreshRate)), mode == current ? "*" : ""});
+             PrintTable(out, rows);
+         });
+}
+
+void RunMode(Context& context, const Verb& verb) {
+    ExpectWords(verb, context.options, 2, 2);
+    const int64_t id = ResolveDisplayId(context, context.options.words[0]);
+    // WxH or WxH@Hz.
+    const std::string& text = context.options.words[1];
+    const auto by = text.find_first_of("xX");
+    const auto at = text.find('@');
+    const auto width = by == std::string::npos ? std::nullopt : ParseInteger(text.substr(0, by));
+    const auto height = by == std::string::npos ? std::nullopt
+                                                : ParseInteger(text.substr(by + 1, at == std::string::npos
+                                                                                        ? std::string::npos
+                                                                                        : at - by - 1));
+    std::optional<double> rate;
+    if (at != std::string::npos) {
+        const std::string rateText = text.substr(at + 1);
+        char* end = nullptr;
+        const double parsed = std::strtod(rateText.c_str(), &end);
+        if (!rateText.empty() && end == rateText.c_str() + rateText.size()) rate = parsed;
+        else throw UsageFailure(verb, "the refresh rate in \"" + text + "\" is not a number");
+    }
+    if (!width || !height) throw UsageFailure(verb, "the mode is WIDTHxHEIGHT or WIDTHxHEIGHT@HZ, e.g. 1920x1080@60");
+    EncodableMap arguments = Map({{lookup::kDisplayId, EncodableValue(id)},
+                                  {tuner::key::kWidth, EncodableValue(*width)},
+                                  {tuner::key::kHeight, EncodableValue(*height)}});
+    if (rate) arguments[Key(tuner::key::kRefreshRate)] = EncodableValue(*rate);
+    Call(context, tuner::kChannel, tuner::method::kSetDisplayResolution, arguments,
+         "Run `qelmorctl list` for the attached displays, `qelmorctl modes ID` for their modes.");
+    const EncodableValue current = ModeOf(Call(context, tuner::kChannel, tuner::method::kGetDisplayResolution,
+                                               Map({{lookup::kDisplayId, EncodableValue(id)}})));
+    Emit(context,
+         Map({{"displayId", EncodableValue(id)},
+              {"width", EncodableValue(*width)},
+              {"height", EncodableValue(*height)},
+              {"refreshRate", rate ? EncodableValue(*rate) : EncodableValue()},
+              {"current", current}}),
+         [&](std::ostream& out) { out << "displayId " << id << " now runs " << ModeText(current) << '\n'; });
+}
+
+void RunProfile(Context& context, const Verb& verb) {
+    ExpectWords(verb, context.options, 1, 1);
+    const int64_t id = ResolveDisplayId(context, context.options.words[0]);
+    const EncodableValue profile = Call(context, tuner::kChannel, tuner::method::kGetDisplayColorProfile,
+                                        Map({{lookup::kDisplayId, EncodableValue(id)}}));
+    Emit(context, Map({{"displayId", EncodableValue(id)}, {"profile", profile}}), [&](std::ostream& out) {
+        std::vector<std::pair<std::string, std::string>> fields;
+        for (const char* key : {tuner::key::kName, tuner::key::kDescription, tuner::key::kIccProfilePath,
+                                tuner::key::kProfileType, tuner::key::kModel, tuner::key::kDeviceClass,
+                                tuner::key::kDeviceManufacturer, tuner::key::kDeviceModel, tuner::key::kCreationDate,
+                                tuner::key::kDataSize, tuner::key::kIsWideGamut, tuner::key::kIsSystemProfile}) {
+            const EncodableValue* value = Find(profile, key);
+            if (value == nullptr) continue;
+            std::string text;
+            if (const auto* string = value->getIf<std::string>()) text = *string;
+            else if (const auto* flag = value->getIf<bool>()) text = *flag ? "yes" : "no";
+            else text = NumberText(*value);
+            fields.emplace_back(key, text);
+        }
+        PrintFields(out, fields);
+    });
+}
+
+EncodableValue CurrentTopology(Context& context) {
+    return Call(context, dm::kChannel, dm::method::kGetDisplayMode, {});
+}
+
+std::string TopologyText(const EncodableValue& mode) {
+    const auto* text = mode.getIf<std::string>();
+    return text ? *text : "none (one display, or only the internal or external ones)";
+}
+
+void RunTopology(Context& context, const Verb& verb) {
+    ExpectWords(verb, context.options, 0, 0);
+    const EncodableValue current = CurrentTopology(context);
+    Emit(context, Map({{"mode", current}}), [&](std::ostream& out) { out << TopologyText(current) << '\n'; });
+}
+
+// The Windows display-switch tool, as the app runs it: %SystemRoot%\System32\DisplaySwitch.exe.
+std::u16string DisplaySwitchPath(platform::windows::WindowsApi& windows) {
+    char16_t buffer[260] = {};
+    const uint32_t length = windows.shell().GetEnvironmentVariableW(u"SystemRoot", buffer, 260);
+    const std::u16string root = length > 0 && length < 260 ? std::u16string(buffer, length) : u"C:\\Windows";
+    return root + u"\\System32\\DisplaySwitch.exe";
+}
+
+void RunSwitchTopology(Context& context, const Verb& verb, bool mirror) {
+    ExpectWords(verb, context.options, 0, 0);
+    platform::windows::WindowsApi& windows = platform::windows::DefaultWindowsApi();
+    const std::u16string program = DisplaySwitchPath(windows);
+    bool started = false;
+    platform::windows::ProcessResult process;
+    std::string startFailure;
+    if (!context.session.runOnPlatform([&] {
+            started = windows.processes().RunProcess(program, {mirror ? u"/clone" : u"/extend"}, &process);
+            if (!started)
+                startFailure = platform::windows::WithWin32Error("Unable to start " +
+                                                                 platform::windows::Utf16ToUtf8(program));
+        }))
+        throw Failure{kExitFailed, "timeout", "DisplaySwitch.exe did not finish in time",
+                      "Try again, or allow longer with --timeout SECONDS."};
+    if (!started) throw Failure{kExitWindowsRefused, "display_switch_failed", startFailure, "Switch in Windows' "
+                                "display settings (Windows key + P) instead."};
+    if (process.exitCode != 0)
+        throw Failure{kExitWindowsRefused, "display_switch_failed",
+                      "DisplaySwitch.exe failed with exit code " + std::to_string(process.exitCode) +
+                          (process.standardError.empty() ? "" : ": " + process.standardError),
+                      "Switch in Windows' display settings (Windows key + P) instead."};
+
+    // After mirroring, the app turns the portrait panel inside the mirror
+    // group to 90 degrees; without the panel there is nothing to turn.
+    EncodableValue portrait;
+    if (mirror) {
+        const auto reply = context.session.call(
+            dm::kChannel, dm::method::kRotateCloneSecondaryDisplay90,
+            EncodableValue(Map({{lookup::kVendorId, EncodableValue(osd::kPortraitPanelVendorId)},
+                                {lookup::kProductId, EncodableValue(osd::kPortraitPanelProductId)}})));
+        if (!reply) throw Failure{kExitFailed, "timeout", "the portrait panel's rotation did not finish in time", ""};
+        if (const auto* error = std::get_if<engine::ErrorReply>(&*reply)) {
+            if (error->message != dm::error::kMonitorNotActive)
+                throw Failure{kExitWindowsRefused, error->code,
+                              "the desktop is mirrored, but the portrait panel was not turned: " + error->message,
+                              "Turn it with `qelmorctl rotate ID 90`."};
+            portrait = EncodableValue("absent");
+        } else {
+            portrait = EncodableValue("rotated");
+        }
+    }
+    const EncodableValue current = CurrentTopology(context);
+    Emit(context,
+         Map({{"requested", EncodableValue(mirror ? dm::kMirror : dm::kExtend)},
+              {"mode", current},
+              {"portraitRotation", portrait}}),
+         [&](std::ostream& out) {
+             out << "topology now " << TopologyText(current) << '\n';
+             if (portrait == EncodableValue("rotated")) out << "portrait panel turned to 90 degrees\n";
+         });
+}
+
+} // namespace
+
+std::optional<int64_t> ParseInteger(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty()) return std::nullopt;
+    uint64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+    if (error != std::errc() || end != text.data() + text.size() || magnitude > (uint64_t{1} << 62))
+        return std::nullopt;
+    const auto value = static_cast<int64_t>(magnitude);
+    return negative ? -value : value;
+}
+
+const std::vector<Verb>& Verbs() {
+    static const std::vector<Verb> verbs = [] {
+        std::vector<Verb> all;
+        auto add = [&all](std::string_view name, std::string_view usage, std::string_view summary,
+                          std::string_view help, void (*run)(Context&, const Verb&)) {
+            all.push_back(Verb{name, usage, summary, help, nullptr});
+            const std::size_t index = all.size() - 1;
+            all.back().run = [run, index](Context& context) { run(context, Verbs()[index]); };
+        };
+        add("list", "list", "the attached displays",
+            "Lists the displays attached to the desktop, in Windows' order.\n"
+            "JSON: {displays: [{displayId, displayName, deviceName, x, y, width, height, isMain,\n"
+            "       vendorId, productId, rotation, model}]}; vendorId, productId and model are null when\n"
+            "       the monitor's PnP id does not carry them; model is the id --model takes.",
+            RunList);
+        add("get", "get <vcp|setting> [--display ID | --model NAME]", "read a VCP feature or a named setting",
+            "Reads a VCP feature (code decimal or 0x..) or a named setting over DDC/CI. Without --display or\n"
+            "--model the first display that is not the main one is asked; dual-mode and top-rotation ask the\n"
+            "companion monitor. Settings: brightness, contrast, sharpness, volume, mute, preset, red, green,\n"
+            "blue, dual-mode, top-rotation.\n"
+            "JSON: {display: {displayId, displayName, deviceName}, vcpCode, currentValue, maximumValue,\n"
+            "       codeType, setting, value}; setting and value only for a named setting.",
+            RunGet);
+        add("set", "set <vcp|setting> <value|+N|-N> [--display ID | --model NAME] [--no-verify]",
+            "write a VCP feature or a named setting",
+            "Writes a VCP feature or a named setting over DDC/CI, then reads it back and fails with exit code\n"
+            "4 when the monitor kept another value (skip with --no-verify). +N and -N change the current value.\n"
+            "Values: brightness, contrast, volume 0-100; sharpness 0-4; red, green, blue 0-100 (selects the\n"
+            "user colour preset first, as the app does); mute on|off; preset srgb|warm|cool|custom;\n"
+            "dual-mode mirror|cascade|extend; top-rotation auto|180|off.\n"
+            "JSON: {vcpCode, written, previous, readBack, verified, display, setting, value,\n"
+            "       userPresetSelected}; previous only for +N/-N, readBack and display null with --no-verify.",
+            RunSet);
+        add("dual-mode", "dual-mode [mirror|cascade|extend]", "the companion monitor's dual-screen mode",
+            "Reads, or sets, the companion monitor's dual-screen mode (VCP 0xAB): as `get dual-mode` and\n"
+            "`set dual-mode MODE`, with their JSON keys.",
+            RunCompanionSetting);
+        add("top-rotation", "top-rotation [auto|180|off]", "the companion monitor's top-screen rotation",
+            "Reads, or sets, the rotation of the companion monitor's top screen (VCP 0xAA; it takes effect in\n"
+            "mirror mode): as `get top-rotation` and `set top-rotation VALUE`, with their JSON keys.",
+            RunCompanionSetting);
+        add("rotate", "rotate <ID> <0|90|180|270>", "turn a display in Windows",
+            "Sets the Windows orientation of a display (ID: displayId or DISPLAYn).\n"
+            "JSON: {displayId, rotation}.",
+            RunRotate);
+        add("scale", "scale <ID> <percent>", "set a display's scale",
+            "Sets the display scale: 100, 125, 150, 175, 200, 225, 250, 300, 350, 400, 450 or 500, within\n"
+            "what Windows offers the display. JSON: {displayId, scalePercent}.",
+            RunScale);
+        add("sync-rotation", "sync-rotation [--display ID | --model NAME]",
+            "turn Windows to the monitor's own orientation",
+            "Reads the monitor's orientation over DDC/CI (VCP 0xAA; the companion monitor unless named) and\n"
+            "sets Windows' orientation to it.\n"
+            "JSON: {displayId, displayName, deviceName, vcpCode, rawValue, maximumValue, rotation, codeType,\n"
+            "       success, error}.",
+            RunSyncRotation);
+        add("modes", "modes <ID>", "a display's modes",
+            "Lists the modes Windows offers the display and marks the current one.\n"
+            "JSON: {displayId, current: {width, height, refreshRate}, modes: [{width, height, refreshRate}]}.",
+            RunModes);
+        add("mode", "mode <ID> <WxH[@Hz]>", "change a display's mode",
+            "Changes the display's resolution and, with @Hz, its refresh rate.\n"
+            "JSON: {displayId, width, height, refreshRate, current: {width, height, refreshRate}};\n"
+            "       refreshRate null when none was asked for.",
+            RunMode);
+        add("profile", "profile <ID>", "a display's colour profile",
+            "Shows the ICC profile Windows associates with the display.\n"
+            "JSON: {displayId, profile: {name, description, model, numberOfComponents, isWideGamut,\n"
+            "       iccProfilePath, fullProfilePath, profileType, profileURL, dataSize, creationDate,\n"
+            "       deviceClass, deviceManufacturer, deviceModel, profileSource, lastUpdated, isSystemProfile,\n"
+            "       isCustomProfile}}.",
+            RunProfile);
+        add("topology", "topology", "mirror, extend or neither",
+            "Shows whether Windows mirrors or extends the desktop. JSON: {mode}: \"mirror\", \"extend\" or null.",
+            RunTopology);
+        add("mirror", "mirror", "mirror the desktop",
+            "Mirrors the desktop with DisplaySwitch.exe /clone, then turns the portrait panel inside the mirror\n"
+            "group to 90 degrees, as the app does.\n"
+            "JSON: {requested, mode, portraitRotation}: portraitRotation \"rotated\", or \"absent\" without the\n"
+            "       panel.",
+            [](Context& context, const Verb& verb) { RunSwitchTopology(context, verb, true); });
+        add("extend", "extend", "extend the desktop",
+            "Extends the desktop with DisplaySwitch.exe /extend. JSON: {requested, mode, portraitRotation: null}.",
+            [](Context& context, const Verb& verb) { RunSwitchTopology(context, verb, false); });
+        return all;
+    }();
+    return verbs;
+}
+
+const Verb* FindVerb(std::string_view name) {
+    for (const Verb& verb : Verbs())
+        if (verb.name == name) return &verb;
+    return nullptr;
+}
+
+void PrintToolHelp(std::ostream& out) {
+    out << "usage: qelmorctl [options] <verb> [arguments]\n\n"
+           "The monitors and displays from the command line, through the same plug-ins as QELMOR.\n\nverbs:\n";
+    std::vector<std::vector<std::string>> rows;
+    for (const Verb& verb : Verbs())
+        rows.push_back({"  " + std::string(verb.usage), std::string(verb.summary)});
+    PrintTable(out, rows);
+    out << "\noptions:\n"
+           "  --json              one JSON object on stdout, also on failure ({ok: false, exitCode, error,\n"
+           "                      message, hint})\n"
+           "  --display ID        the display a DDC/CI verb addresses (displayId or DISPLAYn)\n"
+           "  --model NAME        ... or its model: a PnP id such as GWD4140, companion or portrait\n"
+           "  --no-verify         set: do not read the value back\n"
+           "  --world NAME|FILE   a simulated world (Linux): a shipped one or a scenario file; the default\n"
+           "                      is QELMOR_SIM_SCENARIO, else the built-in one, as for the app\n"
+           "  --world running     a running QELMOR's simulated world, through its control socket (list,\n"
+           "                      topology, mirror, extend, set, dual-mode, top-rotation only)\n"
+           "  --socket PATH       that socket (default: as qelmor-sim finds it)\n"
+           "  --timeout SECONDS   how long to wait for one answer (default 20)\n"
+           "  --help              this text; `qelmorctl <verb> --help` for a verb\n\n"
+           "exit codes: 0 done, 1 other failure (no answer in time, unexpected reply), 2 bad arguments,\n"
+           "            3 display not found, 4 DDC/CI failure (also a read-back mismatch), 5 Windows refused\n";
+}
+
+void PrintVerbHelp(std::ostream& out, const Verb& verb) {
+    out << "usage: qelmorctl " << verb.usage << "\n\n" << verb.help << "\n";
+}
+
+} // namespace qelmor::ctl
