@@ -39,6 +39,8 @@ constexpr const char* kDdcCiTargetHint =
     "or --model NAME (`qelmorctl list` shows both).";
 constexpr const char* kDdcCiHint = "Check that DDC/CI is switched on in the monitor's own menu and that the "
                                    "cable, dock or adapter passes it through, then try again.";
+constexpr const char* kRefusedHint = "Windows did not take the change: check the value against what the display "
+                                     "offers (`qelmorctl modes ID`, `qelmorctl list`), then try again.";
 constexpr const char* kReadBackHint =
     "The monitor accepted the write but kept its value: it may not offer this setting in its current mode "
     "or may be locked in its own menu. Pass --no-verify to skip the check.";
@@ -105,6 +107,7 @@ Failure FromChannelError(const engine::ErrorReply& error, const std::string& hin
                error.code == tuner::error::kDisplaySettingsFailed ||
                error.code == tuner::error::kColorProfileFailed) {
         exitCode = kExitWindowsRefused;
+        next = kRefusedHint;
     }
     return Failure{exitCode, error.code, error.message, next};
 }
@@ -590,8 +593,7 @@ void RunMode(Context& context, const Verb& verb) {
                                   {tuner::key::kWidth, EncodableValue(*width)},
                                   {tuner::key::kHeight, EncodableValue(*height)}});
     if (rate) arguments[Key(tuner::key::kRefreshRate)] = EncodableValue(*rate);
-    Call(context, tuner::kChannel, tuner::method::kSetDisplayResolution, arguments,
-         "Run `qelmorctl list` for the attached displays, `qelmorctl modes ID` for their modes.");
+    Call(context, tuner::kChannel, tuner::method::kSetDisplayResolution, arguments);
     const EncodableValue current = ModeOf(Call(context, tuner::kChannel, tuner::method::kGetDisplayResolution,
                                                Map({{lookup::kDisplayId, EncodableValue(id)}})));
     Emit(context,
@@ -758,12 +760,17 @@ const std::vector<Verb>& Verbs() {
             "       userPresetSelected}; previous only for +N/-N, readBack and display null with --no-verify.",
             RunSet);
         add("dual-mode", "dual-mode [mirror|cascade|extend]", "the companion monitor's dual-screen mode",
-            "Reads, or sets, the companion monitor's dual-screen mode (VCP 0xAB): as `get dual-mode` and\n"
-            "`set dual-mode MODE`, with their JSON keys.",
+            "Reads, or sets, the companion monitor's dual-screen mode (VCP 0xAB), as `get dual-mode` and\n"
+            "`set dual-mode MODE` do. A reading with no name (not 0, 1 or 2) has value null.\n"
+            "JSON: {display, vcpCode, currentValue, maximumValue, codeType, setting, value} when read;\n"
+            "       the keys of `set` when set.",
             RunCompanionSetting);
         add("top-rotation", "top-rotation [auto|180|off]", "the companion monitor's top-screen rotation",
             "Reads, or sets, the rotation of the companion monitor's top screen (VCP 0xAA; it takes effect in\n"
-            "mirror mode): as `get top-rotation` and `set top-rotation VALUE`, with their JSON keys.",
+            "mirror mode), as `get top-rotation` and `set top-rotation VALUE` do. The monitor may answer 180\n"
+            "for 180 degrees; a reading with no name has value null.\n"
+            "JSON: {display, vcpCode, currentValue, maximumValue, codeType, setting, value} when read;\n"
+            "       the keys of `set` when set.",
             RunCompanionSetting);
         add("rotate", "rotate <ID> <0|90|180|270>", "turn a display in Windows",
             "Sets the Windows orientation of a display (ID: displayId or DISPLAYn).\n"
