@@ -168,8 +168,9 @@ constexpr int64_t ScaleDdcCiValueToPercent(int64_t current, int64_t maximum) {
 // Sharpness on the OSD's 0 … 4 scale.
 constexpr int64_t SharpnessFromDdcCi(int64_t current, int64_t maximum) {
     const int64_t value =
-        maximum < 5 ? current
-                    : RoundHalfAwayFromZero(static_cast<double>(current) / static_cast<double>(maximum) * 4.0);
+        maximum < 5
+            ? current
+            : RoundHalfAwayFromZero(static_cast<double>(current) / static_cast<double>(maximum) * 4.0);
     return Clamp(value, int64_t{0}, int64_t{4});
 }
 

@@ -35,9 +35,8 @@ std::optional<engine::MethodReply> NativeSession::call(const std::string& channe
     auto promise = std::make_shared<std::promise<engine::MethodReply>>();
     std::future<engine::MethodReply> reply = promise->get_future();
     engine::MethodChannel(hub_.appMessenger(), channel)
-        .invokeMethod(method, arguments, [promise](engine::MethodReply answer) {
-            promise->set_value(std::move(answer));
-        });
+        .invokeMethod(method, arguments,
+                      [promise](engine::MethodReply answer) { promise->set_value(std::move(answer)); });
     if (reply.wait_for(timeout_) != std::future_status::ready) {
         timedOut_ = true;
         return std::nullopt;

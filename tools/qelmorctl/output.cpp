@@ -87,8 +87,8 @@ void Append(std::string& out, const engine::EncodableValue& value) {
 // Display width of UTF-8 text, counting code points (the names we print
 // are Latin or CJK-free enough for that to line columns up).
 std::size_t Width(const std::string& text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 } // namespace

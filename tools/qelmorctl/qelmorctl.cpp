@@ -1,14 +1,7 @@
 #include "tools/qelmorctl/qelmorctl.h"
 
-#include "contracts/display_lookup.h"
-#include "contracts/display_mode.h"
-#include "contracts/display_tuner.h"
-#include "contracts/osd_settings.h"
-#include "contracts/panel_bridge_display.h"
 #include "platform/windows/sim/simulated_windows.h"
-#include "platform/windows/text.h"
 #include "platform/windows/windows_api.h"
-#include "plugins/common/monitor_identity.h"
 #include "tools/qelmorctl/native_session.h"
 #include "tools/qelmorctl/output.h"
 #include "tools/qelmorctl/verbs.h"
@@ -17,9 +10,7 @@
 #include "platform/windows/sim/scenario.h"
 #endif
 
-#include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdlib>
 #include <memory>
 
@@ -27,14 +18,8 @@ namespace qelmor::ctl {
 
 namespace {
 
-using engine::EncodableList;
 using engine::EncodableMap;
 using engine::EncodableValue;
-namespace pb = contracts::panel_bridge_display;
-namespace tuner = contracts::display_tuner;
-namespace mode = contracts::display_mode;
-namespace lookup = contracts::display_lookup;
-namespace osd = contracts::osd_settings;
 
 constexpr std::chrono::seconds kDefaultTimeout{20};
 
@@ -155,9 +140,10 @@ Outcome RunQelmorctl(const std::vector<std::string>& arguments, std::ostream& ou
     options.timeout = kDefaultTimeout;
     std::string problem;
     if (!ParseOptions(arguments, options, problem)) {
-        PrintFailure(options,
-                     Failure{kExitBadArguments, "bad_args", problem, "Run `qelmorctl --help` for the options."},
-                     out, err);
+        PrintFailure(
+            options,
+            Failure{kExitBadArguments, "bad_args", problem, "Run `qelmorctl --help` for the options."}, out,
+            err);
         return {kExitBadArguments, false};
     }
     if (options.words.empty()) {

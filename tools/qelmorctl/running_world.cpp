@@ -72,7 +72,8 @@ std::vector<std::string> Parts(const std::string& description) {
     std::size_t start = 0;
     while (start <= description.size()) {
         const std::size_t end = description.find("; ", start);
-        parts.push_back(description.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        parts.push_back(
+            description.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos) break;
         start = end + 2;
     }
@@ -105,7 +106,8 @@ int SetValue(const Verb& verb, const Options& options, std::ostream& out, const 
     const auto code = setting ? std::optional<int64_t>(setting->vcpCode) : ParseInteger(feature);
     if (!code || *code < 0 || *code > 0xFF)
         throw Failure{kExitBadArguments, contracts::display_lookup::kBadArgs,
-                      "\"" + feature + "\" is neither a VCP code (0-255) nor a setting (" + SettingNames() + ")",
+                      "\"" + feature + "\" is neither a VCP code (0-255) nor a setting (" + SettingNames() +
+                          ")",
                       "Run `qelmorctl set --help`."};
     if (!word.empty() && (word[0] == '+' || word[0] == '-'))
         throw Failure{kExitBadArguments, contracts::display_lookup::kBadArgs,
@@ -131,8 +133,10 @@ int SetValue(const Verb& verb, const Options& options, std::ostream& out, const 
         written = *number;
     }
     std::string monitor;
-    if (options.model) monitor = *options.model == "companion" ? kCompanionKey : *options.model;
-    else if (setting && setting->companionOnly) monitor = kCompanionKey;
+    if (options.model)
+        monitor = *options.model == "companion" ? kCompanionKey : *options.model;
+    else if (setting && setting->companionOnly)
+        monitor = kCompanionKey;
     else
         throw Failure{kExitBadArguments, contracts::display_lookup::kBadArgs,
                       "--world running needs --model KEY to name the monitor",
@@ -162,7 +166,8 @@ int RunAgainstRunningWorld(const Verb& verb, const Options& options, std::ostrea
     const auto& words = options.words;
     if (options.display)
         throw Failure{kExitBadArguments, contracts::display_lookup::kBadArgs,
-                      "--display is not available with --world running", "Name the monitor with --model KEY."};
+                      "--display is not available with --world running",
+                      "Name the monitor with --model KEY."};
     if (name == "list" && words.empty()) return Describe(options, out, Send(options, {"show"}));
     if (name == "topology" && words.empty()) {
         const EncodableValue mode = TopologyOf(Send(options, {"show"}));

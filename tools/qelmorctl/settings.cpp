@@ -85,7 +85,8 @@ std::optional<EncodableValue> ParsePreset(const std::string& text) {
 DeviceValue PresetToDevice(const EncodableValue& value) {
     for (const auto& [name, member] : kColorModes)
         if (value == EncodableValue(name))
-            return {value, osd::NormalizeDdcCiWriteValue(osd::OsdCommand::colorMode, osd::ColorModeToDevice(member))};
+            return {value, osd::NormalizeDdcCiWriteValue(osd::OsdCommand::colorMode,
+                                                         osd::ColorModeToDevice(member))};
     return {value, osd::kUserColorPreset};
 }
 
@@ -134,25 +135,26 @@ DeviceValue TopRotationToDevice(const EncodableValue& value) {
 }
 
 const std::array<Setting, 11> kSettings{{
-    {"brightness", Vcp(osd::OsdCommand::brightness), true, false, false, "0-100", PercentFromDevice, ParseNumber,
-     PercentToDevice},
+    {"brightness", Vcp(osd::OsdCommand::brightness), true, false, false, "0-100", PercentFromDevice,
+     ParseNumber, PercentToDevice},
     {"contrast", Vcp(osd::OsdCommand::contrast), true, false, false, "0-100", PercentFromDevice, ParseNumber,
      PercentToDevice},
-    {"sharpness", Vcp(osd::OsdCommand::sharpness), true, false, false, "0-4", SharpnessFromDevice, ParseNumber,
-     SharpnessToDevice},
+    {"sharpness", Vcp(osd::OsdCommand::sharpness), true, false, false, "0-4", SharpnessFromDevice,
+     ParseNumber, SharpnessToDevice},
     {"volume", Vcp(osd::OsdCommand::volume), true, false, false, "0-100", PercentFromDevice, ParseNumber,
      PercentToDevice},
-    {"mute", Vcp(osd::OsdCommand::mute), false, false, false, "on|off", MuteFromDevice, ParseMute, MuteToDevice},
-    {"preset", Vcp(osd::OsdCommand::colorMode), false, false, false, "srgb|warm|cool|custom", PresetFromDevice,
-     ParsePreset, PresetToDevice},
+    {"mute", Vcp(osd::OsdCommand::mute), false, false, false, "on|off", MuteFromDevice, ParseMute,
+     MuteToDevice},
+    {"preset", Vcp(osd::OsdCommand::colorMode), false, false, false, "srgb|warm|cool|custom",
+     PresetFromDevice, ParsePreset, PresetToDevice},
     {"red", Vcp(osd::OsdCommand::redGain), true, false, true, "0-100", PercentFromDevice, ParseNumber,
      GainToDevice},
     {"green", Vcp(osd::OsdCommand::greenGain), true, false, true, "0-100", PercentFromDevice, ParseNumber,
      GainToDevice},
     {"blue", Vcp(osd::OsdCommand::blueGain), true, false, true, "0-100", PercentFromDevice, ParseNumber,
      GainToDevice},
-    {"dual-mode", osd::kDualScreenModeVcpCode, false, true, false, "mirror|cascade|extend", DualModeFromDevice,
-     ParseDualMode, DualModeToDevice},
+    {"dual-mode", osd::kDualScreenModeVcpCode, false, true, false, "mirror|cascade|extend",
+     DualModeFromDevice, ParseDualMode, DualModeToDevice},
     {"top-rotation", osd::kScreenRotationVcpCode, false, true, false, "auto|180|off", TopRotationFromDevice,
      ParseTopRotation, TopRotationToDevice},
 }};

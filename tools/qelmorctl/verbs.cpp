@@ -39,8 +39,9 @@ constexpr const char* kDdcCiTargetHint =
     "or --model NAME (`qelmorctl list` shows both).";
 constexpr const char* kDdcCiHint = "Check that DDC/CI is switched on in the monitor's own menu and that the "
                                    "cable, dock or adapter passes it through, then try again.";
-constexpr const char* kRefusedHint = "Windows did not take the change: check the value against what the display "
-                                     "offers (`qelmorctl modes ID`, `qelmorctl list`), then try again.";
+constexpr const char* kRefusedHint =
+    "Windows did not take the change: check the value against what the display "
+    "offers (`qelmorctl modes ID`, `qelmorctl list`), then try again.";
 constexpr const char* kReadBackHint =
     "The monitor accepted the write but kept its value: it may not offer this setting in its current mode "
     "or may be locked in its own menu. Pass --no-verify to skip the check.";
@@ -118,12 +119,15 @@ EncodableValue Call(Context& context, const char* channel, const char* method, E
                     const std::string& notFoundHint = kListHint) {
     const auto reply = context.session.call(channel, method, EncodableValue(std::move(arguments)));
     if (!reply) {
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(context.session.timeout()).count();
-        throw Failure{kExitFailed, "timeout",
-                      std::string(method) + " did not answer within " + std::to_string(seconds) + " s",
-                      "A monitor or Windows is slow to answer: try again, or allow longer with --timeout SECONDS."};
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(context.session.timeout()).count();
+        throw Failure{
+            kExitFailed, "timeout",
+            std::string(method) + " did not answer within " + std::to_string(seconds) + " s",
+            "A monitor or Windows is slow to answer: try again, or allow longer with --timeout SECONDS."};
     }
-    if (const auto* error = std::get_if<engine::ErrorReply>(&*reply)) throw FromChannelError(*error, notFoundHint);
+    if (const auto* error = std::get_if<engine::ErrorReply>(&*reply))
+        throw FromChannelError(*error, notFoundHint);
     if (std::holds_alternative<engine::NotImplementedReply>(*reply))
         throw Failure{kExitFailed, "not_implemented",
                       std::string(channel) + " does not serve " + method + " in this build",
@@ -151,8 +155,8 @@ EncodableList ListDisplays(Context& context) {
     const EncodableValue reply = Call(context, pb::kChannel, pb::method::kGetWindowsDisplayInfo, {});
     const auto* list = reply.getIf<EncodableList>();
     if (list == nullptr)
-        throw Failure{kExitFailed, "malformed_reply", "the display list came back as " + engine::describe(reply),
-                      ""};
+        throw Failure{kExitFailed, "malformed_reply",
+                      "the display list came back as " + engine::describe(reply), ""};
     return *list;
 }
 
@@ -161,7 +165,8 @@ EncodableList ListDisplays(Context& context) {
 std::string ModelName(const EncodableValue& display) {
     const auto vendor = IntegerOf(display, lookup::kVendorId);
     const auto product = IntegerOf(display, lookup::kProductId);
-    if (!vendor || !product || *vendor < 0 || *vendor > 0x7FFF || *product < 0 || *product > 0xFFFF) return {};
+    if (!vendor || !product || *vendor < 0 || *vendor > 0x7FFF || *product < 0 || *product > 0xFFFF)
+        return {};
     std::string name;
     for (int shift : {10, 5, 0}) {
         const int letter = static_cast<int>((*vendor >> shift) & 0x1F);
@@ -179,9 +184,10 @@ std::pair<int64_t, int64_t> ParseModel(const std::string& text) {
     if (text == "portrait") return {osd::kPortraitPanelVendorId, osd::kPortraitPanelProductId};
     const auto identity = plugins::ParseHardwareId(platform::windows::Utf8ToUtf16(text));
     if (!identity || !identity->vendorId || !identity->productId)
-        throw BadArguments("--model " + text + " is not a monitor model",
-                           "Give a PnP hardware id such as GWD4140 (three letters, four hex digits), or companion "
-                           "or portrait; `qelmorctl list` shows each display's model.");
+        throw BadArguments(
+            "--model " + text + " is not a monitor model",
+            "Give a PnP hardware id such as GWD4140 (three letters, four hex digits), or companion "
+            "or portrait; `qelmorctl list` shows each display's model.");
     return {*identity->vendorId, *identity->productId};
 }
 
@@ -203,7 +209,8 @@ int64_t ResolveDisplayId(Context& context, const std::string& reference) {
     for (const EncodableValue& display : ListDisplays(context))
         if (SameDeviceName(TextOf(display, pb::key::kDeviceName), reference))
             if (const auto id = IntegerOf(display, lookup::kDisplayId)) return *id;
-    throw Failure{kExitDisplayNotFound, lookup::kDisplayNotFound, "no attached display is " + reference, kListHint};
+    throw Failure{kExitDisplayNotFound, lookup::kDisplayNotFound, "no attached display is " + reference,
+                  kListHint};
 }
 
 EncodableValue DisplaySummary(const EncodableValue& reply) {
@@ -230,9 +237,10 @@ EncodableMap DdcCiTarget(Context& context, const Setting* setting) {
     if (options.display) {
         const int64_t id = ResolveDisplayId(context, *options.display);
         const EncodableList displays = ListDisplays(context);
-        const bool attached = std::any_of(displays.begin(), displays.end(), [id](const EncodableValue& display) {
-            return IntegerOf(display, lookup::kDisplayId) == id;
-        });
+        const bool attached =
+            std::any_of(displays.begin(), displays.end(), [id](const EncodableValue& display) {
+                return IntegerOf(display, lookup::kDisplayId) == id;
+            });
         if (!attached)
             throw Failure{kExitDisplayNotFound, lookup::kDisplayNotFound,
                           "no attached display has displayId " + std::to_string(id), kListHint};
@@ -291,7 +299,8 @@ void WriteFeature(Context& context, const EncodableMap& target, int64_t code, in
         Call(context, pb::kChannel, pb::method::kSetDdcCiVcpFeature, arguments, kDdcCiTargetHint);
     if (reply != EncodableValue(true))
         throw Failure{kExitDdcCiFailed, pb::error::kDdcCiWriteFailed,
-                      "the write of VCP " + Hex(code) + " was answered " + engine::describe(reply), kDdcCiHint};
+                      "the write of VCP " + Hex(code) + " was answered " + engine::describe(reply),
+                      kDdcCiHint};
 }
 
 // The feature a `get`/`set` names: a setting, or a raw VCP code.
@@ -329,8 +338,8 @@ void GetFeature(Context& context, const Verb& verb, const Feature& feature) {
             fields.emplace_back("setting", std::string(feature.setting->name));
             fields.emplace_back("value", ValueText(value));
         }
-        fields.emplace_back("vcp", Hex(feature.code) + " = " + std::to_string(reading.current) + " (maximum " +
-                                       std::to_string(reading.maximum) + ")");
+        fields.emplace_back("vcp", Hex(feature.code) + " = " + std::to_string(reading.current) +
+                                       " (maximum " + std::to_string(reading.maximum) + ")");
         fields.emplace_back("display", DisplayText(DisplaySummary(reading.reply)));
         PrintFields(out, fields);
     });
@@ -342,9 +351,10 @@ void SetFeature(Context& context, const Verb& verb, const Feature& feature, cons
     if (relative) {
         delta = ParseInteger(word);
         if (!delta || (feature.setting && !feature.setting->numeric))
-            throw UsageFailure(verb, "\"" + word + "\" is no value for " +
-                                         (feature.setting ? std::string(feature.setting->name) : "a VCP code") +
-                                         (feature.setting ? " (" + std::string(feature.setting->values) + ")" : ""));
+            throw UsageFailure(
+                verb, "\"" + word + "\" is no value for " +
+                          (feature.setting ? std::string(feature.setting->name) : "a VCP code") +
+                          (feature.setting ? " (" + std::string(feature.setting->values) + ")" : ""));
     }
     const EncodableMap target = DdcCiTarget(context, feature.setting);
 
@@ -362,8 +372,9 @@ void SetFeature(Context& context, const Verb& verb, const Feature& feature, cons
             wanted = feature.setting->parse(word);
         }
         if (!wanted)
-            throw UsageFailure(verb, "\"" + word + "\" is no value for " + std::string(feature.setting->name) +
-                                         " (" + std::string(feature.setting->values) + ")");
+            throw UsageFailure(verb, "\"" + word + "\" is no value for " +
+                                         std::string(feature.setting->name) + " (" +
+                                         std::string(feature.setting->values) + ")");
         const auto device = feature.setting->toDevice(*wanted);
         written = device.vcpValue;
         value = device.value;
@@ -415,8 +426,8 @@ void SetFeature(Context& context, const Verb& verb, const Feature& feature, cons
         if (!same) {
             result.erase(Key("verified"));
             throw Failure{kExitDdcCiFailed, "readback_mismatch",
-                          "VCP " + Hex(feature.code) + " reads " + std::to_string(reading.current) + " after " +
-                              std::to_string(written) + " was written",
+                          "VCP " + Hex(feature.code) + " reads " + std::to_string(reading.current) +
+                              " after " + std::to_string(written) + " was written",
                           kReadBackHint, result};
         }
         result[Key("verified")] = EncodableValue(true);
@@ -454,14 +465,17 @@ void RunList(Context& context, const Verb& verb) {
                 return value ? NumberText(*value) : std::string("-");
             };
             const std::string model = TextOf(display, "model");
-            rows.push_back({number(lookup::kDisplayId), TextOf(display, pb::key::kDeviceName),
-                            TextOf(display, pb::key::kDisplayName), number(pb::key::kX) + "," + number(pb::key::kY),
-                            number(pb::key::kWidth) + "x" + number(pb::key::kHeight), number(pb::key::kRotation),
-                            *Find(display, pb::key::kIsMain) == EncodableValue(true) ? "yes" : "no",
-                            model.empty() ? "-" : model});
+            rows.push_back(
+                {number(lookup::kDisplayId), TextOf(display, pb::key::kDeviceName),
+                 TextOf(display, pb::key::kDisplayName), number(pb::key::kX) + "," + number(pb::key::kY),
+                 number(pb::key::kWidth) + "x" + number(pb::key::kHeight), number(pb::key::kRotation),
+                 *Find(display, pb::key::kIsMain) == EncodableValue(true) ? "yes" : "no",
+                 model.empty() ? "-" : model});
         }
-        if (displays.empty()) out << "no displays attached\n";
-        else PrintTable(out, rows);
+        if (displays.empty())
+            out << "no displays attached\n";
+        else
+            PrintTable(out, rows);
     });
 }
 
@@ -479,8 +493,10 @@ void RunSet(Context& context, const Verb& verb) {
 void RunCompanionSetting(Context& context, const Verb& verb) {
     ExpectWords(verb, context.options, 0, 1);
     const Feature feature = ParseFeature(verb, std::string(verb.name));
-    if (context.options.words.empty()) GetFeature(context, verb, feature);
-    else SetFeature(context, verb, feature, context.options.words[0]);
+    if (context.options.words.empty())
+        GetFeature(context, verb, feature);
+    else
+        SetFeature(context, verb, feature, context.options.words[0]);
 }
 
 void RunRotate(Context& context, const Verb& verb) {
@@ -491,9 +507,7 @@ void RunRotate(Context& context, const Verb& verb) {
     Call(context, pb::kChannel, pb::method::kSetWindowsDisplayRotation,
          Map({{lookup::kDisplayId, EncodableValue(id)}, {pb::key::kRotation, EncodableValue(*degrees)}}));
     Emit(context, Map({{"displayId", EncodableValue(id)}, {"rotation", EncodableValue(*degrees)}}),
-         [&](std::ostream& out) {
-             out << "displayId " << id << " rotated to " << *degrees << " degrees\n";
-         });
+         [&](std::ostream& out) { out << "displayId " << id << " rotated to " << *degrees << " degrees\n"; });
 }
 
 void RunScale(Context& context, const Verb& verb) {
@@ -519,11 +533,13 @@ void RunSyncRotation(Context& context, const Verb& verb) {
     if (!reply.is<EncodableMap>())
         throw Failure{kExitFailed, "malformed_reply", "the sync came back as " + engine::describe(reply), ""};
     EncodableMap result = reply.get<EncodableMap>();
-    if (Find(reply, pb::key::kSuccess) == nullptr || *Find(reply, pb::key::kSuccess) != EncodableValue(true)) {
-        throw Failure{kExitWindowsRefused, lookup::kRotationFailed, TextOf(reply, pb::key::kError),
-                      "Windows did not take the monitor's orientation; `qelmorctl rotate ID DEGREES` tries it "
-                      "by hand.",
-                      result};
+    if (Find(reply, pb::key::kSuccess) == nullptr ||
+        *Find(reply, pb::key::kSuccess) != EncodableValue(true)) {
+        throw Failure{
+            kExitWindowsRefused, lookup::kRotationFailed, TextOf(reply, pb::key::kError),
+            "Windows did not take the monitor's orientation; `qelmorctl rotate ID DEGREES` tries it "
+            "by hand.",
+            result};
     }
     Emit(context, result, [&](std::ostream& out) {
         PrintFields(out, {{"display", DisplayText(DisplaySummary(reply))},
@@ -541,15 +557,16 @@ EncodableValue ModeOf(const EncodableValue& map) {
 }
 
 std::string ModeText(const EncodableValue& mode) {
-    return NumberText(*Find(mode, tuner::key::kWidth)) + "x" + NumberText(*Find(mode, tuner::key::kHeight)) + "@" +
-           NumberText(*Find(mode, tuner::key::kRefreshRate));
+    return NumberText(*Find(mode, tuner::key::kWidth)) + "x" + NumberText(*Find(mode, tuner::key::kHeight)) +
+           "@" + NumberText(*Find(mode, tuner::key::kRefreshRate));
 }
 
 void RunModes(Context& context, const Verb& verb) {
     ExpectWords(verb, context.options, 1, 1);
     const int64_t id = ResolveDisplayId(context, context.options.words[0]);
     const EncodableMap arguments = Map({{lookup::kDisplayId, EncodableValue(id)}});
-    const EncodableValue listed = Call(context, tuner::kChannel, tuner::method::kGetAvailableResolutions, arguments);
+    const EncodableValue listed =
+        Call(context, tuner::kChannel, tuner::method::kGetAvailableResolutions, arguments);
     const EncodableValue current =
         ModeOf(Call(context, tuner::kChannel, tuner::method::kGetDisplayResolution, arguments));
     EncodableList modes;
@@ -563,7 +580,8 @@ void RunModes(Context& context, const Verb& verb) {
              for (const EncodableValue& mode : modes)
                  rows.push_back({NumberText(*Find(mode, tuner::key::kWidth)),
                                  NumberText(*Find(mode, tuner::key::kHeight)),
-                                 NumberText(*Find(mode, tuner::key::kRefreshRate)), mode == current ? "*" : ""});
+                                 NumberText(*Find(mode, tuner::key::kRefreshRate)),
+                                 mode == current ? "*" : ""});
              PrintTable(out, rows);
          });
 }
@@ -576,19 +594,22 @@ void RunMode(Context& context, const Verb& verb) {
     const auto by = text.find_first_of("xX");
     const auto at = text.find('@');
     const auto width = by == std::string::npos ? std::nullopt : ParseInteger(text.substr(0, by));
-    const auto height = by == std::string::npos ? std::nullopt
-                                                : ParseInteger(text.substr(by + 1, at == std::string::npos
-                                                                                        ? std::string::npos
-                                                                                        : at - by - 1));
+    const auto height =
+        by == std::string::npos
+            ? std::nullopt
+            : ParseInteger(text.substr(by + 1, at == std::string::npos ? std::string::npos : at - by - 1));
     std::optional<double> rate;
     if (at != std::string::npos) {
         const std::string rateText = text.substr(at + 1);
         char* end = nullptr;
         const double parsed = std::strtod(rateText.c_str(), &end);
-        if (!rateText.empty() && end == rateText.c_str() + rateText.size()) rate = parsed;
-        else throw UsageFailure(verb, "the refresh rate in \"" + text + "\" is not a number");
+        if (!rateText.empty() && end == rateText.c_str() + rateText.size())
+            rate = parsed;
+        else
+            throw UsageFailure(verb, "the refresh rate in \"" + text + "\" is not a number");
     }
-    if (!width || !height) throw UsageFailure(verb, "the mode is WIDTHxHEIGHT or WIDTHxHEIGHT@HZ, e.g. 1920x1080@60");
+    if (!width || !height)
+        throw UsageFailure(verb, "the mode is WIDTHxHEIGHT or WIDTHxHEIGHT@HZ, e.g. 1920x1080@60");
     EncodableMap arguments = Map({{lookup::kDisplayId, EncodableValue(id)},
                                   {tuner::key::kWidth, EncodableValue(*width)},
                                   {tuner::key::kHeight, EncodableValue(*height)}});
@@ -612,16 +633,20 @@ void RunProfile(Context& context, const Verb& verb) {
                                         Map({{lookup::kDisplayId, EncodableValue(id)}}));
     Emit(context, Map({{"displayId", EncodableValue(id)}, {"profile", profile}}), [&](std::ostream& out) {
         std::vector<std::pair<std::string, std::string>> fields;
-        for (const char* key : {tuner::key::kName, tuner::key::kDescription, tuner::key::kIccProfilePath,
-                                tuner::key::kProfileType, tuner::key::kModel, tuner::key::kDeviceClass,
-                                tuner::key::kDeviceManufacturer, tuner::key::kDeviceModel, tuner::key::kCreationDate,
-                                tuner::key::kDataSize, tuner::key::kIsWideGamut, tuner::key::kIsSystemProfile}) {
+        for (const char* key :
+             {tuner::key::kName, tuner::key::kDescription, tuner::key::kIccProfilePath,
+              tuner::key::kProfileType, tuner::key::kModel, tuner::key::kDeviceClass,
+              tuner::key::kDeviceManufacturer, tuner::key::kDeviceModel, tuner::key::kCreationDate,
+              tuner::key::kDataSize, tuner::key::kIsWideGamut, tuner::key::kIsSystemProfile}) {
             const EncodableValue* value = Find(profile, key);
             if (value == nullptr) continue;
             std::string text;
-            if (const auto* string = value->getIf<std::string>()) text = *string;
-            else if (const auto* flag = value->getIf<bool>()) text = *flag ? "yes" : "no";
-            else text = NumberText(*value);
+            if (const auto* string = value->getIf<std::string>())
+                text = *string;
+            else if (const auto* flag = value->getIf<bool>())
+                text = *flag ? "yes" : "no";
+            else
+                text = NumberText(*value);
             fields.emplace_back(key, text);
         }
         PrintFields(out, fields);
@@ -666,8 +691,10 @@ void RunSwitchTopology(Context& context, const Verb& verb, bool mirror) {
         }))
         throw Failure{kExitFailed, "timeout", "DisplaySwitch.exe did not finish in time",
                       "Try again, or allow longer with --timeout SECONDS."};
-    if (!started) throw Failure{kExitWindowsRefused, "display_switch_failed", startFailure, "Switch in Windows' "
-                                "display settings (Windows key + P) instead."};
+    if (!started)
+        throw Failure{kExitWindowsRefused, "display_switch_failed", startFailure,
+                      "Switch in Windows' "
+                      "display settings (Windows key + P) instead."};
     if (process.exitCode != 0)
         throw Failure{kExitWindowsRefused, "display_switch_failed",
                       "DisplaySwitch.exe failed with exit code " + std::to_string(process.exitCode) +
@@ -682,11 +709,13 @@ void RunSwitchTopology(Context& context, const Verb& verb, bool mirror) {
             dm::kChannel, dm::method::kRotateCloneSecondaryDisplay90,
             EncodableValue(Map({{lookup::kVendorId, EncodableValue(osd::kPortraitPanelVendorId)},
                                 {lookup::kProductId, EncodableValue(osd::kPortraitPanelProductId)}})));
-        if (!reply) throw Failure{kExitFailed, "timeout", "the portrait panel's rotation did not finish in time", ""};
+        if (!reply)
+            throw Failure{kExitFailed, "timeout", "the portrait panel's rotation did not finish in time", ""};
         if (const auto* error = std::get_if<engine::ErrorReply>(&*reply)) {
             if (error->message != dm::error::kMonitorNotActive)
                 throw Failure{kExitWindowsRefused, error->code,
-                              "the desktop is mirrored, but the portrait panel was not turned: " + error->message,
+                              "the desktop is mirrored, but the portrait panel was not turned: " +
+                                  error->message,
                               "Turn it with `qelmorctl rotate ID 90`."};
             portrait = EncodableValue("absent");
         } else {
@@ -742,22 +771,28 @@ const std::vector<Verb>& Verbs() {
             "       the monitor's PnP id does not carry them; model is the id --model takes.",
             RunList);
         add("get", "get <vcp|setting> [--display ID | --model NAME]", "read a VCP feature or a named setting",
-            "Reads a VCP feature (code decimal or 0x..) or a named setting over DDC/CI. Without --display or\n"
-            "--model the first display that is not the main one is asked; dual-mode and top-rotation ask the\n"
-            "companion monitor. Settings: brightness, contrast, sharpness, volume, mute, preset, red, green,\n"
+            "Reads a VCP feature (code decimal or 0x..) or a named setting over DDC/CI. Without --display "
+            "or\n"
+            "--model the first display that is not the main one is asked; dual-mode and top-rotation ask "
+            "the\n"
+            "companion monitor. Settings: brightness, contrast, sharpness, volume, mute, preset, red, "
+            "green,\n"
             "blue, dual-mode, top-rotation.\n"
             "JSON: {display: {displayId, displayName, deviceName}, vcpCode, currentValue, maximumValue,\n"
             "       codeType, setting, value}; setting and value only for a named setting.",
             RunGet);
         add("set", "set <vcp|setting> <value|+N|-N> [--display ID | --model NAME] [--no-verify]",
             "write a VCP feature or a named setting",
-            "Writes a VCP feature or a named setting over DDC/CI, then reads it back and fails with exit code\n"
-            "4 when the monitor kept another value (skip with --no-verify). +N and -N change the current value.\n"
+            "Writes a VCP feature or a named setting over DDC/CI, then reads it back and fails with exit "
+            "code\n"
+            "4 when the monitor kept another value (skip with --no-verify). +N and -N change the current "
+            "value.\n"
             "Values: brightness, contrast, volume 0-100; sharpness 0-4; red, green, blue 0-100 (selects the\n"
             "user colour preset first, as the app does); mute on|off; preset srgb|warm|cool|custom;\n"
             "dual-mode mirror|cascade|extend; top-rotation auto|180|off.\n"
             "JSON: {vcpCode, written, previous, readBack, verified, display, setting, value,\n"
-            "       userPresetSelected}; previous only for +N/-N, readBack and display null with --no-verify.",
+            "       userPresetSelected}; previous only for +N/-N, readBack and display null with "
+            "--no-verify.",
             RunSet);
         add("dual-mode", "dual-mode [mirror|cascade|extend]", "the companion monitor's dual-screen mode",
             "Reads, or sets, the companion monitor's dual-screen mode (VCP 0xAB), as `get dual-mode` and\n"
@@ -766,8 +801,10 @@ const std::vector<Verb>& Verbs() {
             "       the keys of `set` when set.",
             RunCompanionSetting);
         add("top-rotation", "top-rotation [auto|180|off]", "the companion monitor's top-screen rotation",
-            "Reads, or sets, the rotation of the companion monitor's top screen (VCP 0xAA; it takes effect in\n"
-            "mirror mode), as `get top-rotation` and `set top-rotation VALUE` do. The monitor may answer 180\n"
+            "Reads, or sets, the rotation of the companion monitor's top screen (VCP 0xAA; it takes effect "
+            "in\n"
+            "mirror mode), as `get top-rotation` and `set top-rotation VALUE` do. The monitor may answer "
+            "180\n"
             "for 180 degrees; a reading with no name has value null.\n"
             "JSON: {display, vcpCode, currentValue, maximumValue, codeType, setting, value} when read;\n"
             "       the keys of `set` when set.",
@@ -784,12 +821,14 @@ const std::vector<Verb>& Verbs() {
             "turn Windows to the monitor's own orientation",
             "Reads the monitor's orientation over DDC/CI (VCP 0xAA; the companion monitor unless named) and\n"
             "sets Windows' orientation to it.\n"
-            "JSON: {displayId, displayName, deviceName, vcpCode, rawValue, maximumValue, rotation, codeType,\n"
+            "JSON: {displayId, displayName, deviceName, vcpCode, rawValue, maximumValue, rotation, "
+            "codeType,\n"
             "       success, error}.",
             RunSyncRotation);
         add("modes", "modes <ID>", "a display's modes",
             "Lists the modes Windows offers the display and marks the current one.\n"
-            "JSON: {displayId, current: {width, height, refreshRate}, modes: [{width, height, refreshRate}]}.",
+            "JSON: {displayId, current: {width, height, refreshRate}, modes: [{width, height, "
+            "refreshRate}]}.",
             RunModes);
         add("mode", "mode <ID> <WxH[@Hz]>", "change a display's mode",
             "Changes the display's resolution and, with @Hz, its refresh rate.\n"
@@ -800,20 +839,25 @@ const std::vector<Verb>& Verbs() {
             "Shows the ICC profile Windows associates with the display.\n"
             "JSON: {displayId, profile: {name, description, model, numberOfComponents, isWideGamut,\n"
             "       iccProfilePath, fullProfilePath, profileType, profileURL, dataSize, creationDate,\n"
-            "       deviceClass, deviceManufacturer, deviceModel, profileSource, lastUpdated, isSystemProfile,\n"
+            "       deviceClass, deviceManufacturer, deviceModel, profileSource, lastUpdated, "
+            "isSystemProfile,\n"
             "       isCustomProfile}}.",
             RunProfile);
         add("topology", "topology", "mirror, extend or neither",
-            "Shows whether Windows mirrors or extends the desktop. JSON: {mode}: \"mirror\", \"extend\" or null.",
+            "Shows whether Windows mirrors or extends the desktop. JSON: {mode}: \"mirror\", \"extend\" or "
+            "null.",
             RunTopology);
         add("mirror", "mirror", "mirror the desktop",
-            "Mirrors the desktop with DisplaySwitch.exe /clone, then turns the portrait panel inside the mirror\n"
+            "Mirrors the desktop with DisplaySwitch.exe /clone, then turns the portrait panel inside the "
+            "mirror\n"
             "group to 90 degrees, as the app does.\n"
-            "JSON: {requested, mode, portraitRotation}: portraitRotation \"rotated\", or \"absent\" without the\n"
+            "JSON: {requested, mode, portraitRotation}: portraitRotation \"rotated\", or \"absent\" without "
+            "the\n"
             "       panel.",
             [](Context& context, const Verb& verb) { RunSwitchTopology(context, verb, true); });
         add("extend", "extend", "extend the desktop",
-            "Extends the desktop with DisplaySwitch.exe /extend. JSON: {requested, mode, portraitRotation: null}.",
+            "Extends the desktop with DisplaySwitch.exe /extend. JSON: {requested, mode, portraitRotation: "
+            "null}.",
             [](Context& context, const Verb& verb) { RunSwitchTopology(context, verb, false); });
         return all;
     }();
@@ -828,7 +872,8 @@ const Verb* FindVerb(std::string_view name) {
 
 void PrintToolHelp(std::ostream& out) {
     out << "usage: qelmorctl [options] <verb> [arguments]\n\n"
-           "The monitors and displays from the command line, through the same plug-ins as QELMOR.\n\nverbs:\n";
+           "The monitors and displays from the command line, through the same plug-ins as "
+           "QELMOR.\n\nverbs:\n";
     std::vector<std::vector<std::string>> rows;
     for (const Verb& verb : Verbs())
         rows.push_back({"  " + std::string(verb.usage), std::string(verb.summary)});
@@ -847,7 +892,8 @@ void PrintToolHelp(std::ostream& out) {
            "  --timeout SECONDS   how long to wait for one answer (default 20)\n"
            "  --help              this text; `qelmorctl <verb> --help` for a verb\n\n"
            "exit codes: 0 done, 1 other failure (no answer in time, unexpected reply), 2 bad arguments,\n"
-           "            3 display not found, 4 DDC/CI failure (also a read-back mismatch), 5 Windows refused\n";
+           "            3 display not found, 4 DDC/CI failure (also a read-back mismatch), 5 Windows "
+           "refused\n";
 }
 
 void PrintVerbHelp(std::ostream& out, const Verb& verb) {

@@ -21,8 +21,8 @@ using qelmor::ctl::RunQelmorctl;
 
 namespace {
 
-constexpr int64_t kCompanionId = 24903871;   // \\.\DISPLAY2
-constexpr int64_t kPortraitId = 1534690902;  // \\.\DISPLAY3
+constexpr int64_t kCompanionId = 24903871;  // \\.\DISPLAY2
+constexpr int64_t kPortraitId = 1534690902; // \\.\DISPLAY3
 constexpr const char* kCompanion = "GWD4140";
 constexpr const char* kPortrait = "XXX0003";
 
@@ -87,23 +87,41 @@ struct Case {
 TEST_F(Qelmorctl, EachVerbAnswersAsDocumented) {
     using nlohmann::json;
     const Case cases[] = {
-        {"list", 0, {"ID          DEVICE", "24903871    \\\\.\\DISPLAY2  QELMOR Companion     1920,0    1920x1080  0         no    GWD4140"}},
-        {"list --json", 0, {},
-         {{"/ok", true}, {"/displays/0/isMain", true}, {"/displays/0/model", "LPN1A2B"},
-          {"/displays/1/displayId", kCompanionId}, {"/displays/1/vendorId", 7908}, {"/displays/1/productId", 16704},
-          {"/displays/2/deviceName", "\\\\.\\DISPLAY3"}, {"/displays/2/model", kPortrait},
-          {"/displays/2/width", 1920}, {"/displays/2/rotation", 0}}},
+        {"list",
+         0,
+         {"ID          DEVICE",
+          "24903871    \\\\.\\DISPLAY2  QELMOR Companion     1920,0    1920x1080  0         no    GWD4140"}},
+        {"list --json",
+         0,
+         {},
+         {{"/ok", true},
+          {"/displays/0/isMain", true},
+          {"/displays/0/model", "LPN1A2B"},
+          {"/displays/1/displayId", kCompanionId},
+          {"/displays/1/vendorId", 7908},
+          {"/displays/1/productId", 16704},
+          {"/displays/2/deviceName", "\\\\.\\DISPLAY3"},
+          {"/displays/2/model", kPortrait},
+          {"/displays/2/width", 1920},
+          {"/displays/2/rotation", 0}}},
         {"get brightness", 0, {"setting  brightness", "value    80", "vcp      0x10 = 80 (maximum 100)"}},
-        {"get 0x12 --json --model portrait", 0, {},
+        {"get 0x12 --json --model portrait",
+         0,
+         {},
          {{"/vcpCode", 18}, {"/currentValue", 50}, {"/display/displayId", kPortraitId}}},
         {"get sharpness --json", 0, {}, {{"/setting", "sharpness"}, {"/currentValue", 5}, {"/value", 2}}},
         {"get preset --json", 0, {}, {{"/value", "warm"}}},
         {"dual-mode --json", 0, {}, {{"/setting", "dual-mode"}, {"/vcpCode", 171}, {"/value", "cascade"}}},
-        {"set brightness 30 --json", 0, {},
+        {"set brightness 30 --json",
+         0,
+         {},
          {{"/written", 30}, {"/readBack", 30}, {"/verified", true}, {"/display/displayId", kCompanionId}}},
         {"set brightness -15", 0, {"vcp       0x10 = 65 (was 80)", "verified  read back"}},
         {"set brightness +50 --json", 0, {}, {{"/previous", 80}, {"/written", 100}, {"/value", 100}}},
-        {"set volume 150 --json --no-verify", 0, {}, {{"/written", 100}, {"/readBack", nullptr}, {"/verified", false}}},
+        {"set volume 150 --json --no-verify",
+         0,
+         {},
+         {{"/written", 100}, {"/readBack", nullptr}, {"/verified", false}}},
         {"set red 40 --json", 0, {}, {{"/vcpCode", 22}, {"/written", 40}, {"/userPresetSelected", true}}},
         {"set preset srgb --json", 0, {}, {{"/written", 1}, {"/value", "srgb"}}},
         {"set mute on --json", 0, {}, {{"/written", 1}}},
@@ -111,15 +129,30 @@ TEST_F(Qelmorctl, EachVerbAnswersAsDocumented) {
         {"top-rotation 180 --json", 0, {}, {{"/vcpCode", 170}, {"/written", 1}, {"/value", "180"}}},
         {"rotate DISPLAY3 90 --json", 0, {}, {{"/displayId", kPortraitId}, {"/rotation", 90}}},
         {"scale 24903871 175", 0, {"displayId 24903871 scaled to 175 %"}},
-        {"sync-rotation --json", 0, {}, {{"/displayId", kCompanionId}, {"/rawValue", 1}, {"/rotation", 0}, {"/success", true}}},
-        {"modes DISPLAY2 --json", 0, {},
+        {"sync-rotation --json",
+         0,
+         {},
+         {{"/displayId", kCompanionId}, {"/rawValue", 1}, {"/rotation", 0}, {"/success", true}}},
+        {"modes DISPLAY2 --json",
+         0,
+         {},
          {{"/current", json{{"width", 1920}, {"height", 1080}, {"refreshRate", 60}}},
           {"/modes/1", json{{"width", 1920}, {"height", 1080}, {"refreshRate", 50}}}}},
-        {"modes DISPLAY2", 0, {"WIDTH  HEIGHT  REFRESH  CURRENT\n1920   1080    60       *\n1920   1080    50"}},
-        {"mode DISPLAY2 1280x720@60 --json", 0, {},
-         {{"/width", 1280}, {"/refreshRate", 60.0}, {"/current", json{{"width", 1280}, {"height", 720}, {"refreshRate", 60}}}}},
-        {"profile DISPLAY2 --json", 0, {},
-         {{"/profile/name", "QELMOR Companion"}, {"/profile/isWideGamut", true}, {"/profile/deviceClass", "Display"}}},
+        {"modes DISPLAY2",
+         0,
+         {"WIDTH  HEIGHT  REFRESH  CURRENT\n1920   1080    60       *\n1920   1080    50"}},
+        {"mode DISPLAY2 1280x720@60 --json",
+         0,
+         {},
+         {{"/width", 1280},
+          {"/refreshRate", 60.0},
+          {"/current", json{{"width", 1280}, {"height", 720}, {"refreshRate", 60}}}}},
+        {"profile DISPLAY2 --json",
+         0,
+         {},
+         {{"/profile/name", "QELMOR Companion"},
+          {"/profile/isWideGamut", true},
+          {"/profile/deviceClass", "Display"}}},
         {"profile DISPLAY2", 0, {"description         QELMOR Companion Display P3"}},
         {"topology --json", 0, {}, {{"/mode", "extend"}}},
         {"mirror --json", 0, {}, {{"/mode", "mirror"}, {"/portraitRotation", "rotated"}}},
@@ -130,17 +163,27 @@ TEST_F(Qelmorctl, EachVerbAnswersAsDocumented) {
         {"get loudness", 2, {"neither a VCP code nor a setting"}},
         {"set mute +1", 2, {"is no value for mute (on|off)"}},
         {"set preset vivid --json", 2, {}, {{"/ok", false}, {"/exitCode", 2}, {"/error", "bad_args"}}},
-        {"rotate DISPLAY3 45 --json", 2, {},
+        {"rotate DISPLAY3 45 --json",
+         2,
+         {},
          {{"/error", "rotation_failed"}, {"/message", "Rotation must be one of 0, 90, 180, or 270"}}},
         {"scale DISPLAY2 110", 2, {"Unsupported display scale percentage"}},
         {"mode DISPLAY2 1920by1080", 2, {"WIDTHxHEIGHT"}},
         {"get brightness --model LPN1A2B", 3, {"no secondary display is of model LPN1A2B", "qelmorctl list"}},
         {"get brightness --display 12345 --json", 3, {}, {{"/exitCode", 3}, {"/error", "display_not_found"}}},
-        {"rotate 12345 90 --json", 3, {}, {{"/error", "display_not_found"}, {"/message", "No matching Windows display found"}}},
+        {"rotate 12345 90 --json",
+         3,
+         {},
+         {{"/error", "display_not_found"}, {"/message", "No matching Windows display found"}}},
         {"modes DISPLAY9", 3, {"no attached display is DISPLAY9"}},
-        {"get brightness --display DISPLAY1 --json", 4, {},
-         {{"/error", "ddc_ci_read_failed"}, {"/message", "Unable to read DDC/CI VCP feature (Win32 error 3223725442)"}}},
-        {"mode DISPLAY2 1281x720 --json", 5, {},
+        {"get brightness --display DISPLAY1 --json",
+         4,
+         {},
+         {{"/error", "ddc_ci_read_failed"},
+          {"/message", "Unable to read DDC/CI VCP feature (Win32 error 3223725442)"}}},
+        {"mode DISPLAY2 1281x720 --json",
+         5,
+         {},
          {{"/error", "resolution_failed"}, {"/message", "ChangeDisplaySettingsEx failed with code -2"}}},
         {"scale DISPLAY2 300", 5, {"Requested display scale is outside the supported range"}},
     };
@@ -255,8 +298,8 @@ TEST_F(Qelmorctl, WorldIsChosenAsTheAppChoosesIt) {
 TEST_F(Qelmorctl, HelpForTheToolAndEachVerb) {
     CtlRun result = run("--help");
     EXPECT_EQ(result.exitCode, 0);
-    for (const char* verb : {"list", "get", "set", "dual-mode", "top-rotation", "rotate", "scale", "sync-rotation",
-                             "modes", "mode", "profile", "topology", "mirror", "extend"}) {
+    for (const char* verb : {"list", "get", "set", "dual-mode", "top-rotation", "rotate", "scale",
+                             "sync-rotation", "modes", "mode", "profile", "topology", "mirror", "extend"}) {
         EXPECT_NE(result.out.find(std::string("  ") + verb), std::string::npos) << verb;
         const CtlRun verbHelp = run(std::string(verb) + " --help");
         EXPECT_EQ(verbHelp.exitCode, 0);
@@ -272,13 +315,15 @@ class QelmorctlRunningWorld : public Qelmorctl {
 protected:
     void SetUp() override {
         Qelmorctl::SetUp();
-        socket = std::filesystem::temp_directory_path() /
-                 ("qelmorctl-test-" + std::to_string(getpid()) + ".sock");
+        socket =
+            std::filesystem::temp_directory_path() / ("qelmorctl-test-" + std::to_string(getpid()) + ".sock");
         std::string error;
         server = sim::ControlServer::Start(running, socket, &error);
         ASSERT_NE(server, nullptr) << error;
     }
-    CtlRun runRunning(const std::string& line) { return run(line + " --world running --socket " + socket.string()); }
+    CtlRun runRunning(const std::string& line) {
+        return run(line + " --world running --socket " + socket.string());
+    }
 
     sim::SimulatedWindows running; // the app's world: laptop+companion
     std::filesystem::path socket;

@@ -47,7 +47,8 @@ TEST_F(QelmorctlWine, ListsWinesDisplays) {
     const CtlRun list = Ctl({"list", "--json"});
     ASSERT_EQ(list.exitCode, 0) << list.out;
     EXPECT_EQ(Count(list.out, "\"deviceName\""), static_cast<std::size_t>(LaneDisplays())) << list.out;
-    EXPECT_NE(list.out.find("\"deviceName\":\"\\\\\\\\.\\\\DISPLAY1\",\"displayId\":259297668"), std::string::npos)
+    EXPECT_NE(list.out.find("\"deviceName\":\"\\\\\\\\.\\\\DISPLAY1\",\"displayId\":259297668"),
+              std::string::npos)
         << list.out;
     // "Default_Monitor" carries a vendor code (DEF) but no product code.
     EXPECT_NE(list.out.find("\"model\":null"), std::string::npos);
