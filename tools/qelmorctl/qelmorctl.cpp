@@ -112,6 +112,7 @@ void ChooseWorld(const Options& options, std::ostream& err) {
     }
     simulated->load(std::move(*world));
 #else
+    (void)err;
     if (options.world)
         throw Failure{kExitBadArguments, "bad_args", "this build has no simulated worlds to choose from",
                       "Leave --world out to use the built-in default world."};

@@ -18,6 +18,8 @@
 
 namespace qelmor::ctl {
 
+#ifdef QELMOR_HAVE_SIM_CONTROL
+
 namespace {
 
 using engine::EncodableList;
@@ -43,8 +45,6 @@ void Emit(const Options& options, std::ostream& out, EncodableMap result, const 
         out << text;
     }
 }
-
-#ifdef QELMOR_HAVE_SIM_CONTROL
 
 // The reply after "ok ", or the failure it deserves.
 std::string Send(const Options& options, const std::vector<std::string>& words) {
@@ -156,9 +156,9 @@ int SetValue(const Verb& verb, const Options& options, std::ostream& out, const 
     return kExitOk;
 }
 
-#endif
-
 } // namespace
+
+#endif
 
 int RunAgainstRunningWorld(const Verb& verb, const Options& options, std::ostream& out) {
 #ifdef QELMOR_HAVE_SIM_CONTROL

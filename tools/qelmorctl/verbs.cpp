@@ -17,6 +17,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <memory>
 
 namespace qelmor::ctl {
 
@@ -680,26 +681,32 @@ void RunSwitchTopology(Context& context, const Verb& verb, bool mirror) {
     ExpectWords(verb, context.options, 0, 0);
     platform::windows::WindowsApi& windows = platform::windows::DefaultWindowsApi();
     const std::u16string program = DisplaySwitchPath(windows);
-    bool started = false;
-    platform::windows::ProcessResult process;
-    std::string startFailure;
-    if (!context.session.runOnPlatform([&] {
-            started = windows.processes().RunProcess(program, {mirror ? u"/clone" : u"/extend"}, &process);
-            if (!started)
-                startFailure = platform::windows::WithWin32Error("Unable to start " +
-                                                                 platform::windows::Utf16ToUtf8(program));
-        }))
+    // Shared with the platform thread, which may still be running the tool
+    // when the wait gives up.
+    struct Switch {
+        bool started = false;
+        platform::windows::ProcessResult process;
+        std::string startFailure;
+    };
+    auto run = std::make_shared<Switch>();
+    const bool finished = context.session.runOnPlatform([&windows, program, mirror, run] {
+        run->started =
+            windows.processes().RunProcess(program, {mirror ? u"/clone" : u"/extend"}, &run->process);
+        if (!run->started)
+            run->startFailure = platform::windows::WithWin32Error("Unable to start " +
+                                                                  platform::windows::Utf16ToUtf8(program));
+    });
+    if (!finished)
         throw Failure{kExitFailed, "timeout", "DisplaySwitch.exe did not finish in time",
                       "Try again, or allow longer with --timeout SECONDS."};
-    if (!started)
-        throw Failure{kExitWindowsRefused, "display_switch_failed", startFailure,
-                      "Switch in Windows' "
-                      "display settings (Windows key + P) instead."};
-    if (process.exitCode != 0)
+    constexpr const char* kSwitchHint = "Switch in Windows' display settings (Windows key + P) instead.";
+    if (!run->started)
+        throw Failure{kExitWindowsRefused, "display_switch_failed", run->startFailure, kSwitchHint};
+    if (run->process.exitCode != 0)
         throw Failure{kExitWindowsRefused, "display_switch_failed",
-                      "DisplaySwitch.exe failed with exit code " + std::to_string(process.exitCode) +
-                          (process.standardError.empty() ? "" : ": " + process.standardError),
-                      "Switch in Windows' display settings (Windows key + P) instead."};
+                      "DisplaySwitch.exe failed with exit code " + std::to_string(run->process.exitCode) +
+                          (run->process.standardError.empty() ? "" : ": " + run->process.standardError),
+                      kSwitchHint};
 
     // After mirroring, the app turns the portrait panel inside the mirror
     // group to 90 degrees; without the panel there is nothing to turn.

@@ -231,12 +231,23 @@ TEST_F(Qelmorctl, VerbsChangeTheWorldTheyName) {
     EXPECT_EQ(windows->callCount("SetVCPFeature"), 3u);
 }
 
-TEST_F(Qelmorctl, MirrorWithoutThePortraitPanelStillMirrors) {
+TEST_F(Qelmorctl, MirrorRunsDisplaySwitchThenTurnsThePortraitPanel) {
     windows->unplugMonitor(kPortrait);
-    const CtlRun result = run("mirror --json");
+    CtlRun result = run("mirror --json");
     EXPECT_EQ(result.exitCode, 0) << result.out;
     EXPECT_EQ(result.json().at("portraitRotation"), "absent");
     EXPECT_EQ(result.json().at("mode"), "mirror");
+
+    windows->registerProgram(u"C:\\WINDOWS\\System32\\DisplaySwitch.exe",
+                             [](sim::SimulatedWindows&, const std::vector<std::u16string>&) {
+                                 return win::ProcessResult{1, "", "no second display"};
+                             });
+    result = run("extend");
+    EXPECT_EQ(result.exitCode, 5);
+    EXPECT_NE(result.err.find("DisplaySwitch.exe failed with exit code 1: no second display"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(run("topology --json").json().at("mode"), "mirror");
 }
 
 TEST_F(Qelmorctl, ReadBackReportsAMonitorThatIgnoredTheWrite) {
