@@ -882,8 +882,11 @@ void PrintToolHelp(std::ostream& out) {
            "The monitors and displays from the command line, through the same plug-ins as "
            "QELMOR.\n\nverbs:\n";
     std::vector<std::vector<std::string>> rows;
-    for (const Verb& verb : Verbs())
-        rows.push_back({"  " + std::string(verb.usage), std::string(verb.summary)});
+    for (const Verb& verb : Verbs()) {
+        // The options are listed below, once.
+        const std::string_view usage = verb.usage.substr(0, verb.usage.find(" [--"));
+        rows.push_back({"  " + std::string(usage), std::string(verb.summary)});
+    }
     PrintTable(out, rows);
     out << "\noptions:\n"
            "  --json              one JSON object on stdout, also on failure ({ok: false, exitCode, error,\n"
