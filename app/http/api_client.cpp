@@ -356,7 +356,7 @@ QCoro::Task<ApiClient::Outcome> ApiClient::transport(HttpRequest request) {
     --transfersInFlight_;
     transfer->connectTimer.cancel();
     transfer->answerTimer.cancel();
-    if (!transfer->tooLarge) {
+    if (!transfer->tooLarge && reply->isOpen()) {
         transfer->body += reply->read(limit + 1 - transfer->body.size());
         if (transfer->body.size() > limit) transfer->tooLarge = true;
     }

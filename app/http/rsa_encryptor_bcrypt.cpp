@@ -2,10 +2,11 @@
 
 #include "app/http/rsa_encryptor.h"
 
-// clang-format off: windows.h first, the crypto headers need its types.
+// windows.h first: the crypto headers need its types.
+// clang-format off
+#include <windows.h>
 #include <bcrypt.h>
 #include <wincrypt.h>
-#include <windows.h>
 // clang-format on
 
 #include <cstdio>
