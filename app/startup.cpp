@@ -3,6 +3,7 @@
 #include "app/core/device_utils.h"
 #include "app/core/log.h"
 #include "app/core/windows_sources.h"
+#include "app/http/api_client.h"
 #include "platform/windows/windows_api.h"
 
 #include <QCoreApplication>
@@ -30,10 +31,15 @@ QCoro::Task<void> initializeAppTray() {
     co_return;
 }
 
-// The shared HTTP client of the feedback service. Not built yet.
-QCoro::Task<void> initializeApiClient() {
-    Log::info("ApiClient.init: HTTP client not part of this build yet");
-    co_return;
+// The shared HTTP client of the feedback service (the composition root's):
+// the app version for its request stage, then its stages.
+QCoro::Task<void> initializeApiClient(http::ApiClient* client) {
+    if (client == nullptr) {
+        Log::info("ApiClient.init: no HTTP client in this run");
+        co_return;
+    }
+    co_await client->init();
+    Log::info("ApiClient.init: HTTP client ready");
 }
 
 // Auto start with Windows. Not built yet: nothing is registered.
@@ -50,16 +56,16 @@ QCoro::Task<void> _initAutoUpdater() {
     co_return;
 }
 
-QCoro::Task<void> _initAppServices() {
+QCoro::Task<void> _initAppServices(http::ApiClient* apiClient) {
     co_await Log::initFileLog();
     co_await initializeAppTray();
     co_await _initAutoUpdater();
-    co_await initializeApiClient();
+    co_await initializeApiClient(apiClient);
 }
 
 QCoro::Task<void> appMain(AppStartupOptions options) {
     bindUiEngine();
-    co_await _initAppServices();
+    co_await _initAppServices(options.apiClient);
     const DeviceUtils::AppInfo appInfo = co_await DeviceUtils::getAppInfo();
     co_await configureAutoStart(appInfo.at("appName"), QCoreApplication::applicationFilePath().toStdString());
     if (options.startUi) options.startUi();

@@ -8,12 +8,18 @@
 
 namespace qelmor::app {
 
+namespace http {
+class ApiClient;
+}
+
 struct AppStartupOptions {
     // The program's command line without the program; the app ignores it.
     std::vector<std::string> arguments;
     // Starts the UI with the root view (last step): the runner builds the
     // root view in its window and reveals the window at the next frame.
     std::function<void()> startUi;
+    // The composition root's HTTP client, set up in step 2; none, none is.
+    http::ApiClient* apiClient = nullptr;
 };
 
 // The app's entry: each step is awaited before the next begins.
@@ -27,7 +33,7 @@ struct AppStartupOptions {
 QCoro::Task<void> appMain(AppStartupOptions options);
 
 // File log, window and tray, updater, HTTP client, in this order.
-QCoro::Task<void> _initAppServices();
+QCoro::Task<void> _initAppServices(http::ApiClient* apiClient);
 
 // The app has no update check.
 QCoro::Task<void> _initAutoUpdater();

@@ -187,6 +187,7 @@ int main(int argc, char* argv[]) {
     // The app's entry runs once the engine, the plug-ins and the window exist.
     qelmor::app::AppStartupOptions startup;
     startup.arguments = host.arguments();
+    startup.apiClient = &root.services().feedback.client();
     startup.startUi = [&host] {
         if (!qelmor::app::startRootView(host.window()))
             qelmor::app::Log::error("❌ root view could not be built");

@@ -25,8 +25,8 @@ AppRoot::AppRoot(engine::BinaryMessenger& messenger, Scheduler* timers, QObject*
     : QObject(parent), ownTimers_(timers == nullptr ? std::make_unique<QtScheduler>() : nullptr),
       timers_(timers != nullptr ? *timers : *ownTimers_), displayApi_(messenger), displayTuner_(messenger),
       displayMode_(messenger), languageChannel_(messenger, ThemeController::kLanguageChannel),
-      services_{messenger,    timers_,          displayApi_,    displayTuner_,
-                displayMode_, languageChannel_, listedDisplays_},
+      services_{messenger,    timers_,          displayApi_,     displayTuner_,
+                displayMode_, languageChannel_, listedDisplays_, feedback_},
       pages_(modules_) {
     setScheduler(&timers_);
     registerFrameControllers(modules_);

@@ -9,6 +9,7 @@
 #include "app/frame/app_modules.h"
 #include "app/frame/app_pages.h"
 #include "app/frame/app_services.h"
+#include "app/http/feedback_service.h"
 #include "app/panel_bridge/panel_bridge_display_api.h"
 
 #include <QObject>
@@ -62,6 +63,7 @@ private:
     DisplayModeClient displayMode_;
     MethodChannelClient languageChannel_;
     ListedDisplays listedDisplays_;
+    http::FeedbackService feedback_;
     AppServices services_;
     AppModules modules_;
     AppPages pages_;

@@ -12,6 +12,9 @@ class DisplayTuner;
 class DisplayModeClient;
 class MethodChannelClient;
 class ListedDisplays;
+namespace http {
+class FeedbackService;
+}
 
 // The app's services, built once per run by the composition root (AppRoot)
 // and handed to controllers through their constructors by the modules'
@@ -35,9 +38,11 @@ struct AppServices {
     MethodChannelClient& languageChannel;
     // The display inventory's current list, for readers outside it.
     ListedDisplays& listedDisplays;
+    // The shared HTTP client of the feedback service, its signing key and
+    // the service's address; start-up runs its init.
+    http::FeedbackService& feedback;
 
     // Services still to come take their slot here, built by AppRoot:
-    //   the shared HTTP client of the feedback service (app/http/),
     //   the window and tray services the runner serves (app/window/).
 };
 

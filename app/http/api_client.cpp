@@ -248,7 +248,13 @@ ApiClient::ApiClient(CodeEncrypt& encrypt, Settings settings, QObject* parent)
     // HTTP/2 through ALPN, redirects only to equally safe schemes.
 }
 
-ApiClient::~ApiClient() = default;
+ApiClient::~ApiClient() {
+    // Calls still on the wire end now, as cancelled, so no caller waits for
+    // an answer that can no longer come.
+    for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>()) {
+        if (reply->isRunning()) reply->abort();
+    }
+}
 
 QCoro::Task<void> ApiClient::init() {
     const std::string version = co_await DeviceUtils::getPackInfo();

@@ -106,7 +106,8 @@ private:
 // The app's one HTTP client (Qt Network): the system's TLS verification,
 // HTTP/2 where the server offers it, success only for 200-299, and the four
 // stages in order: error logger, request, response (re-sign), retry.
-// Lives as long as the app; must outlive every call made through it.
+// Lives as long as the app; destroying it ends the calls on the wire as
+// cancelled.
 class ApiClient : public QObject {
 public:
     struct Settings {

@@ -1,13 +1,216 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import QtQuick.Controls.Basic
 import Qelmor
 
-// Placeholder until this page is built: its top bar only.
+// The feedback form: description, optional contact, submit. The controller
+// holds the fields and the submission; the page binds and calls.
 Rectangle {
+    id: page
     objectName: "feedBackPage"
-    color: AppTheme.pageBackground
+
+    readonly property FeedBackControllerHandle handle: FeedBackControllerHandle {}
+    readonly property FeedBackController controller: handle.controller
+    readonly property color focusRing: AppTheme.accent
+
+    color: "#F4F4F4"
 
     PageTopBar {
+        id: topBar
         width: parent.width
+        color: "transparent"
         title: L10n.texts["feedback_title"]
+    }
+
+    Column {
+        anchors.top: topBar.bottom
+        anchors.topMargin: 16 * ScreenAdapter.heightFactor
+        anchors.bottom: submitButton.top
+        anchors.bottomMargin: 24 * ScreenAdapter.heightFactor
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: parent.width - 2 * 160 * ScreenAdapter.widthFactor
+        spacing: 16 * ScreenAdapter.heightFactor
+
+        Rectangle {
+            id: contentCard
+            objectName: "feedbackContentCard"
+            width: parent.width
+            height: parent.height - contactBox.height - parent.spacing
+            radius: 12 * ScreenAdapter.radiusFactor
+            color: "white"
+            border.width: contentField.activeFocus ? 2 : 0
+            border.color: page.focusRing
+
+            AppText {
+                id: heading
+                x: 20 * ScreenAdapter.widthFactor
+                y: 16 * ScreenAdapter.heightFactor
+                width: parent.width - 2 * x
+                text: L10n.texts["feedback_description"]
+                size: 16
+                weight: 500
+                wrapMode: Text.Wrap
+            }
+
+            Rectangle {
+                id: divider
+                anchors.top: heading.bottom
+                anchors.topMargin: 12 * ScreenAdapter.heightFactor
+                x: heading.x
+                width: heading.width
+                height: 1
+                color: "#EEEEEE"
+            }
+
+            ScrollView {
+                id: contentScroll
+                anchors.top: divider.bottom
+                anchors.topMargin: 8 * ScreenAdapter.heightFactor
+                anchors.bottom: counter.top
+                anchors.bottomMargin: 4 * ScreenAdapter.heightFactor
+                x: heading.x - 8
+                width: heading.width + 16
+
+                TextArea {
+                    id: contentField
+                    objectName: "feedbackContentField"
+                    focus: true
+                    wrapMode: TextEdit.Wrap
+                    placeholderText: L10n.texts["feedback_input_hint"]
+                    placeholderTextColor: "#999999"
+                    font: AppTheme.font(14 * ScreenAdapter.textFactor)
+                    color: AppTheme.mainText
+                    background: null
+                    Accessible.name: L10n.texts["feedback_description"]
+                    Accessible.description: L10n.texts["feedback_input_hint"]
+                    // Tab moves on instead of typing a tab character.
+                    KeyNavigation.priority: KeyNavigation.BeforeItem
+                    KeyNavigation.tab: contactField
+                    text: page.controller.content
+                    onTextChanged: {
+                        // The field takes at most the limit (UTF-16 units); a
+                        // paste beyond it is cut.
+                        const limit = 300;
+                        if (text.length > limit) {
+                            remove(limit, text.length);
+                            return;
+                        }
+                        page.controller.content = text;
+                    }
+                }
+            }
+
+            AppText {
+                id: counter
+                objectName: "feedbackCounter"
+                anchors.right: parent.right
+                anchors.rightMargin: heading.x
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 12 * ScreenAdapter.heightFactor
+                text: page.controller.feedbackCountText
+                size: 12
+                color: "#999999"
+            }
+        }
+
+        Rectangle {
+            id: contactBox
+            width: parent.width
+            height: 48 * ScreenAdapter.heightFactor
+            radius: 12 * ScreenAdapter.radiusFactor
+            color: "white"
+            border.width: contactField.activeFocus ? 2 : 0
+            border.color: page.focusRing
+
+            TextField {
+                id: contactField
+                objectName: "feedbackContactField"
+                anchors.fill: parent
+                anchors.leftMargin: 12 * ScreenAdapter.widthFactor
+                anchors.rightMargin: 12 * ScreenAdapter.widthFactor
+                verticalAlignment: TextInput.AlignVCenter
+                placeholderText: L10n.texts["contact_input_hint"]
+                placeholderTextColor: "#999999"
+                font: AppTheme.font(14 * ScreenAdapter.textFactor)
+                color: AppTheme.mainText
+                background: null
+                Accessible.name: L10n.texts["contact_input_hint"]
+                KeyNavigation.tab: submitButton
+                KeyNavigation.backtab: contentField
+                text: page.controller.contact
+                onTextChanged: page.controller.contact = text
+                onAccepted: submitButton.trigger()
+            }
+        }
+    }
+
+    Rectangle {
+        id: submitButton
+        objectName: "submitFeedbackButton"
+
+        readonly property bool enabledState: !page.controller.submitting && page.controller.formValid
+
+        function trigger() {
+            if (enabledState)
+                page.controller.submitFeedback(page);
+        }
+
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 32 * ScreenAdapter.heightFactor
+        width: 240 * ScreenAdapter.widthFactor
+        height: 44 * ScreenAdapter.heightFactor
+        radius: 8 * ScreenAdapter.radiusFactor
+        color: enabledState ? AppTheme.accent : "#D9D9D9"
+        activeFocusOnTab: true
+        KeyNavigation.backtab: contactField
+
+        Accessible.role: Accessible.Button
+        Accessible.name: L10n.texts["submit_feedback"]
+        Accessible.onPressAction: trigger()
+        Keys.onReturnPressed: trigger()
+        Keys.onEnterPressed: trigger()
+        Keys.onSpacePressed: trigger()
+
+        // Keyboard focus ring, outside the button.
+        Rectangle {
+            objectName: "submitFeedbackFocusRing"
+            anchors.fill: parent
+            anchors.margins: -4
+            radius: parent.radius + 4
+            color: "transparent"
+            border.width: 2
+            border.color: page.focusRing
+            visible: submitButton.activeFocus
+        }
+
+        AppText {
+            objectName: "submitFeedbackLabel"
+            anchors.centerIn: parent
+            visible: !page.controller.submitting
+            text: L10n.texts["submit_feedback"]
+            size: 16
+            weight: 500
+            color: submitButton.enabledState ? "white" : "#999999"
+        }
+
+        BusyIndicator {
+            objectName: "submitFeedbackBusy"
+            anchors.centerIn: parent
+            width: 24 * ScreenAdapter.radiusFactor
+            height: width
+            running: page.controller.submitting
+            visible: running
+            palette.dark: "white"
+            Accessible.name: L10n.texts["submit_feedback"]
+        }
+
+        HoverHandler {
+            cursorShape: submitButton.enabledState ? Qt.PointingHandCursor : Qt.ArrowCursor
+        }
+        TapHandler {
+            onTapped: submitButton.trigger()
+        }
     }
 }

@@ -1,9 +1,25 @@
 #include "app/frame/app_modules.h"
+#include "app/frame/app_root.h"
+#include "app/http/feedback_service.h"
+#include "app/modules/feedback/feedback_controller.h"
 
 namespace qelmor::app::modules::feedback {
 
 void registerModule(AppModules& modules) {
     modules.addRoute("/feedback", "modules/feedback/FeedBackPage.qml");
+    modules.addController<FeedBackController>([](AppRoot& root) {
+        FeedBackDependencies dependencies = FeedBackDependencies::appDefaults();
+        http::FeedbackService& service = root.services().feedback;
+        dependencies.submit = [&service](http::FeedBackReq request) {
+            return service.submit(std::move(request));
+        };
+        AppPages& pages = root.pages();
+        dependencies.backTo = [&pages](QObject*, const QString& route) {
+            while (pages.currentRoute() != route && pages.back()) {
+            }
+        };
+        return std::make_unique<FeedBackController>(std::move(dependencies));
+    });
 }
 
 } // namespace qelmor::app::modules::feedback

@@ -327,6 +327,23 @@ TEST_P(SilentAnswerTest, AnAnswerThatNeverCompletesEndsInReceiveTimeoutsAfterThe
 INSTANTIATE_TEST_SUITE_P(Servers, SilentAnswerTest, ::testing::Values(Mode::silent, Mode::stall),
                          [](const auto& info) { return info.param == Mode::silent ? "Silent" : "Stalled"; });
 
+TEST_F(ApiClientTest, CallsOnTheWireEndAsCancelledWhenTheClientGoes) {
+    LoopbackHttpServer server([](const auto&) { return Reply{200, {}, Mode::silent}; });
+    auto shortLived = std::make_unique<ApiClient>(encrypt);
+    ASSERT_TRUE(watch(shortLived->init())->done);
+    auto call = watch(shortLived->fetch(get(server.baseUrl())));
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    shortLived.reset();
+    ASSERT_TRUE(call->done);
+    try {
+        call->result();
+        FAIL() << "the call succeeded";
+    } catch (const HttpError& error) {
+        EXPECT_EQ(error.kind(), HttpErrorKind::cancelled);
+    }
+    EXPECT_EQ(clock().pendingTimers(), 0u);
+}
+
 TEST_F(ApiClientTest, ARefusedConnectionIsAConnectionErrorAndNotRetried) {
     quint16 port = 0;
     {

@@ -58,7 +58,8 @@ TEST(FeedBackReqTest, KeepsTheKeyOrderAndSendsAnEmptyContactAsNull) {
 TEST(FeedBackApiTest, BaseUrlsCombine) {
     const QString client = QStringLiteral("https://client.example/api/");
     EXPECT_EQ(FeedBackApi::combineBaseUrls(client, "  "), client);
-    EXPECT_EQ(FeedBackApi::combineBaseUrls(client, " https://svc.example/prod-api "), "https://svc.example/prod-api");
+    EXPECT_EQ(FeedBackApi::combineBaseUrls(client, " https://svc.example/prod-api "),
+              "https://svc.example/prod-api");
     EXPECT_EQ(FeedBackApi::combineBaseUrls(client, "prod-api"), "https://client.example/api/prod-api");
     EXPECT_EQ(FeedBackApi::combineBaseUrls(client, "/prod-api"), "https://client.example/prod-api");
 }
@@ -83,12 +84,14 @@ protected:
     std::unique_ptr<RsaEncryptor> rsa = makePlatformRsaEncryptor();
     CodeEncrypt encrypt{*rsa, [](const QString&) { return std::optional(testKeyPair().publicPem); }};
     ApiClient client{encrypt};
-    FeedBackReq request{QStringLiteral("secret-content-xyz"), QStringLiteral("1.1.3"), QStringLiteral("13912345678"),
-                        QStringLiteral("unknown")};
+    FeedBackReq request{QStringLiteral("secret-content-xyz"), QStringLiteral("1.1.3"),
+                        QStringLiteral("13912345678"), QStringLiteral("unknown")};
 };
 
 TEST_F(FeedbackTest, PostsTheRequestAndIsTrueOnlyForCode200) {
-    LoopbackHttpServer server([](const auto&) { return Reply{200, R"({"code": 200.0, "msg": "whatever"})"}; });
+    LoopbackHttpServer server([](const auto&) {
+        return Reply{200, R"({"code": 200.0, "msg": "whatever"})"};
+    });
     std::string log;
     EXPECT_TRUE(submit(server, request, &log));
     ASSERT_EQ(server.requests().size(), 1u);
@@ -133,7 +136,8 @@ TEST_F(FeedbackTest, AStatus503ThatPersistsIsFalseAfterTheRetries) {
     auto call = watch(feedback(client, server.baseUrl() + "/prod-api", request));
     for (auto delay : {1000ms, 3000ms, 5000ms}) {
         ASSERT_TRUE(waitUntil([&] {
-            return client.transfersInFlight() == 0 && static_cast<ManualScheduler&>(scheduler()).pendingTimers() == 1;
+            return client.transfersInFlight() == 0 &&
+                   static_cast<ManualScheduler&>(scheduler()).pendingTimers() == 1;
         }));
         static_cast<ManualScheduler&>(scheduler()).advanceBy(delay);
     }
@@ -205,7 +209,8 @@ TEST_F(CodeEncryptTest, FailuresNameTheirCause) {
              sealed(encrypt.rsaCodeEncrypt("x"));
          },
          "no PEM-encoded RSA public key"},
-        {[&] { watch(encrypt.copyPublicKeyToDocumentsDirectory("../public_key"))->result(); }, "not a key file name"},
+        {[&] { watch(encrypt.copyPublicKeyToDocumentsDirectory("../public_key"))->result(); },
+         "not a key file name"},
         {[&] { watch(encrypt.copyPublicKeyToDocumentsDirectory("other"))->result(); }, "no key asset"},
     };
     for (const auto& [run, cause] : cases) {

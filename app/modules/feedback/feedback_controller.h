@@ -1,0 +1,105 @@
+#pragma once
+
+#include "app/core/controller_registry.h"
+#include "app/frame/app_controllers.h"
+#include "app/http/feedback_req.h"
+
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcorotask.h>
+
+#include <functional>
+#include <string>
+
+namespace qelmor::app {
+
+// What the feedback form needs from the rest of the app.
+struct FeedBackDependencies {
+    // Sends one message; true when the service accepted it. Never throws.
+    std::function<QCoro::Task<bool>(http::FeedBackReq)> submit;
+    // Whether a mobile, Wi-Fi or Ethernet connection is up; may throw.
+    std::function<QCoro::Task<bool>()> hasNetwork;
+    std::function<QCoro::Task<std::string>()> appVersion;
+    std::function<QCoro::Task<std::string>()> osVersion;
+    // Pops routes until `route` is on top, in the navigation of `context`'s page.
+    std::function<void(QObject* context, const QString& route)> backTo;
+    // Shows a toast over `context`'s window.
+    std::function<void(QObject* context, const QString& text)> showSuccess;
+    std::function<void(QObject* context, const QString& text)> showError;
+
+    // DeviceUtils and SimpleToast; `submit` and `backTo` stay to fill in.
+    static FeedBackDependencies appDefaults();
+};
+
+// The feedback form: content (at most 300 UTF-16 units), optional contact,
+// and the submission with its busy state. One per visit of the page.
+class FeedBackController : public Controller {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("created by the feedback page")
+    Q_PROPERTY(QString content READ content WRITE setContent NOTIFY contentChanged)
+    Q_PROPERTY(QString contact READ contact WRITE setContact NOTIFY contactChanged)
+    Q_PROPERTY(bool submitting READ submitting NOTIFY updated)
+    Q_PROPERTY(int characterCount READ characterCount NOTIFY updated)
+    Q_PROPERTY(bool formValid READ isFormValid NOTIFY updated)
+    Q_PROPERTY(QString feedbackCountText READ feedbackCountText NOTIFY updated)
+public:
+    static constexpr int kMaxContentLength = 300;
+
+    explicit FeedBackController(FeedBackDependencies dependencies, QObject* parent = nullptr);
+
+    const QString& content() const { return content_; }
+    const QString& contact() const { return contact_; }
+    void setContent(const QString& text);
+    void setContact(const QString& text);
+
+    bool submitting() const { return submitting_; }
+    int characterCount() const { return characterCount_; }
+    bool isFormValid() const { return isValidContent(content_); }
+    QString feedbackCountText() const;
+
+    // From the page: starts the submission flow; `context` is the page item.
+    Q_INVOKABLE void submitFeedback(QObject* context);
+    // The flow itself (tests await it).
+    QCoro::Task<void> submit(QPointer<QObject> context);
+
+    // After trimming: not empty, and at least one ASCII letter or digit or a
+    // CJK unified ideograph (U+4E00-U+9FA5).
+    static bool isValidContent(const QString& content);
+    // A mainland mobile number (1, then 3-9, then nine digits) or an e-mail
+    // address; `contact` is already trimmed.
+    static bool isValidContact(const QString& contact);
+    // The toast text for a submission error whose text is `error`.
+    static std::string errorToastKey(const QString& error);
+
+signals:
+    void contentChanged();
+    void contactChanged();
+
+private:
+    // Shows a toast per failed check; true when every check passed.
+    bool validateForm(QObject* context);
+    void handleSubmitError(QObject* context, const QString& error);
+    QString text(QObject* context, const std::string& key) const;
+    void setSubmitting(bool submitting);
+
+    FeedBackDependencies dependencies_;
+    QString content_;
+    QString contact_;
+    int characterCount_ = 0;
+    bool submitting_ = false;
+};
+
+// The feedback page's handle on its FeedBackController (one per visit).
+class FeedBackControllerHandle : public ControllerHandle {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qelmor::app::FeedBackController* controller READ controller CONSTANT)
+public:
+    FeedBackControllerHandle() : ControllerHandle(typeid(FeedBackController)) {}
+    FeedBackController* controller() { return static_cast<FeedBackController*>(acquired()); }
+};
+
+} // namespace qelmor::app

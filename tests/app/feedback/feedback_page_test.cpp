@@ -1,0 +1,180 @@
+#include "app/core/device_utils.h"
+#include "app/frame/app_pages.h"
+#include "app/frame/app_root.h"
+#include "app/frame/simple_toast.h"
+#include "app/frame/theme_controller.h"
+#include "app/http/feedback_service.h"
+#include "app/l10n/app_localizations.h"
+#include "app/modules/feedback/feedback_controller.h"
+#include "app/tools/offscreen_view.h"
+#include "tests/app/frame/log_capture.h"
+#include "tests/support/app_test_root.h"
+#include "tests/support/http_test_server.h"
+#include "tests/support/task_outcome.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qelmor::app {
+namespace {
+
+using qelmor::testing::LogCapture;
+using qelmor::testing::LoopbackHttpServer;
+using qelmor::testing::waitUntil;
+using Reply = LoopbackHttpServer::Reply;
+
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (root == nullptr) return nullptr;
+    if (root->objectName() == name && root->isVisible()) return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name)) return found;
+    }
+    return nullptr;
+}
+
+QString english(const std::string& key) {
+    return AppLocalizations::forCode("en")->text(key);
+}
+
+// The app as production builds it, its feedback service pointed at a
+// loopback stand-in (the address setting takes loopback addresses only).
+class FeedBackPageTest : public testing::AppRootTest {
+protected:
+    void SetUp() override {
+        qputenv("QELMOR_FEEDBACK_BASE_URL", (server.baseUrl() + "/prod-api").toUtf8());
+        DeviceUtils::setConnectivitySource(
+            [] { return std::vector<ConnectivityKind>{ConnectivityKind::ethernet}; });
+        AppRootTest::SetUp();
+        ASSERT_TRUE(qelmor::testing::watch(services().feedback.init())->done);
+    }
+    void releaseTestObjects() override {
+        view.reset();
+        SimpleToast::instance().reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AppRootTest::releaseTestObjects();
+        DeviceUtils::setConnectivitySource({});
+        qunsetenv("QELMOR_FEEDBACK_BASE_URL");
+    }
+
+    // The root view on the feedback page, reached from the settings page.
+    void open() {
+        root().acquire<ThemeController>()->updateLanguage(QStringLiteral("en"));
+        view = std::make_unique<QQuickView>();
+        const QString error = loadTouchApp(*view, root(), {1200, 800});
+        ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+        ASSERT_TRUE(root().pages().toNamed("/settings"));
+        ASSERT_TRUE(waitUntil([this] { return !stackBusy(); }));
+        ASSERT_TRUE(root().pages().toNamed("/feedback"));
+        ASSERT_TRUE(waitUntil([this] { return !stackBusy() && item("feedBackPage") != nullptr; }));
+        controller = root().controllers().find<FeedBackController>();
+        ASSERT_NE(controller, nullptr);
+    }
+
+    bool stackBusy() const { return item("routeStack")->property("busy").toBool(); }
+    QQuickItem* item(const QString& name) const { return findItem(view->contentItem(), name); }
+    AppPages* pages() { return &root().pages(); }
+    void click(const QString& name) {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << qPrintable(name);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    void type(const QString& field, const QString& text) {
+        click(field);
+        ASSERT_TRUE(waitUntil([&] { return item(field)->hasActiveFocus(); }));
+        for (const QChar c : text)
+            QTest::keyClick(view.get(), c.toLatin1());
+    }
+    QColor buttonColour() const { return item("submitFeedbackButton")->property("color").value<QColor>(); }
+    void screenshot(const QString& name) {
+        QDir().mkpath(QStringLiteral(QELMOR_SCREENSHOT_DIR));
+        view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/") + name);
+    }
+
+    Reply answer{200, R"({"code":200,"msg":"ok"})"};
+    LoopbackHttpServer server{[this](const LoopbackHttpServer::Request&) { return answer; }};
+    std::unique_ptr<QQuickView> view;
+    FeedBackController* controller = nullptr;
+};
+
+TEST_F(FeedBackPageTest, ASubmissionReachesTheServiceThanksAndReturnsToSettings) {
+    open();
+    EXPECT_EQ(buttonColour(), QColor("#D9D9D9"));
+    LogCapture log;
+    type("feedbackContentField", "  Screen flickers  ");
+    type("feedbackContactField", "user@example.com");
+    EXPECT_EQ(item("feedbackCounter")->property("text").toString(), "19/300");
+    EXPECT_EQ(buttonColour(), QColor("#1677FF"));
+    screenshot("feedback_filled.png");
+
+    click("submitFeedbackButton");
+    ASSERT_TRUE(waitUntil([&] { return pages()->currentRoute() == "/settings"; }));
+    const std::string lines = log.take();
+    ASSERT_EQ(server.requests().size(), 1u);
+    const QJsonObject body = QJsonDocument::fromJson(server.requests()[0].body).object();
+    EXPECT_EQ(body.value("content").toString(), "Screen flickers");
+    EXPECT_EQ(body.value("contact").toString(), "user@example.com");
+    EXPECT_EQ(body.value("osVersion").toString(), "unknown");
+    ASSERT_NE(SimpleToast::instance().currentEntry(), nullptr);
+    EXPECT_EQ(SimpleToast::instance().currentEntry()->message(), english("feedback_submit_success_message"));
+    EXPECT_EQ(lines.find("Screen flickers"), std::string::npos);
+    EXPECT_EQ(lines.find("user@example.com"), std::string::npos);
+}
+
+TEST_F(FeedBackPageTest, KeyboardReachesTheButtonWithAFocusRingAndSubmitsWhileBusy) {
+    answer = Reply{200, {}, LoopbackHttpServer::Mode::stall}; // the service takes its time
+    open();
+    type("feedbackContentField", "Hello");
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    EXPECT_TRUE(item("feedbackContactField")->hasActiveFocus());
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    QQuickItem* button = item("submitFeedbackButton");
+    ASSERT_TRUE(button->hasActiveFocus());
+    EXPECT_NE(findItem(button, "submitFeedbackFocusRing"), nullptr);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    EXPECT_TRUE(controller->submitting());
+    EXPECT_NE(item("submitFeedbackBusy"), nullptr);
+    EXPECT_EQ(item("submitFeedbackLabel"), nullptr);
+    EXPECT_EQ(buttonColour(), QColor("#D9D9D9"));
+    screenshot("feedback_busy.png");
+}
+
+TEST_F(FeedBackPageTest, TheFieldStopsAtThreeHundredUnitsAndSpacesLeaveTheButtonDisabled) {
+    open();
+    item("feedbackContentField")->setProperty("text", QString(350, QLatin1Char('a'))); // a paste
+    EXPECT_EQ(controller->content().size(), 300);
+    EXPECT_EQ(item("feedbackContentField")->property("text").toString().size(), 300);
+    EXPECT_EQ(item("feedbackCounter")->property("text").toString(), "300/300");
+
+    item("feedbackContentField")->setProperty("text", QStringLiteral("    "));
+    EXPECT_EQ(item("feedbackCounter")->property("text").toString(), "4/300");
+    EXPECT_EQ(buttonColour(), QColor("#D9D9D9"));
+    click("submitFeedbackButton");
+    EXPECT_EQ(SimpleToast::instance().currentEntry(), nullptr);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(FeedBackPageTest, WithoutNetworkTheFormStaysAndSaysSo) {
+    DeviceUtils::setConnectivitySource([] { return std::vector<ConnectivityKind>{ConnectivityKind::vpn}; });
+    open();
+    type("feedbackContentField", "Hello");
+    click("submitFeedbackButton");
+    ASSERT_NE(SimpleToast::instance().currentEntry(), nullptr);
+    EXPECT_EQ(SimpleToast::instance().currentEntry()->message(), english("feedback_network_error_message"));
+    EXPECT_EQ(pages()->currentRoute(), "/feedback");
+    EXPECT_EQ(controller->content(), "Hello");
+    EXPECT_TRUE(server.requests().empty());
+}
+
+} // namespace
+} // namespace qelmor::app
