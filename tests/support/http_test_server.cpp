@@ -24,7 +24,7 @@ std::optional<QByteArray> LoopbackHttpServer::Request::header(const QByteArray& 
 }
 
 LoopbackHttpServer::LoopbackHttpServer(Handler handler, std::optional<QSslConfiguration> tls,
-                                       bool silentAccept)
+                                       bool silentAccept, quint16 port)
     : handler_(std::move(handler)), tls_(tls.has_value()), silentAccept_(silentAccept) {
     if (tls) {
         auto* secure = new QSslServer;
@@ -40,7 +40,7 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler, std::optional<QSslConfig
         while (QTcpSocket* socket = server_->nextPendingConnection())
             accept(socket);
     });
-    server_->listen(QHostAddress::LocalHost, 0);
+    server_->listen(QHostAddress::LocalHost, port);
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() {

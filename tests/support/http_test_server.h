@@ -55,12 +55,14 @@ public:
 
     // `silentAccept`: every connection is held silent from the start (no
     // request is read), e.g. a TLS handshake that never gets an answer.
+    // `port` 0 takes a free one.
     explicit LoopbackHttpServer(Handler handler, std::optional<QSslConfiguration> tls = std::nullopt,
-                                bool silentAccept = false);
+                                bool silentAccept = false, quint16 port = 0);
     ~LoopbackHttpServer() override;
 
     // "http://127.0.0.1:<port>" (https with TLS).
     QString baseUrl() const;
+    bool listening() const { return server_->isListening(); }
     const std::vector<Request>& requests() const { return requests_; }
     int connections() const { return connections_; }
     // Body bytes the endless mode has put out so far.
