@@ -173,16 +173,10 @@ Rectangle {
         Keys.onEnterPressed: trigger()
         Keys.onSpacePressed: trigger()
 
-        // Keyboard focus ring, outside the button.
-        Rectangle {
+        FocusRing {
             objectName: "submitFeedbackFocusRing"
             anchors.fill: parent
-            anchors.margins: -4
-            radius: parent.radius + 4
-            color: "transparent"
-            border.width: 2
-            border.color: page.focusRing
-            visible: submitButton.activeFocus
+            radius: parent.radius + 2
         }
 
         AppText {
