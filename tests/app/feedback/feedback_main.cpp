@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication application(argc, argv);
     qelmor::app::AppTheme::installApplicationFont();
+    qelmor::app::AppTheme::setAnimations(false);
     qelmor::app::ScratchPreferences preferences;
     QTemporaryDir documents;
     qelmor::app::Constants::setDocumentsFolderSource(

@@ -12,6 +12,7 @@
 #include "tests/support/http_test_server.h"
 #include "tests/support/task_outcome.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -140,6 +141,10 @@ TEST_F(FeedBackPageTest, KeyboardReachesTheButtonWithAFocusRingAndSubmitsWhileBu
     QQuickItem* button = item("submitFeedbackButton");
     ASSERT_TRUE(button->hasActiveFocus());
     EXPECT_NE(findItem(button, "submitFeedbackFocusRing"), nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), english("submit_feedback"));
     QTest::keyClick(view.get(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
     EXPECT_TRUE(controller->submitting());
