@@ -176,18 +176,22 @@ QCoro::Task<StageResult> ResponseInterceptor::onResponse(HttpResponse response) 
 
     const int64_t difference = serviceTime - now_();
     Log::info("response 更新服务器时间差：" + std::to_string(difference));
+    // This stage goes with the client: after each wait, check it is still there.
+    const QPointer<ApiClient> client(&client_);
     try {
         co_await Sp::setInt(sp_keys::kServerTimeDiffer, difference);
     } catch (const std::exception& e) {
         Log::error(std::string("serverTimeDiffer not stored: ") + e.what());
     }
+    if (!client) co_return StageResult::next(std::move(response));
 
     HttpRequest resend = response.request;
     try {
         const QByteArray sealed = co_await encrypt_.rsaCodeEncrypt(signingText(resend.query, serviceTime));
+        if (!client) co_return StageResult::next(std::move(response));
         resend.setQuery(QStringLiteral("sign"), QString::fromLatin1(sealed.toBase64()));
         resend.resigned = true;
-        HttpResponse second = co_await client_.fetch(std::move(resend));
+        HttpResponse second = co_await client->fetch(std::move(resend));
         Log::info("code==6005 ResponseInterceptor retry");
         co_return StageResult::resolve(std::move(second));
     } catch (const HttpError& e) {
@@ -231,6 +235,7 @@ QCoro::Task<StageResult> RetryInterceptor::onError(HttpError error) {
     // The client owns this stage: when it is gone, so is this.
     if (!co_await scheduler().sleep(delays_[index], &client_)) co_return StageResult::next(std::move(error));
     try {
+        // Awaiting the sleep said the client (and this stage) still exist.
         co_return StageResult::resolve(co_await client_.fetch(std::move(again)));
     } catch (const HttpError& e) {
         co_return StageResult::reject(e);
@@ -271,18 +276,24 @@ QCoro::Task<HttpResponse> ApiClient::fetch(HttpRequest request) {
                         request);
     for (const auto& stage : stages_)
         stage->onRequest(request);
+    // A stage may wait (a retry delay) past the client's end: from then on
+    // nothing of the client is touched and the call ends as cancelled.
+    const QPointer<ApiClient> self(this);
     Outcome outcome = co_await transport(request);
-    for (const auto& stage : stages_) {
+    for (size_t index = 0; self && index < stages_.size(); ++index) {
+        Interceptor& stage = *stages_[index];
         // Two statements: GCC 12 mishandles co_await inside a conditional expression.
         std::optional<StageResult> result;
         if (auto* response = std::get_if<HttpResponse>(&outcome)) {
-            result = co_await stage->onResponse(std::move(*response));
+            result = co_await stage.onResponse(std::move(*response));
         } else {
-            result = co_await stage->onError(std::get<HttpError>(std::move(outcome)));
+            result = co_await stage.onError(std::get<HttpError>(std::move(outcome)));
         }
         outcome = std::move(result->outcome);
         if (result->settled) break;
     }
+    if (!self)
+        throw HttpError(HttpErrorKind::cancelled, QStringLiteral("the HTTP client went away"), request);
     if (auto* error = std::get_if<HttpError>(&outcome)) throw HttpError(*error);
     co_return std::get<HttpResponse>(std::move(outcome));
 }

@@ -344,6 +344,25 @@ TEST_F(ApiClientTest, CallsOnTheWireEndAsCancelledWhenTheClientGoes) {
     EXPECT_EQ(clock().pendingTimers(), 0u);
 }
 
+TEST_F(ApiClientTest, ACallWaitingToRetryWhenTheClientGoesEndsAsCancelled) {
+    LoopbackHttpServer server([](const auto&) { return Reply{503, "{}"}; });
+    auto shortLived = std::make_unique<ApiClient>(encrypt);
+    ASSERT_TRUE(watch(shortLived->init())->done);
+    auto call = watch(shortLived->fetch(get(server.baseUrl())));
+    ASSERT_TRUE(
+        waitUntil([&] { return shortLived->transfersInFlight() == 0 && clock().pendingTimers() == 1; }));
+    shortLived.reset();
+    clock().advanceBy(1000ms);
+    ASSERT_TRUE(call->done);
+    try {
+        call->result();
+        FAIL() << "the call succeeded";
+    } catch (const HttpError& error) {
+        EXPECT_EQ(error.kind(), HttpErrorKind::cancelled);
+    }
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
 TEST_F(ApiClientTest, ARefusedConnectionIsAConnectionErrorAndNotRetried) {
     quint16 port = 0;
     {
