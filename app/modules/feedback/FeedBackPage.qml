@@ -77,8 +77,6 @@ Rectangle {
                     objectName: "feedbackContentField"
                     focus: true
                     wrapMode: TextEdit.Wrap
-                    placeholderText: L10n.texts["feedback_input_hint"]
-                    placeholderTextColor: "#999999"
                     font: AppTheme.font(14 * ScreenAdapter.textFactor)
                     color: AppTheme.mainText
                     background: null
@@ -99,6 +97,20 @@ Rectangle {
                         page.controller.content = text;
                     }
                 }
+            }
+
+            // The hint wraps over the empty field (the control's own
+            // placeholder stays on one line and elides).
+            AppText {
+                objectName: "feedbackContentHint"
+                x: contentScroll.x + contentField.leftPadding
+                y: contentScroll.y + contentField.topPadding
+                width: contentScroll.width - contentField.leftPadding - contentField.rightPadding
+                visible: contentField.length === 0 && contentField.preeditText.length === 0
+                text: L10n.texts["feedback_input_hint"]
+                size: 14
+                color: "#999999"
+                wrapMode: Text.Wrap
             }
 
             AppText {
