@@ -1,42 +1,15 @@
 #include "app/http/feedback_req.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace qelmor::app::http {
 
 QByteArray jsonStringLiteral(const QString& value) {
-    QByteArray out;
-    out.reserve(value.size() + 2);
-    out += '"';
-    for (const char byte : value.toUtf8()) {
-        const auto unit = static_cast<unsigned char>(byte);
-        switch (byte) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (unit < 0x20) {
-                static const char kHex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += kHex[unit >> 4];
-                out += kHex[unit & 0xF];
-            } else {
-                out += byte;
-            }
-        }
-    }
-    out += '"';
-    return out;
+    // QJsonObject sorts its keys and the service expects them in field order,
+    // so the object is put together by hand; Qt still escapes each string.
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
 }
 
 QByteArray FeedBackReq::toJson() const {
