@@ -47,8 +47,13 @@ void HomeController::refreshDisplaySettings() {
     }
 }
 
-QCoro::Task<std::vector<PanelBridgeDisplayApi::ReplyMap>> HomeController::getDisplayInfo() {
-    co_return co_await displayApi_.getDisplayInfo();
+QCoro::Task<std::vector<DisplayInfo>> HomeController::getDisplayInfo() {
+    const std::vector<PanelBridgeDisplayApi::ReplyMap> maps = co_await displayApi_.getDisplayInfo();
+    std::vector<DisplayInfo> displays;
+    displays.reserve(maps.size());
+    for (const PanelBridgeDisplayApi::ReplyMap& map : maps)
+        displays.push_back(DisplayInfo::fromPluginMap(map));
+    co_return displays;
 }
 
 QVariantList HomeController::navigationItemsForView() const {

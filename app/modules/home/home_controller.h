@@ -4,6 +4,7 @@
 #include "app/core/listed_displays.h"
 #include "app/core/scheduler.h"
 #include "app/frame/app_controllers.h"
+#include "app/model/display_info.h"
 #include "app/modules/home/navigation.h"
 #include "app/panel_bridge/panel_bridge_display_api.h"
 
@@ -48,9 +49,9 @@ public:
     void switchPage(SettingsPageType page);
     Q_INVOKABLE void switchPage(int page);
 
-    // The raw display maps of "getWindowsDisplayInfo"; the display inventory
-    // turns each into a DisplayInfo. Channel errors reach the caller.
-    QCoro::Task<std::vector<PanelBridgeDisplayApi::ReplyMap>> getDisplayInfo();
+    // The attached displays ("getWindowsDisplayInfo"). Channel errors and
+    // maps of the wrong shape (DisplayInfoFormatError) reach the caller.
+    QCoro::Task<std::vector<DisplayInfo>> getDisplayInfo();
 
     // The items for the displays the inventory lists (all of them until it
     // has listed any); rebuilt whenever the list changes.

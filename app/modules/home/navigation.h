@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/model/display_info.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -25,12 +27,9 @@ QString pageRoute(SettingsPageType page);
 // The items in their fixed order.
 const std::vector<NavigationItem>& navigationItems();
 
-// The portrait panel's PnP vendor id (0x6318); its product id is not looked at here.
-inline constexpr int64_t kPortraitPanelVendorId = 25368;
-
 // The items to show for the vendor ids of the listed displays: the monitor,
 // dual-screen and other-settings items are left out while a portrait panel
-// is listed.
+// is listed (kPortraitPanelVendorId; its product id is not looked at here).
 std::vector<NavigationItem>
 visibleNavigationItems(const std::vector<std::optional<int64_t>>& displayVendorIds);
 

@@ -85,12 +85,13 @@ class HomeOnCompanionDesktop : public HomeControllerTest {
 
 TEST_F(HomeOnCompanionDesktop, DisplayListComesFromThePanelBridgePlugin) {
     HomeController* home = root().acquire<HomeController>();
-    auto maps = testing::watch(home->getDisplayInfo());
-    ASSERT_TRUE(maps->done);
-    ASSERT_EQ(maps->result().size(), 2u);
+    auto displays = testing::watch(home->getDisplayInfo());
+    ASSERT_TRUE(displays->done);
+    ASSERT_EQ(displays->result().size(), 2u);
+    EXPECT_TRUE(displays->result()[0].isMain);
     std::vector<std::optional<int64_t>> vendors;
-    for (const auto& map : maps->result())
-        vendors.push_back(map.at("vendorId").asInteger());
+    for (const DisplayInfo& display : displays->result())
+        vendors.push_back(display.vendorId);
     EXPECT_NE(std::find(vendors.begin(), vendors.end(), std::optional<int64_t>(7908)), vendors.end());
 }
 

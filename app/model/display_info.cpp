@@ -1,0 +1,112 @@
+#include "app/model/display_info.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace qelmor::app {
+
+namespace {
+
+using PluginMap = DisplayInfo::PluginMap;
+
+const engine::EncodableValue* find(const PluginMap& map, const std::string& key) {
+    const auto found = map.find(key);
+    return found == map.end() ? nullptr : &found->second;
+}
+
+[[noreturn]] void fail(const std::string& key, const std::string& what) {
+    throw DisplayInfoFormatError("display map: \"" + key + "\" " + what);
+}
+
+const engine::EncodableValue& required(const PluginMap& map, const std::string& key) {
+    const engine::EncodableValue* value = find(map, key);
+    if (value == nullptr || value->isNull()) fail(key, "is missing");
+    return *value;
+}
+
+int64_t requiredInteger(const PluginMap& map, const std::string& key) {
+    const std::optional<int64_t> value = required(map, key).asInteger();
+    if (!value) fail(key, "is not an integer: " + engine::describe(required(map, key)));
+    return *value;
+}
+
+// Integers are a type error here: the plug-in always sends these as doubles.
+double requiredDouble(const PluginMap& map, const std::string& key) {
+    const engine::EncodableValue& value = required(map, key);
+    const auto* number = value.getIf<double>();
+    if (number == nullptr) fail(key, "is not a floating-point number: " + engine::describe(value));
+    return *number;
+}
+
+std::string hex(const std::optional<int64_t>& value) {
+    if (!value) return "null";
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(*value));
+    return text;
+}
+
+} // namespace
+
+std::optional<int64_t> DisplayInfo::_parseNullableInt(const PluginMap& map, const std::string& key) {
+    const engine::EncodableValue* value = find(map, key);
+    if (value == nullptr || value->isNull()) return std::nullopt;
+    if (const auto* text = value->getIf<std::string>(); text != nullptr && *text == "<null>") return std::nullopt;
+    const std::optional<int64_t> number = value->asInteger();
+    if (!number) fail(key, "is not an integer: " + engine::describe(*value));
+    return number;
+}
+
+DisplayInfo DisplayInfo::fromPluginMap(const PluginMap& map) {
+    DisplayInfo display;
+    display.displayId = requiredInteger(map, "displayId");
+    const engine::EncodableValue& name = required(map, "displayName");
+    const auto* text = name.getIf<std::string>();
+    if (text == nullptr) fail("displayName", "is not text: " + engine::describe(name));
+    display.displayName = *text;
+    display.x = requiredDouble(map, "x");
+    display.y = requiredDouble(map, "y");
+    display.width = requiredDouble(map, "width");
+    display.height = requiredDouble(map, "height");
+    const engine::EncodableValue& isMain = required(map, "isMain");
+    const auto* flag = isMain.getIf<bool>();
+    if (flag == nullptr) fail("isMain", "is not a bool: " + engine::describe(isMain));
+    display.isMain = *flag;
+    display.vendorId = _parseNullableInt(map, "vendorId");
+    display.productId = _parseNullableInt(map, "productId");
+    if (const engine::EncodableValue* rotation = find(map, "rotation"); rotation != nullptr && !rotation->isNull()) {
+        const std::optional<int64_t> degrees = rotation->asInteger();
+        if (!degrees) fail("rotation", "is not an integer: " + engine::describe(*rotation));
+        display.rotation = static_cast<int>(*degrees);
+    }
+    return display;
+}
+
+std::string DisplayInfo::getDisplayName(bool chineseUi) const {
+    if (chineseUi && (displayName == "Built-in Retina Display" || displayName == "内建视网膜显示器"))
+        return "内建显示器";
+    return displayName;
+}
+
+bool DisplayInfo::isPortraitPanel() const {
+    return !isMain && vendorId == kPortraitPanelVendorId && productId == kPortraitPanelProductId;
+}
+
+std::string DisplayInfo::toString() const {
+    std::ostringstream text;
+    text << "DisplayInfo(displayId: " << displayId << ", displayName: " << displayName << ", x: " << x
+         << ", y: " << y << ", width: " << width << ", height: " << height
+         << ", isMain: " << (isMain ? "true" : "false") << ", vendorId: " << hex(vendorId)
+         << ", productId: " << hex(productId) << ", rotation: " << rotation << ")";
+    return text.str();
+}
+
+std::string toString(const std::vector<DisplayInfo>& displays) {
+    std::string text = "[";
+    for (size_t i = 0; i < displays.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += displays[i].toString();
+    }
+    return text + "]";
+}
+
+} // namespace qelmor::app

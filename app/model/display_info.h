@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/encodable_value.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qelmor::app {
+
+// A display map that lacks a required key or carries a wrong type.
+class DisplayInfoFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One attached display as Windows reports it now. Sizes are desktop pixels,
+// already swapped for 90 and 270 degrees.
+struct DisplayInfo {
+    int64_t displayId = 0;
+    std::string displayName;
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    bool isMain = false;
+    std::optional<int64_t> vendorId;
+    std::optional<int64_t> productId;
+    int rotation = 0;
+
+    using PluginMap = std::map<std::string, engine::EncodableValue>;
+
+    // Throws DisplayInfoFormatError naming the key at fault.
+    static DisplayInfo fromPluginMap(const PluginMap& map);
+    // Absent, null or the text "<null>" give nothing; anything else must be an integer.
+    static std::optional<int64_t> _parseNullableInt(const PluginMap& map, const std::string& key);
+
+    // The name to show: the built-in Retina names read "内建显示器" in a Chinese UI.
+    std::string getDisplayName(bool chineseUi) const;
+
+    // The portrait panel: a secondary display that only works at 90 degrees.
+    bool isPortraitPanel() const;
+
+    // All fields, ids in hexadecimal: for logs.
+    std::string toString() const;
+
+    bool operator==(const DisplayInfo&) const = default;
+};
+
+std::string toString(const std::vector<DisplayInfo>& displays);
+
+// The portrait panel's PnP identity ("XXX" packed five bits a letter, product 3).
+inline constexpr int64_t kPortraitPanelVendorId = 25368;
+inline constexpr int64_t kPortraitPanelProductId = 3;
+
+} // namespace qelmor::app

@@ -1,0 +1,873 @@
+#include "app/modules/system_display_settings/system_display_controller.h"
+
+#include "app/core/log.h"
+#include "app/core/tasks.h"
+#include "app/display_mode/display_mode_client.h"
+#include "app/model/monitor_info.h"
+#include "app/modules/home/home_controller.h"
+#include "app/modules/system_display_settings/display_layout.h"
+#include "app/modules/system_display_settings/process_launcher.h"
+#include "app/modules/system_display_settings/selection_memory.h"
+#include "app/panel_bridge/panel_bridge_display_api.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace qelmor::app {
+
+namespace {
+
+std::string idText(int64_t id) {
+    return std::to_string(id);
+}
+
+std::string numberText(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+std::string describeMap(const TextKeyedMap& map) {
+    std::string text = "{";
+    for (const auto& [key, value] : map) {
+        if (text.size() > 1) text += ", ";
+        text += key + ": " + engine::describe(value);
+    }
+    return text + "}";
+}
+
+std::optional<int64_t> integerIn(const TextKeyedMap& map, const char* key) {
+    const auto found = map.find(key);
+    if (found == map.end()) return std::nullopt;
+    return found->second.asInteger();
+}
+
+std::optional<std::string> nonEmptyText(const TextKeyedMap& map, const char* key) {
+    const auto found = map.find(key);
+    if (found == map.end()) return std::nullopt;
+    const auto* text = found->second.getIf<std::string>();
+    if (text == nullptr || text->empty()) return std::nullopt;
+    return *text;
+}
+
+constexpr const char16_t* kDisplaySettingsPage = u"ms-settings:display";
+constexpr const char16_t* kExplorerProgram = u"explorer.exe";
+constexpr const char16_t* kShellProgram = u"cmd";
+constexpr const char16_t* kShellRunAndExit = u"/c";
+constexpr const char16_t* kShellStart = u"start";
+constexpr const char* kOpenSettingsFailure = "Failed to open Windows display settings";
+
+const char* lifecycleName(AppLifecycleState state) {
+    switch (state) {
+    case AppLifecycleState::detached:
+        return "detached";
+    case AppLifecycleState::resumed:
+        return "resumed";
+    case AppLifecycleState::inactive:
+        return "inactive";
+    case AppLifecycleState::hidden:
+        return "hidden";
+    case AppLifecycleState::paused:
+        break;
+    }
+    return "paused";
+}
+
+AppLifecycleState fromQtState(Qt::ApplicationState state) {
+    switch (state) {
+    case Qt::ApplicationActive:
+        return AppLifecycleState::resumed;
+    case Qt::ApplicationInactive:
+        return AppLifecycleState::inactive;
+    case Qt::ApplicationHidden:
+        return AppLifecycleState::hidden;
+    case Qt::ApplicationSuspended:
+        break;
+    }
+    return AppLifecycleState::paused;
+}
+
+// Sizes as integers for the catalogue; out-of-range sizes give 0.
+int64_t truncatedSide(double side) {
+    return side >= 0 && side <= 1e9 ? static_cast<int64_t>(side) : 0;
+}
+
+} // namespace
+
+SystemDisplayController::SystemDisplayController(SystemDisplayServices services, QObject* parent)
+    : Controller(parent), services_(std::move(services)) {}
+
+SystemDisplayController::~SystemDisplayController() = default;
+
+void SystemDisplayController::onInit() {
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        lifecycleConnection_ = connect(application, &QGuiApplication::applicationStateChanged, this,
+                                       [this](Qt::ApplicationState state) {
+                                           didChangeAppLifecycleState(fromQtState(state));
+                                       });
+    }
+    _startPeriodicDisplayCheck();
+    spawn(loadDisplayInfo(), "loadDisplayInfo");
+}
+
+void SystemDisplayController::onClose() {
+    disconnect(lifecycleConnection_);
+    displayCheckTimer_.cancel();
+}
+
+void SystemDisplayController::_startPeriodicDisplayCheck() {
+    displayCheckTimer_ = services_.scheduler.periodic(kDisplayCheckInterval, [this] {
+        spawn(_checkAndRefreshDisplayConfig(), "display configuration check");
+    });
+}
+
+bool SystemDisplayController::chineseUi() const {
+    return services_.isChineseUi && services_.isChineseUi();
+}
+
+NameContext SystemDisplayController::nameContext() const {
+    return NameContext{selectedDisplay_, chineseUi()};
+}
+
+void SystemDisplayController::showNotice(const std::string& title, const std::string& message, bool isError,
+                                         int durationMs) {
+    emit notice(QString::fromStdString(title), QString::fromStdString(message), isError, durationMs);
+}
+
+std::vector<std::optional<int64_t>> SystemDisplayController::displayVendorIds() const {
+    std::vector<std::optional<int64_t>> vendors;
+    for (const DisplayInfo& display : displays_)
+        vendors.push_back(display.vendorId);
+    return vendors;
+}
+
+// ---- inventory and selection
+
+QCoro::Task<SystemDisplayController::SelectionOutcome> SystemDisplayController::applySelectionRule() {
+    QPointer<SystemDisplayController> self(this);
+    std::vector<DisplayInfo> list = co_await services_.home.getDisplayInfo();
+    if (!self) co_return SelectionOutcome{};
+    const std::optional<int64_t> cached = co_await services_.selectionMemory.load();
+    if (!self) co_return SelectionOutcome{};
+    const std::optional<int64_t> wanted =
+        cached ? cached : (selectedDisplay_ ? std::optional<int64_t>(selectedDisplay_->displayId) : std::nullopt);
+    displays_ = std::move(list);
+    co_await _ensureForcedSecondaryDisplayRotation();
+    if (!self) co_return SelectionOutcome{};
+
+    SelectionOutcome outcome{cached, false};
+    if (!wanted || displays_.empty()) {
+        selectedDisplay_ = displays_.empty() ? std::nullopt : std::optional<DisplayInfo>(displays_.front());
+        outcome.chosenByDefault = !wanted && selectedDisplay_.has_value();
+    } else {
+        const auto found = std::find_if(displays_.begin(), displays_.end(),
+                                        [&](const DisplayInfo& display) { return display.displayId == *wanted; });
+        // A stored id that matches nothing stays stored: the display may come back.
+        selectedDisplay_ = found != displays_.end() ? *found : displays_.front();
+    }
+    currentRotation_ = selectedDisplay_ ? selectedDisplay_->rotation : 0;
+    co_return outcome;
+}
+
+QCoro::Task<void> SystemDisplayController::loadDisplayInfo() {
+    QPointer<SystemDisplayController> self(this);
+    isLoading_ = true;
+    update();
+    try {
+        const SelectionOutcome outcome = co_await applySelectionRule();
+        if (!self) co_return;
+        Log::info("loadDisplayInfo: " + toString(displays_));
+        if (outcome.chosenByDefault) Log::info("使用默认显示器选择: ID " + idText(selectedDisplay_->displayId));
+        if (outcome.cachedId && selectedDisplay_ && selectedDisplay_->displayId == *outcome.cachedId)
+            Log::info("成功恢复缓存的显示器选择: ID " + idText(*outcome.cachedId));
+        co_await _syncWindowsDisplayRotationFromDdcCi();
+        if (!self) co_return;
+        if (selectedDisplay_) startCatalogueLoaders(selectedDisplay_->displayId);
+        update();
+        std::string signature = co_await _getDisplayConfigHash();
+        if (!self) co_return;
+        displayConfigHash_ = std::move(signature);
+    } catch (const std::exception& error) {
+        if (!self) co_return;
+        Log::error(std::string("加载显示器信息失败: ") + error.what());
+        showNotice("加载失败", std::string("无法获取显示器信息: ") + error.what(), true, 3000);
+    }
+    if (!self) co_return;
+    isLoading_ = false;
+    update();
+}
+
+void SystemDisplayController::startCatalogueLoaders(int64_t displayId) {
+    spawn(loadColorProfileInfo(displayId), "loadColorProfileInfo");
+    spawn(loadResolutions(), "loadResolutions");
+    spawn(loadRefreshRates(), "loadRefreshRates");
+}
+
+void SystemDisplayController::clearCatalogues() {
+    // Loaders still running for a display that went must not refill them.
+    ++resolutionsGeneration_;
+    ++refreshRatesGeneration_;
+    ++colorProfileGeneration_;
+    ++colorSpacesGeneration_;
+    currentColorProfile_.reset();
+    availableColorSpaces_.clear();
+    resolutions_.clear();
+    currentResolutionIndex_.reset();
+    refreshRates_.clear();
+    currentRefreshRate_.reset();
+    isLoadingColorProfile_ = isLoadingColorSpaces_ = isLoadingResolutions_ = isLoadingRefreshRates_ = false;
+}
+
+QCoro::Task<void> SystemDisplayController::_silentRefreshDisplayInfo() {
+    QPointer<SystemDisplayController> self(this);
+    try {
+        co_await applySelectionRule();
+        if (!self) co_return;
+        if (!selectedDisplay_) {
+            clearCatalogues();
+        } else {
+            // Started together, awaited together.
+            QCoro::Task<void> profile = refreshColorProfileInfo();
+            QCoro::Task<void> modes = loadResolutions();
+            QCoro::Task<void> rates = loadRefreshRates();
+            co_await std::move(profile);
+            co_await std::move(modes);
+            co_await std::move(rates);
+            if (!self) co_return;
+        }
+        update();
+    } catch (const std::exception& error) {
+        if (!self) co_return;
+        Log::error(std::string("静默刷新显示器信息失败: ") + error.what());
+        update();
+    }
+}
+
+void SystemDisplayController::selectDisplay(DisplayInfo display) {
+    if (selectedDisplay_ && selectedDisplay_->displayId == display.displayId) return;
+    selectedDisplay_ = display;
+    currentRotation_ = display.rotation;
+    spawn(_cacheSelectedDisplayId(display.displayId), "_cacheSelectedDisplayId");
+    startCatalogueLoaders(display.displayId);
+    update();
+}
+
+QCoro::Task<void> SystemDisplayController::_cacheSelectedDisplayId(int64_t displayId) {
+    // Only the log follows the write: nothing here touches the controller afterwards.
+    SelectionMemory& memory = services_.selectionMemory;
+    try {
+        if (!co_await memory.store(displayId)) throw std::runtime_error("the preference was not persisted");
+        Log::info("已缓存显示器选择: ID " + idText(displayId));
+    } catch (const std::exception& error) {
+        Log::error(std::string("缓存显示器ID失败: ") + error.what());
+    }
+}
+
+QCoro::Task<void> SystemDisplayController::refreshAfterSettings() {
+    if (!co_await services_.scheduler.sleep(kRefreshAfterSettingsDelay, this)) co_return;
+    QPointer<SystemDisplayController> self(this);
+    co_await loadDisplayInfo();
+    if (!self) co_return;
+    update();
+}
+
+void SystemDisplayController::didChangeAppLifecycleState(AppLifecycleState state) {
+    Log::info(std::string("应用生命周期状态变化: ") + lifecycleName(state));
+    if (state != AppLifecycleState::resumed) return;
+    Log::info("应用从后台恢复，检查显示器配置是否有变化");
+    spawn(_checkAndRefreshDisplayConfig(), "display configuration check");
+}
+
+QCoro::Task<std::string> SystemDisplayController::_getDisplayConfigHash() {
+    QPointer<SystemDisplayController> self(this);
+    try {
+        const std::vector<DisplayInfo> list = co_await services_.home.getDisplayInfo();
+        std::string joined;
+        for (const DisplayInfo& display : list) {
+            if (!joined.empty()) joined += "|";
+            joined += idText(display.displayId) + "-" + numberText(display.x) + "-" + numberText(display.y) + "-" +
+                      numberText(display.width) + "-" + numberText(display.height) + "-" +
+                      std::to_string(display.rotation) + "-" + (display.isMain ? "true" : "false");
+        }
+        co_return std::to_string(std::hash<std::string>{}(joined));
+    } catch (const std::exception& error) {
+        Log::error(std::string("获取显示器配置哈希值失败: ") + error.what());
+    }
+    int64_t now = QDateTime::currentMSecsSinceEpoch();
+    if (self) {
+        now = std::max(now, lastFailureSignature_ + 1);
+        lastFailureSignature_ = now;
+    }
+    co_return std::to_string(now);
+}
+
+QCoro::Task<void> SystemDisplayController::_checkAndRefreshDisplayConfig() {
+    QPointer<SystemDisplayController> self(this);
+    try {
+        const bool rotated = co_await _syncWindowsDisplayRotationFromDdcCi();
+        if (!self) co_return;
+        if (rotated) {
+            std::string signature = co_await _getDisplayConfigHash();
+            if (!self) co_return;
+            displayConfigHash_ = std::move(signature);
+            co_await _silentRefreshDisplayInfo();
+            co_return;
+        }
+        std::string signature = co_await _getDisplayConfigHash();
+        if (!self) co_return;
+        if (!displayConfigHash_ || signature != *displayConfigHash_) {
+            Log::info("检测到显示器配置变化，自动刷新界面");
+            displayConfigHash_ = std::move(signature);
+            co_await _silentRefreshDisplayInfo();
+        }
+    } catch (const std::exception& error) {
+        Log::error(std::string("检查显示器配置变化时发生错误: ") + error.what());
+    }
+}
+
+// ---- rotation
+
+QCoro::Task<void> SystemDisplayController::setDisplayRotation(int64_t displayId, int rotation) {
+    QPointer<SystemDisplayController> self(this);
+    const std::string what = idText(displayId) + " 旋转到 " + std::to_string(rotation) + "°";
+    Log::info("开始设置显示器 " + what);
+    try {
+        const bool applied = co_await services_.panelBridge.setDisplayRotation(displayId, rotation);
+        if (!self) co_return;
+        if (!applied) {
+            Log::warning("Windows显示器 " + what + " 失败");
+            co_return;
+        }
+        currentRotation_ = rotation;
+        update();
+        co_await refreshAfterSettings();
+        Log::info("Windows显示器 " + what + " 成功");
+    } catch (const std::exception& error) {
+        Log::error(std::string("设置显示器旋转失败: ") + error.what());
+    }
+}
+
+QCoro::Task<bool> SystemDisplayController::_syncWindowsDisplayRotationFromDdcCi() {
+    if (isSyncingDdcCiRotation_) co_return false;
+    isSyncingDdcCiRotation_ = true;
+    QPointer<SystemDisplayController> self(this);
+    const bool changed = co_await syncRotationOnce();
+    if (self) isSyncingDdcCiRotation_ = false;
+    co_return changed;
+}
+
+QCoro::Task<bool> SystemDisplayController::syncRotationOnce() {
+    QPointer<SystemDisplayController> self(this);
+    try {
+        const std::optional<TextKeyedMap> reply = co_await services_.panelBridge.getDdcCiRotationInfo();
+        if (!self) co_return false;
+        if (!reply) {
+            Log::warning("Windows DDC/CI旋转读取未完成: ");
+            co_return false;
+        }
+        const std::optional<int64_t> displayId = integerIn(*reply, "displayId");
+        const std::optional<int64_t> rotation = integerIn(*reply, "rotation");
+        if (!displayId || !rotation) {
+            Log::warning("Windows DDC/CI旋转信息不完整: " + describeMap(*reply));
+            co_return false;
+        }
+        const std::vector<DisplayInfo> list = co_await services_.home.getDisplayInfo();
+        if (!self) co_return false;
+        const auto target = std::find_if(list.begin(), list.end(),
+                                         [&](const DisplayInfo& display) { return display.displayId == *displayId; });
+        if (target == list.end()) {
+            Log::warning("Windows DDC/CI旋转同步未找到目标显示器: " + describeMap(*reply));
+            co_return false;
+        }
+        if (target->rotation == *rotation) co_return false;
+        Log::info("Windows DDC/CI检测到扩展显示器旋转变化: displayId=" + idText(*displayId) +
+                  ", system=" + std::to_string(target->rotation) + ", ddcCi=" + std::to_string(*rotation));
+        const bool applied = co_await services_.panelBridge.setDisplayRotation(*displayId, *rotation);
+        if (!self) co_return false;
+        if (!applied) {
+            Log::warning("Windows DDC/CI旋转同步设置失败: displayId=" + idText(*displayId) +
+                         ", rotation=" + std::to_string(*rotation));
+            co_return false;
+        }
+        if (!co_await services_.scheduler.sleep(kRotationSettleDelay, this)) co_return false;
+        std::vector<DisplayInfo> fresh = co_await services_.home.getDisplayInfo();
+        if (!self) co_return false;
+        displays_ = std::move(fresh);
+        if (!displays_.empty()) {
+            const auto synced = std::find_if(displays_.begin(), displays_.end(), [&](const DisplayInfo& display) {
+                return display.displayId == *displayId;
+            });
+            if (synced != displays_.end())
+                selectedDisplay_ = *synced;
+            else if (!selectedDisplay_)
+                selectedDisplay_ = displays_.front();
+        }
+        currentRotation_ = selectedDisplay_ ? selectedDisplay_->rotation : 0;
+        Log::info("Windows DDC/CI旋转同步成功: displayId=" + idText(*displayId) +
+                  ", rotation=" + std::to_string(*rotation));
+        co_return true;
+    } catch (const std::exception& error) {
+        Log::warning(std::string("Windows DDC/CI旋转同步失败: ") + error.what());
+    }
+    co_return false;
+}
+
+QCoro::Task<void> SystemDisplayController::_ensureForcedSecondaryDisplayRotation() {
+    if (isForcingSecondaryRotation_) co_return;
+    isForcingSecondaryRotation_ = true;
+    QPointer<SystemDisplayController> self(this);
+    co_await forceSecondaryRotationOnce();
+    if (self) isForcingSecondaryRotation_ = false;
+}
+
+QCoro::Task<void> SystemDisplayController::forceSecondaryRotationOnce() {
+    QPointer<SystemDisplayController> self(this);
+    try {
+        const auto panel = std::find_if(displays_.begin(), displays_.end(),
+                                        [](const DisplayInfo& display) { return display.isPortraitPanel(); });
+        if (panel == displays_.end()) {
+            // Windows lists a mirror group as one display: the panel may be hidden inside it.
+            const std::optional<std::string> mode = co_await services_.displayMode.getDisplayMode();
+            if (!self || mode != "mirror") co_return;
+            const bool rotated = co_await services_.displayMode.rotateCloneSecondaryDisplay90(
+                kPortraitPanelVendorId, kPortraitPanelProductId);
+            if (!self) co_return;
+            if (!rotated) {
+                Log::warning("复制模式下旋转指定副屏到 90° 失败");
+                co_return;
+            }
+            if (!co_await services_.scheduler.sleep(kRotationSettleDelay, this)) co_return;
+            std::vector<DisplayInfo> fresh = co_await services_.home.getDisplayInfo();
+            if (!self) co_return;
+            displays_ = std::move(fresh);
+            Log::info("复制模式下旋转指定副屏到 90° 成功");
+            co_return;
+        }
+        if (panel->rotation == kForcedPortraitRotation) co_return;
+        const int64_t displayId = panel->displayId;
+        const std::string target = "强制旋转副屏 " + idText(displayId) + " 到 90° ";
+        Log::info("检测到目标副屏 displayId=" + idText(displayId) + ", 当前 " + std::to_string(panel->rotation) +
+                  "°，强制旋转到 90°");
+        const bool applied = co_await services_.panelBridge.setDisplayRotation(displayId, kForcedPortraitRotation);
+        if (!self) co_return;
+        if (!applied) {
+            Log::warning(target + "失败");
+            co_return;
+        }
+        if (!co_await services_.scheduler.sleep(kRotationSettleDelay, this)) co_return;
+        std::vector<DisplayInfo> fresh = co_await services_.home.getDisplayInfo();
+        if (!self) co_return;
+        displays_ = std::move(fresh);
+        Log::info(target + "成功");
+    } catch (const std::exception& error) {
+        Log::error(std::string("强制旋转副屏失败: ") + error.what());
+    }
+}
+
+// ---- resolution and refresh rate
+
+QCoro::Task<void> SystemDisplayController::loadResolutions() {
+    if (!selectedDisplay_) co_return;
+    QPointer<SystemDisplayController> self(this);
+    const uint64_t generation = ++resolutionsGeneration_;
+    const int64_t displayId = selectedDisplay_->displayId;
+    isLoadingResolutions_ = true;
+    update();
+    std::vector<ResolutionEntry> entries;
+    std::optional<int> index;
+    try {
+        const std::vector<ModeMap> raw = co_await services_.displayTuner.getAvailableResolutions(displayId);
+        if (!self) co_return;
+        Log::info("获取到 " + std::to_string(raw.size()) + " 个原始分辨率");
+        const NameContext context = nameContext();
+        entries = processResolutions(raw, context);
+        index = calculateCurrentResolutionIndex(entries, context);
+    } catch (const std::exception& error) {
+        if (!self) co_return;
+        if (generation == resolutionsGeneration_) Log::error(std::string("加载分辨率信息失败: ") + error.what());
+        entries.clear();
+        index.reset();
+    }
+    if (!self || generation != resolutionsGeneration_) co_return;
+    resolutions_ = std::move(entries);
+    currentResolutionIndex_ = index;
+    isLoadingResolutions_ = false;
+    update();
+}
+
+QCoro::Task<void> SystemDisplayController::loadRefreshRates() {
+    if (!selectedDisplay_) co_return;
+    QPointer<SystemDisplayController> self(this);
+    const uint64_t generation = ++refreshRatesGeneration_;
+    const DisplayInfo display = *selectedDisplay_;
+    isLoadingRefreshRates_ = true;
+    update();
+    std::vector<double> rates;
+    std::optional<double> current;
+    try {
+        const std::vector<ModeMap> raw = co_await services_.displayTuner.getAvailableResolutions(display.displayId);
+        if (!self) co_return;
+        const ModeMap currentMode = co_await services_.displayTuner.getDisplayResolution(display.displayId);
+        if (!self) co_return;
+        const std::optional<double> currentRate = numberIn(currentMode, "refreshRate");
+        rates = processRefreshRates(raw, truncatedSide(display.width), truncatedSide(display.height), currentRate);
+        if (generation == refreshRatesGeneration_) refreshRates_ = rates;
+        current = co_await _getCurrentRefreshRate(currentRate);
+        if (!self) co_return;
+    } catch (const std::exception& error) {
+        if (!self) co_return;
+        if (generation == refreshRatesGeneration_) Log::error(std::string("加载刷新率信息失败: ") + error.what());
+        rates.clear();
+        current.reset();
+    }
+    if (!self || generation != refreshRatesGeneration_) co_return;
+    refreshRates_ = std::move(rates);
+    currentRefreshRate_ = current;
+    isLoadingRefreshRates_ = false;
+    update();
+}
+
+QCoro::Task<double> SystemDisplayController::_getCurrentRefreshRate(std::optional<double> currentRate) {
+    QPointer<SystemDisplayController> self(this);
+    const std::vector<double> offered = refreshRates_;
+    try {
+        if (!currentRate && selectedDisplay_) {
+            const ModeMap mode = co_await services_.displayTuner.getDisplayResolution(selectedDisplay_->displayId);
+            currentRate = numberIn(mode, "refreshRate");
+        }
+        co_return chooseShownRefreshRate(currentRate, offered);
+    } catch (const std::exception& error) {
+        Log::error(std::string("获取当前刷新率失败: ") + error.what());
+    }
+    co_return offered.empty() ? 60.0 : offered.front();
+}
+
+QCoro::Task<void> SystemDisplayController::runChange(QCoro::Task<void> change) {
+    QPointer<SystemDisplayController> self(this);
+    ++changesRunning_;
+    update();
+    co_await std::move(change);
+    if (!self) co_return;
+    --changesRunning_;
+    update();
+}
+
+QCoro::Task<void> SystemDisplayController::setDisplayResolution(int64_t displayId, int64_t width, int64_t height) {
+    QPointer<SystemDisplayController> self(this);
+    update();
+    try {
+        const ModeMap current = co_await services_.displayTuner.getDisplayResolution(displayId);
+        if (!self) co_return;
+        const double rate = numberIn(current, "refreshRate").value_or(0);
+        const bool applied = co_await services_.displayTuner.setDisplayResolution(displayId, width, height, rate);
+        if (!self) co_return;
+        if (!applied) {
+            Log::warning("设置显示器分辨率未成功: " + std::to_string(width) + "x" + std::to_string(height));
+            co_return;
+        }
+        co_await refreshAfterSettings();
+        if (!self) co_return;
+        co_await refreshResolutions();
+    } catch (const std::exception& error) {
+        Log::error(std::string("设置显示器分辨率失败: ") + error.what());
+    }
+}
+
+QCoro::Task<void> SystemDisplayController::setDisplayRefreshRate(int64_t displayId, double refreshRate) {
+    QPointer<SystemDisplayController> self(this);
+    try {
+        const ModeMap current = co_await services_.displayTuner.getDisplayResolution(displayId);
+        if (!self) co_return;
+        const std::optional<double> width = numberIn(current, "width");
+        const std::optional<double> height = numberIn(current, "height");
+        if (!width || !height) throw ModeFormatError("the current mode has no size");
+        const bool applied = co_await services_.displayTuner.setDisplayResolution(
+            displayId, truncatedSide(*width), truncatedSide(*height), refreshRate);
+        if (!self) co_return;
+        if (!applied) {
+            showNotice("设置失败", "无法设置显示器刷新率", true, 3000);
+            co_return;
+        }
+        co_await refreshAfterSettings();
+        if (!self) co_return;
+        co_await refreshRefreshRates();
+    } catch (const std::exception& error) {
+        if (!self) co_return;
+        Log::error(std::string("设置显示器刷新率失败: ") + error.what());
+        showNotice("设置失败", std::string("设置显示器刷新率时发生异常: ") + error.what(), true, 3000);
+    }
+}
+
+// ---- colour profile
+
+QCoro::Task<void> SystemDisplayController::refreshColorProfileInfo() {
+    if (!selectedDisplay_) co_return;
+    co_await loadColorProfileInfo(selectedDisplay_->displayId);
+}
+
+QCoro::Task<void> SystemDisplayController::loadColorProfileInfo(int64_t displayId) {
+    if (!selectedDisplay_ || selectedDisplay_->displayId != displayId) co_return;
+    QCoro::Task<void> profile = _loadCurrentColorProfile(displayId);
+    QCoro::Task<void> spaces = _loadAvailableColorSpaces(displayId);
+    co_await std::move(profile);
+    co_await std::move(spaces);
+}
+
+QCoro::Task<void> SystemDisplayController::_loadCurrentColorProfile(int64_t displayId) {
+    QPointer<SystemDisplayController> self(this);
+    const uint64_t generation = ++colorProfileGeneration_;
+    isLoadingColorProfile_ = true;
+    update();
+    std::optional<TextKeyedMap> profile;
+    try {
+        profile = co_await services_.displayTuner.getDisplayColorProfile(displayId);
+    } catch (const std::exception& error) {
+        if (self && generation == colorProfileGeneration_)
+            Log::warning(std::string("加载当前颜色描述文件失败: ") + error.what());
+        profile.reset();
+    }
+    if (!self || generation != colorProfileGeneration_) co_return;
+    currentColorProfile_ = std::move(profile);
+    isLoadingColorProfile_ = false;
+    update();
+}
+
+QCoro::Task<void> SystemDisplayController::_loadAvailableColorSpaces(int64_t displayId) {
+    QPointer<SystemDisplayController> self(this);
+    const uint64_t generation = ++colorSpacesGeneration_;
+    isLoadingColorSpaces_ = true;
+    update();
+    std::vector<TextKeyedMap> spaces;
+    try {
+        spaces = co_await services_.displayTuner.getAvailableColorSpaces(displayId);
+    } catch (const std::exception& error) {
+        if (self && generation == colorSpacesGeneration_)
+            Log::warning(std::string("加载可用色彩空间失败: ") + error.what());
+        spaces.clear();
+    }
+    if (!self || generation != colorSpacesGeneration_) co_return;
+    availableColorSpaces_ = std::move(spaces);
+    isLoadingColorSpaces_ = false;
+    update();
+}
+
+QCoro::Task<void> SystemDisplayController::setDisplayColorSpace(int64_t displayId, std::string colorSpaceName) {
+    QPointer<SystemDisplayController> self(this);
+    try {
+        const bool applied = co_await services_.displayTuner.setDisplayColorSpace(displayId, colorSpaceName);
+        if (!self || !applied) co_return;
+        co_await refreshAfterSettings();
+        if (!self) co_return;
+        co_await refreshColorProfileInfo();
+    } catch (const std::exception& error) {
+        Log::error(std::string("设置显示器色彩空间失败: ") + error.what());
+    }
+}
+
+std::string SystemDisplayController::currentColorProfileName() const {
+    if (currentColorProfile_) {
+        if (auto description = nonEmptyText(*currentColorProfile_, "description")) return *description;
+        if (auto name = nonEmptyText(*currentColorProfile_, "name")) return *name;
+    }
+    return "sRGB";
+}
+
+std::vector<std::string> SystemDisplayController::offeredColorSpaces() const {
+    std::vector<std::string> offered;
+    for (const TextKeyedMap& space : availableColorSpaces_) {
+        const auto supported = space.find("isSupported");
+        const bool* flag = supported == space.end() ? nullptr : supported->second.getIf<bool>();
+        if (flag == nullptr || !*flag) continue;
+        const auto description = space.find("description");
+        const auto* text = description == space.end() ? nullptr : description->second.getIf<std::string>();
+        if (text != nullptr) offered.push_back(*text);
+    }
+    return offered;
+}
+
+std::string SystemDisplayController::shownColorSpace() const {
+    const std::vector<std::string> offered = offeredColorSpaces();
+    const std::string current = currentColorProfileName();
+    if (std::find(offered.begin(), offered.end(), current) != offered.end()) return current;
+    return offered.empty() ? current : offered.front();
+}
+
+// ---- Windows display settings
+
+namespace {
+
+// explorer.exe opens the settings page but exits with 1 even when it did;
+// cmd's start is the fallback (its first quoted argument is the window title).
+QCoro::Task<bool> launchDisplaySettings(ProcessLauncher& processes) {
+    std::vector<std::u16string> explorerArguments;
+    explorerArguments.emplace_back(kDisplaySettingsPage);
+    const ProcessOutcome explorer = co_await processes.run(std::u16string(kExplorerProgram), std::move(explorerArguments));
+    if (explorer.started && explorer.exitCode == 0) co_return true;
+    std::vector<std::u16string> shellArguments;
+    shellArguments.emplace_back(kShellRunAndExit);
+    shellArguments.emplace_back(kShellStart);
+    shellArguments.emplace_back();
+    shellArguments.emplace_back(kDisplaySettingsPage);
+    const ProcessOutcome shell = co_await processes.run(std::u16string(kShellProgram), std::move(shellArguments));
+    co_return shell.started && shell.exitCode == 0;
+}
+
+} // namespace
+
+void SystemDisplayController::settingsOpened(bool opened, const std::string& error) {
+    if (opened) {
+        showNotice("系统设置", "正在打开显示器设置...", false, 2000);
+        return;
+    }
+    Log::error("打开系统设置失败: " + error);
+    showNotice("打开失败", "无法打开系统设置，请手动打开：\n系统偏好设置 → 显示器 → 排列", true, 5000);
+}
+
+QCoro::Task<void> SystemDisplayController::openSystemDisplaySettings() {
+    if (isOpeningSettings_) co_return;
+    QPointer<SystemDisplayController> self(this);
+    isOpeningSettings_ = true;
+    update();
+    bool opened = false;
+    std::string error = kOpenSettingsFailure;
+    try {
+        opened = co_await launchDisplaySettings(services_.processes);
+    } catch (const std::exception& failure) {
+        error = failure.what();
+    }
+    if (!self) co_return;
+    settingsOpened(opened, error);
+    isOpeningSettings_ = false;
+    update();
+}
+
+// ---- for the page
+
+QVariantList SystemDisplayController::displaysForView() const {
+    QVariantList list;
+    const bool chinese = chineseUi();
+    for (const DisplayInfo& display : displays_) {
+        list.append(QVariantMap{
+            {QStringLiteral("displayId"), QVariant::fromValue<qlonglong>(display.displayId)},
+            {QStringLiteral("name"), QString::fromStdString(display.getDisplayName(chinese))},
+            {QStringLiteral("isMain"), display.isMain},
+            {QStringLiteral("isSelected"), selectedDisplay_ && selectedDisplay_->displayId == display.displayId},
+        });
+    }
+    return list;
+}
+
+QVariantMap SystemDisplayController::selectedDisplayForView() const {
+    if (!selectedDisplay_) return {};
+    return QVariantMap{
+        {QStringLiteral("displayId"), QVariant::fromValue<qlonglong>(selectedDisplay_->displayId)},
+        {QStringLiteral("name"), QString::fromStdString(selectedDisplay_->getDisplayName(chineseUi()))},
+        {QStringLiteral("rotation"), selectedDisplay_->rotation},
+        {QStringLiteral("isMain"), selectedDisplay_->isMain},
+    };
+}
+
+QString SystemDisplayController::rotationMode() const {
+    if (!selectedDisplay_) return QStringLiteral("hidden");
+    // The portrait panel is never primary, so the two cases never meet.
+    if (selectedDisplay_->vendorId == kPortraitPanelVendorId && selectedDisplay_->productId == kPortraitPanelProductId)
+        return QStringLiteral("readOnly");
+    if (selectedDisplay_->isMain) return QStringLiteral("hidden");
+    return QStringLiteral("selector");
+}
+
+QVariantList SystemDisplayController::resolutionItems() const {
+    QVariantList items;
+    for (size_t i = 0; i < resolutions_.size(); ++i) {
+        items.append(QVariantMap{{QStringLiteral("value"), static_cast<int>(i)},
+                                 {QStringLiteral("text"), QString::fromStdString(resolutions_[i].name)}});
+    }
+    return items;
+}
+
+QVariant SystemDisplayController::currentResolutionIndexForView() const {
+    return currentResolutionIndex_ ? QVariant(*currentResolutionIndex_) : QVariant();
+}
+
+QVariantList SystemDisplayController::refreshRateItems() const {
+    QVariantList items;
+    for (double rate : refreshRates_) {
+        items.append(QVariantMap{{QStringLiteral("value"), rate},
+                                 {QStringLiteral("text"), QString::number(std::round(rate), 'f', 0) + " Hz"}});
+    }
+    return items;
+}
+
+QVariant SystemDisplayController::currentRefreshRateForView() const {
+    return currentRefreshRate_ ? QVariant(*currentRefreshRate_) : QVariant();
+}
+
+QVariantList SystemDisplayController::colorProfileItems() const {
+    QVariantList items;
+    for (const std::string& name : offeredColorSpaces()) {
+        const QString text = QString::fromStdString(name);
+        items.append(QVariantMap{{QStringLiteral("value"), text}, {QStringLiteral("text"), text}});
+    }
+    return items;
+}
+
+QVariantList SystemDisplayController::layoutRects(double width, double height) const {
+    QVariantList rects;
+    const std::optional<LayoutBounds> bounds = layoutBounds(displays_);
+    if (!bounds) return rects;
+    const LayoutPlacement placement = placeLayout(*bounds, width, height);
+    for (const DisplayInfo& display : displays_) {
+        const LayoutRect rect = placement.rectOf(display);
+        rects.append(QVariantMap{{QStringLiteral("x"), rect.left},
+                                 {QStringLiteral("y"), rect.top},
+                                 {QStringLiteral("width"), rect.width},
+                                 {QStringLiteral("height"), rect.height}});
+    }
+    return rects;
+}
+
+int SystemDisplayController::displayIndexAt(double width, double height, double x, double y) const {
+    const std::optional<size_t> index = displayAt(displays_, width, height, x, y);
+    return index ? static_cast<int>(*index) : -1;
+}
+
+void SystemDisplayController::selectDisplayAt(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= displays_.size()) return;
+    selectDisplay(displays_[static_cast<size_t>(index)]);
+}
+
+void SystemDisplayController::chooseResolution(int index) {
+    if (!selectedDisplay_ || index < 0 || static_cast<size_t>(index) >= resolutions_.size()) return;
+    if (currentResolutionIndex_ && *currentResolutionIndex_ == index) return;
+    const ResolutionEntry& entry = resolutions_[static_cast<size_t>(index)];
+    spawn(runChange(setDisplayResolution(selectedDisplay_->displayId, entry.width, entry.height)),
+          "setDisplayResolution");
+}
+
+void SystemDisplayController::chooseRefreshRate(double rate) {
+    if (!selectedDisplay_ || !std::isfinite(rate) || rate <= 0) return;
+    if (currentRefreshRate_ && *currentRefreshRate_ == rate) return;
+    spawn(runChange(setDisplayRefreshRate(selectedDisplay_->displayId, rate)), "setDisplayRefreshRate");
+}
+
+void SystemDisplayController::chooseRotation(int rotation) {
+    if (rotationMode() != QLatin1String("selector") || rotation == currentRotation_) return;
+    if (rotation != 0 && rotation != 90 && rotation != 180 && rotation != 270) return;
+    spawn(runChange(setDisplayRotation(selectedDisplay_->displayId, rotation)), "setDisplayRotation");
+}
+
+void SystemDisplayController::chooseColorSpace(const QString& name) {
+    if (!selectedDisplay_ || name.toStdString() == currentColorProfileName()) return;
+    spawn(runChange(setDisplayColorSpace(selectedDisplay_->displayId, name.toStdString())), "setDisplayColorSpace");
+}
+
+void SystemDisplayController::openSettings() {
+    spawn(openSystemDisplaySettings(), "openSystemDisplaySettings");
+}
+
+} // namespace qelmor::app

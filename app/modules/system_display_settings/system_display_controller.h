@@ -1,0 +1,226 @@
+#pragma once
+
+#include "app/core/controller_registry.h"
+#include "app/core/scheduler.h"
+#include "app/display_tuner/display_tuner.h"
+#include "app/model/display_info.h"
+#include "app/modules/system_display_settings/display_catalogue.h"
+
+#include <QPointer>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qelmor::app {
+
+class HomeController;
+class PanelBridgeDisplayApi;
+class DisplayModeClient;
+class ProcessLauncher;
+class SelectionMemory;
+
+// The application life-cycle states the UI framework reports, in their order.
+enum class AppLifecycleState { detached, resumed, inactive, hidden, paused };
+
+// What the system display controller works with; all outlive it.
+struct SystemDisplayServices {
+    HomeController& home; // source of the display list
+    PanelBridgeDisplayApi& panelBridge;
+    DisplayTuner& displayTuner;
+    DisplayModeClient& displayMode;
+    Scheduler& scheduler;
+    SelectionMemory& selectionMemory;
+    ProcessLauncher& processes;
+    // The UI shows Chinese (display names, the default-resolution mark).
+    std::function<bool()> isChineseUi;
+};
+
+// The app-wide owner of the Windows display inventory: the attached
+// displays, the one the system display page works on, its resolution,
+// refresh-rate, rotation and colour-profile catalogues, and the 3-second
+// check that notices plugging, unplugging, rotation and mode changes.
+class SystemDisplayController : public Controller {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("registered at home start-up")
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY updated)
+    Q_PROPERTY(QVariantList displays READ displaysForView NOTIFY updated)
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY updated)
+    Q_PROPERTY(QVariantMap selectedDisplay READ selectedDisplayForView NOTIFY updated)
+    Q_PROPERTY(QString rotationMode READ rotationMode NOTIFY updated)
+    Q_PROPERTY(int currentRotation READ currentRotation NOTIFY updated)
+    Q_PROPERTY(QVariantList resolutionItems READ resolutionItems NOTIFY updated)
+    Q_PROPERTY(QVariant currentResolutionIndex READ currentResolutionIndexForView NOTIFY updated)
+    Q_PROPERTY(bool isLoadingResolutions READ isLoadingResolutions NOTIFY updated)
+    Q_PROPERTY(QVariantList refreshRateItems READ refreshRateItems NOTIFY updated)
+    Q_PROPERTY(QVariant currentRefreshRate READ currentRefreshRateForView NOTIFY updated)
+    Q_PROPERTY(bool isLoadingRefreshRates READ isLoadingRefreshRates NOTIFY updated)
+    Q_PROPERTY(QVariantList colorProfileItems READ colorProfileItems NOTIFY updated)
+    Q_PROPERTY(QString colorProfileValue READ colorProfileValue NOTIFY updated)
+    Q_PROPERTY(bool isLoadingColorProfileSelector READ isLoadingColorProfileSelector NOTIFY updated)
+    Q_PROPERTY(bool colorProfileFetchFailed READ colorProfileFetchFailed NOTIFY updated)
+    Q_PROPERTY(bool isApplyingChange READ isApplyingChange NOTIFY updated)
+    Q_PROPERTY(bool isOpeningSettings READ isOpeningSettings NOTIFY updated)
+public:
+    static constexpr Milliseconds kDisplayCheckInterval{3000};
+    static constexpr Milliseconds kRefreshAfterSettingsDelay{500};
+    // Windows needs this long to apply an orientation before the list reads it back.
+    static constexpr Milliseconds kRotationSettleDelay{300};
+    static constexpr int kForcedPortraitRotation = 90;
+
+    explicit SystemDisplayController(SystemDisplayServices services, QObject* parent = nullptr);
+    ~SystemDisplayController() override;
+
+    void onInit() override;
+    void onClose() override;
+
+    // ---- state ----
+    const std::vector<DisplayInfo>& displays() const { return displays_; }
+    const std::optional<DisplayInfo>& selectedDisplay() const { return selectedDisplay_; }
+    bool isLoading() const { return isLoading_; }
+    int currentRotation() const { return currentRotation_; }
+    const std::optional<std::string>& displayConfigHash() const { return displayConfigHash_; }
+    bool isSyncingDdcCiRotation() const { return isSyncingDdcCiRotation_; }
+    bool isForcingSecondaryRotation() const { return isForcingSecondaryRotation_; }
+    const std::vector<ResolutionEntry>& resolutions() const { return resolutions_; }
+    std::optional<int> currentResolutionIndex() const { return currentResolutionIndex_; }
+    bool isLoadingResolutions() const { return isLoadingResolutions_; }
+    const std::vector<double>& refreshRates() const { return refreshRates_; }
+    std::optional<double> currentRefreshRate() const { return currentRefreshRate_; }
+    bool isLoadingRefreshRates() const { return isLoadingRefreshRates_; }
+    const std::optional<TextKeyedMap>& currentColorProfile() const { return currentColorProfile_; }
+    const std::vector<TextKeyedMap>& availableColorSpaces() const { return availableColorSpaces_; }
+    bool isLoadingColorProfile() const { return isLoadingColorProfile_; }
+    bool isLoadingColorSpaces() const { return isLoadingColorSpaces_; }
+    bool isApplyingChange() const { return changesRunning_ > 0; }
+    bool isOpeningSettings() const { return isOpeningSettings_; }
+
+    // The vendor id of every listed display (the navigation's portrait-panel rule).
+    std::vector<std::optional<int64_t>> displayVendorIds() const;
+
+    // ---- inventory and selection ----
+    QCoro::Task<void> loadDisplayInfo();
+    void selectDisplay(DisplayInfo display);
+    QCoro::Task<void> refreshAfterSettings();
+    void didChangeAppLifecycleState(AppLifecycleState state);
+    QCoro::Task<void> _silentRefreshDisplayInfo();
+    QCoro::Task<std::string> _getDisplayConfigHash();
+    QCoro::Task<void> _checkAndRefreshDisplayConfig();
+
+    // ---- rotation ----
+    QCoro::Task<void> setDisplayRotation(int64_t displayId, int rotation);
+    QCoro::Task<bool> _syncWindowsDisplayRotationFromDdcCi();
+    QCoro::Task<void> _ensureForcedSecondaryDisplayRotation();
+
+    // ---- resolution and refresh rate ----
+    QCoro::Task<void> loadResolutions();
+    QCoro::Task<void> loadRefreshRates();
+    QCoro::Task<void> refreshResolutions() { co_await loadResolutions(); }
+    QCoro::Task<void> refreshRefreshRates() { co_await loadRefreshRates(); }
+    QCoro::Task<void> setDisplayResolution(int64_t displayId, int64_t width, int64_t height);
+    QCoro::Task<void> setDisplayRefreshRate(int64_t displayId, double refreshRate);
+
+    // ---- colour profile ----
+    QCoro::Task<void> refreshColorProfileInfo();
+    QCoro::Task<void> loadColorProfileInfo(int64_t displayId);
+    QCoro::Task<void> setDisplayColorSpace(int64_t displayId, std::string colorSpaceName);
+    // The selector model: the current profile's name, the offered items and the shown value.
+    std::string currentColorProfileName() const;
+    std::vector<std::string> offeredColorSpaces() const;
+    std::string shownColorSpace() const;
+
+    // ---- Windows display settings ----
+    QCoro::Task<void> openSystemDisplaySettings();
+
+    // ---- for the page ----
+    QVariantList displaysForView() const;
+    bool hasSelection() const { return selectedDisplay_.has_value(); }
+    QVariantMap selectedDisplayForView() const;
+    // "selector", "readOnly" (the portrait panel) or "hidden" (the primary display).
+    QString rotationMode() const;
+    QVariantList resolutionItems() const;
+    QVariant currentResolutionIndexForView() const;
+    QVariantList refreshRateItems() const;
+    QVariant currentRefreshRateForView() const;
+    QVariantList colorProfileItems() const;
+    QString colorProfileValue() const { return QString::fromStdString(shownColorSpace()); }
+    bool isLoadingColorProfileSelector() const { return isLoadingColorProfile_ || isLoadingColorSpaces_; }
+    bool colorProfileFetchFailed() const { return !currentColorProfile_ && availableColorSpaces_.empty(); }
+
+    // The layout drawn in an area of width × height: one {x, y, width, height} per display.
+    Q_INVOKABLE QVariantList layoutRects(double width, double height) const;
+    // The display under a point of that area, -1 in a gap.
+    Q_INVOKABLE int displayIndexAt(double width, double height, double x, double y) const;
+    Q_INVOKABLE void selectDisplayAt(int index);
+    Q_INVOKABLE void chooseResolution(int index);
+    Q_INVOKABLE void chooseRefreshRate(double rate);
+    Q_INVOKABLE void chooseRotation(int rotation);
+    Q_INVOKABLE void chooseColorSpace(const QString& name);
+    Q_INVOKABLE void openSettings();
+
+signals:
+    // A transient bar for the user: title, message, error (red) or info (blue), how long.
+    void notice(const QString& title, const QString& message, bool isError, int durationMs);
+
+private:
+    struct SelectionOutcome {
+        std::optional<int64_t> cachedId;
+        bool chosenByDefault = false;
+    };
+    QCoro::Task<SelectionOutcome> applySelectionRule();
+    QCoro::Task<bool> syncRotationOnce();
+    QCoro::Task<void> forceSecondaryRotationOnce();
+    QCoro::Task<void> _loadCurrentColorProfile(int64_t displayId);
+    QCoro::Task<void> _loadAvailableColorSpaces(int64_t displayId);
+    QCoro::Task<double> _getCurrentRefreshRate(std::optional<double> currentRate);
+    QCoro::Task<void> _cacheSelectedDisplayId(int64_t displayId);
+    QCoro::Task<void> runChange(QCoro::Task<void> change);
+    void _startPeriodicDisplayCheck();
+    void clearCatalogues();
+    void startCatalogueLoaders(int64_t displayId);
+    NameContext nameContext() const;
+    bool chineseUi() const;
+    void settingsOpened(bool opened, const std::string& error);
+    void showNotice(const std::string& title, const std::string& message, bool isError, int durationMs);
+
+    SystemDisplayServices services_;
+    std::vector<DisplayInfo> displays_;
+    std::optional<DisplayInfo> selectedDisplay_;
+    bool isLoading_ = true;
+    TimerHandle displayCheckTimer_;
+    std::optional<std::string> displayConfigHash_;
+    bool isSyncingDdcCiRotation_ = false;
+    bool isForcingSecondaryRotation_ = false;
+    int currentRotation_ = 0;
+    std::optional<TextKeyedMap> currentColorProfile_;
+    std::vector<TextKeyedMap> availableColorSpaces_;
+    bool isLoadingColorProfile_ = false;
+    bool isLoadingColorSpaces_ = false;
+    std::vector<ResolutionEntry> resolutions_;
+    bool isLoadingResolutions_ = false;
+    std::optional<int> currentResolutionIndex_;
+    std::vector<double> refreshRates_;
+    bool isLoadingRefreshRates_ = false;
+    std::optional<double> currentRefreshRate_;
+    int changesRunning_ = 0;
+    bool isOpeningSettings_ = false;
+    // Loaders may overlap (a new selection starts new ones): only the latest
+    // of each kind writes its results, so one display's modes never show for another.
+    uint64_t resolutionsGeneration_ = 0;
+    uint64_t refreshRatesGeneration_ = 0;
+    uint64_t colorProfileGeneration_ = 0;
+    uint64_t colorSpacesGeneration_ = 0;
+    // A failed list read must always count as a change, even twice in one millisecond.
+    int64_t lastFailureSignature_ = 0;
+    QMetaObject::Connection lifecycleConnection_;
+};
+
+} // namespace qelmor::app
