@@ -1,5 +1,7 @@
 #include "app/model/display_info.h"
 
+#include "contracts/panel_bridge_display.h"
+
 #include <cstdio>
 #include <sstream>
 
@@ -7,6 +9,7 @@ namespace qelmor::app {
 
 namespace {
 
+namespace key = contracts::panel_bridge_display::key;
 using PluginMap = DisplayInfo::PluginMap;
 
 const engine::EncodableValue* find(const PluginMap& map, const std::string& key) {
@@ -58,24 +61,24 @@ std::optional<int64_t> DisplayInfo::_parseNullableInt(const PluginMap& map, cons
 
 DisplayInfo DisplayInfo::fromPluginMap(const PluginMap& map) {
     DisplayInfo display;
-    display.displayId = requiredInteger(map, "displayId");
-    const engine::EncodableValue& name = required(map, "displayName");
+    display.displayId = requiredInteger(map, key::kDisplayId);
+    const engine::EncodableValue& name = required(map, key::kDisplayName);
     const auto* text = name.getIf<std::string>();
-    if (text == nullptr) fail("displayName", "is not text: " + engine::describe(name));
+    if (text == nullptr) fail(key::kDisplayName, "is not text: " + engine::describe(name));
     display.displayName = *text;
-    display.x = requiredDouble(map, "x");
-    display.y = requiredDouble(map, "y");
-    display.width = requiredDouble(map, "width");
-    display.height = requiredDouble(map, "height");
-    const engine::EncodableValue& isMain = required(map, "isMain");
+    display.x = requiredDouble(map, key::kX);
+    display.y = requiredDouble(map, key::kY);
+    display.width = requiredDouble(map, key::kWidth);
+    display.height = requiredDouble(map, key::kHeight);
+    const engine::EncodableValue& isMain = required(map, key::kIsMain);
     const auto* flag = isMain.getIf<bool>();
-    if (flag == nullptr) fail("isMain", "is not a bool: " + engine::describe(isMain));
+    if (flag == nullptr) fail(key::kIsMain, "is not a bool: " + engine::describe(isMain));
     display.isMain = *flag;
-    display.vendorId = _parseNullableInt(map, "vendorId");
-    display.productId = _parseNullableInt(map, "productId");
-    if (const engine::EncodableValue* rotation = find(map, "rotation"); rotation != nullptr && !rotation->isNull()) {
+    display.vendorId = _parseNullableInt(map, key::kVendorId);
+    display.productId = _parseNullableInt(map, key::kProductId);
+    if (const engine::EncodableValue* rotation = find(map, key::kRotation); rotation != nullptr && !rotation->isNull()) {
         const std::optional<int64_t> degrees = rotation->asInteger();
-        if (!degrees) fail("rotation", "is not an integer: " + engine::describe(*rotation));
+        if (!degrees) fail(key::kRotation, "is not an integer: " + engine::describe(*rotation));
         display.rotation = static_cast<int>(*degrees);
     }
     return display;

@@ -1,6 +1,7 @@
 #include "app/modules/system_display_settings/display_catalogue.h"
 
 #include "app/model/monitor_info.h"
+#include "contracts/display_tuner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,8 @@
 namespace qelmor::app {
 
 namespace {
+
+namespace key = contracts::display_tuner::key;
 
 // Windows never reports a desktop larger than this on either side.
 constexpr int64_t kMaxModeSide = 16384;
@@ -64,9 +67,9 @@ std::vector<ResolutionEntry> processResolutions(const std::vector<ModeMap>& rawM
     std::vector<ResolutionEntry> entries;
     std::set<std::string> seen;
     for (const ModeMap& mode : rawModes) {
-        const double rawWidth = requiredNumber(mode, "width");
-        const double rawHeight = requiredNumber(mode, "height");
-        const double refreshRate = requiredNumber(mode, "refreshRate");
+        const double rawWidth = requiredNumber(mode, key::kWidth);
+        const double rawHeight = requiredNumber(mode, key::kHeight);
+        const double refreshRate = requiredNumber(mode, key::kRefreshRate);
         // Guard the integer conversion against sizes no display has.
         if (!(rawWidth >= 1 && rawWidth <= kMaxModeSide && rawHeight >= 1 && rawHeight <= kMaxModeSide)) continue;
         ResolutionEntry entry;
@@ -149,9 +152,9 @@ std::vector<double> processRefreshRates(const std::vector<ModeMap>& rawModes, in
                                         std::optional<double> currentRate) {
     std::set<double> rates;
     for (const ModeMap& mode : rawModes) {
-        const double modeWidth = requiredNumber(mode, "width");
-        const double modeHeight = requiredNumber(mode, "height");
-        const double rate = requiredNumber(mode, "refreshRate");
+        const double modeWidth = requiredNumber(mode, key::kWidth);
+        const double modeHeight = requiredNumber(mode, key::kHeight);
+        const double rate = requiredNumber(mode, key::kRefreshRate);
         if (std::trunc(modeWidth) == static_cast<double>(width) && std::trunc(modeHeight) == static_cast<double>(height))
             rates.insert(rate);
     }

@@ -9,6 +9,9 @@
 #include "app/modules/system_display_settings/process_launcher.h"
 #include "app/modules/system_display_settings/selection_memory.h"
 #include "app/panel_bridge/panel_bridge_display_api.h"
+#include "contracts/display_mode.h"
+#include "contracts/display_tuner.h"
+#include "contracts/panel_bridge_display.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -22,6 +25,9 @@ namespace qelmor::app {
 
 namespace {
 
+namespace bridge_key = contracts::panel_bridge_display::key;
+namespace tuner_key = contracts::display_tuner::key;
+
 std::string idText(int64_t id) {
     return std::to_string(id);
 }
@@ -32,7 +38,7 @@ std::string numberText(double value) {
     return text;
 }
 
-std::string describeMap(const TextKeyedMap& map) {
+std::string describeMap(const ReplyMap& map) {
     std::string text = "{";
     for (const auto& [key, value] : map) {
         if (text.size() > 1) text += ", ";
@@ -41,13 +47,13 @@ std::string describeMap(const TextKeyedMap& map) {
     return text + "}";
 }
 
-std::optional<int64_t> integerIn(const TextKeyedMap& map, const char* key) {
+std::optional<int64_t> integerIn(const ReplyMap& map, const char* key) {
     const auto found = map.find(key);
     if (found == map.end()) return std::nullopt;
     return found->second.asInteger();
 }
 
-std::optional<std::string> nonEmptyText(const TextKeyedMap& map, const char* key) {
+std::optional<std::string> nonEmptyText(const ReplyMap& map, const char* key) {
     const auto found = map.find(key);
     if (found == map.end()) return std::nullopt;
     const auto* text = found->second.getIf<std::string>();
@@ -364,14 +370,14 @@ QCoro::Task<bool> SystemDisplayController::_syncWindowsDisplayRotationFromDdcCi(
 QCoro::Task<bool> SystemDisplayController::syncRotationOnce() {
     QPointer<SystemDisplayController> self(this);
     try {
-        const std::optional<TextKeyedMap> reply = co_await services_.panelBridge.getDdcCiRotationInfo();
+        const std::optional<ReplyMap> reply = co_await services_.panelBridge.getDdcCiRotationInfo();
         if (!self) co_return false;
         if (!reply) {
             Log::warning("Windows DDC/CI旋转读取未完成: ");
             co_return false;
         }
-        const std::optional<int64_t> displayId = integerIn(*reply, "displayId");
-        const std::optional<int64_t> rotation = integerIn(*reply, "rotation");
+        const std::optional<int64_t> displayId = integerIn(*reply, bridge_key::kDisplayId);
+        const std::optional<int64_t> rotation = integerIn(*reply, bridge_key::kRotation);
         if (!displayId || !rotation) {
             Log::warning("Windows DDC/CI旋转信息不完整: " + describeMap(*reply));
             co_return false;
@@ -433,7 +439,7 @@ QCoro::Task<void> SystemDisplayController::forceSecondaryRotationOnce() {
         if (panel == displays_.end()) {
             // Windows lists a mirror group as one display: the panel may be hidden inside it.
             const std::optional<std::string> mode = co_await services_.displayMode.getDisplayMode();
-            if (!self || mode != "mirror") co_return;
+            if (!self || mode != contracts::display_mode::kMirror) co_return;
             const bool rotated = co_await services_.displayMode.rotateCloneSecondaryDisplay90(
                 kPortraitPanelVendorId, kPortraitPanelProductId);
             if (!self) co_return;
@@ -514,7 +520,7 @@ QCoro::Task<void> SystemDisplayController::loadRefreshRates() {
         if (!self) co_return;
         const ModeMap currentMode = co_await services_.displayTuner.getDisplayResolution(display.displayId);
         if (!self) co_return;
-        const std::optional<double> currentRate = numberIn(currentMode, "refreshRate");
+        const std::optional<double> currentRate = numberIn(currentMode, tuner_key::kRefreshRate);
         rates = processRefreshRates(raw, truncatedSide(display.width), truncatedSide(display.height), currentRate);
         if (generation == refreshRatesGeneration_) refreshRates_ = rates;
         current = co_await _getCurrentRefreshRate(currentRate);
@@ -538,7 +544,7 @@ QCoro::Task<double> SystemDisplayController::_getCurrentRefreshRate(std::optiona
     try {
         if (!currentRate && selectedDisplay_) {
             const ModeMap mode = co_await services_.displayTuner.getDisplayResolution(selectedDisplay_->displayId);
-            currentRate = numberIn(mode, "refreshRate");
+            currentRate = numberIn(mode, tuner_key::kRefreshRate);
         }
         co_return chooseShownRefreshRate(currentRate, offered);
     } catch (const std::exception& error) {
@@ -563,7 +569,7 @@ QCoro::Task<void> SystemDisplayController::setDisplayResolution(int64_t displayI
     try {
         const ModeMap current = co_await services_.displayTuner.getDisplayResolution(displayId);
         if (!self) co_return;
-        const double rate = numberIn(current, "refreshRate").value_or(0);
+        const double rate = numberIn(current, tuner_key::kRefreshRate).value_or(0);
         const bool applied = co_await services_.displayTuner.setDisplayResolution(displayId, width, height, rate);
         if (!self) co_return;
         if (!applied) {
@@ -583,8 +589,8 @@ QCoro::Task<void> SystemDisplayController::setDisplayRefreshRate(int64_t display
     try {
         const ModeMap current = co_await services_.displayTuner.getDisplayResolution(displayId);
         if (!self) co_return;
-        const std::optional<double> width = numberIn(current, "width");
-        const std::optional<double> height = numberIn(current, "height");
+        const std::optional<double> width = numberIn(current, tuner_key::kWidth);
+        const std::optional<double> height = numberIn(current, tuner_key::kHeight);
         if (!width || !height) throw ModeFormatError("the current mode has no size");
         const bool applied = co_await services_.displayTuner.setDisplayResolution(
             displayId, truncatedSide(*width), truncatedSide(*height), refreshRate);
@@ -623,7 +629,7 @@ QCoro::Task<void> SystemDisplayController::_loadCurrentColorProfile(int64_t disp
     const uint64_t generation = ++colorProfileGeneration_;
     isLoadingColorProfile_ = true;
     update();
-    std::optional<TextKeyedMap> profile;
+    std::optional<ReplyMap> profile;
     try {
         profile = co_await services_.displayTuner.getDisplayColorProfile(displayId);
     } catch (const std::exception& error) {
@@ -642,7 +648,7 @@ QCoro::Task<void> SystemDisplayController::_loadAvailableColorSpaces(int64_t dis
     const uint64_t generation = ++colorSpacesGeneration_;
     isLoadingColorSpaces_ = true;
     update();
-    std::vector<TextKeyedMap> spaces;
+    std::vector<ReplyMap> spaces;
     try {
         spaces = co_await services_.displayTuner.getAvailableColorSpaces(displayId);
     } catch (const std::exception& error) {
@@ -671,19 +677,19 @@ QCoro::Task<void> SystemDisplayController::setDisplayColorSpace(int64_t displayI
 
 std::string SystemDisplayController::currentColorProfileName() const {
     if (currentColorProfile_) {
-        if (auto description = nonEmptyText(*currentColorProfile_, "description")) return *description;
-        if (auto name = nonEmptyText(*currentColorProfile_, "name")) return *name;
+        if (auto description = nonEmptyText(*currentColorProfile_, tuner_key::kDescription)) return *description;
+        if (auto name = nonEmptyText(*currentColorProfile_, tuner_key::kName)) return *name;
     }
     return "sRGB";
 }
 
 std::vector<std::string> SystemDisplayController::offeredColorSpaces() const {
     std::vector<std::string> offered;
-    for (const TextKeyedMap& space : availableColorSpaces_) {
-        const auto supported = space.find("isSupported");
+    for (const ReplyMap& space : availableColorSpaces_) {
+        const auto supported = space.find(tuner_key::kIsSupported);
         const bool* flag = supported == space.end() ? nullptr : supported->second.getIf<bool>();
         if (flag == nullptr || !*flag) continue;
-        const auto description = space.find("description");
+        const auto description = space.find(tuner_key::kDescription);
         const auto* text = description == space.end() ? nullptr : description->second.getIf<std::string>();
         if (text != nullptr) offered.push_back(*text);
     }

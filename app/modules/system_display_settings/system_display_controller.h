@@ -96,8 +96,8 @@ public:
     const std::vector<double>& refreshRates() const { return refreshRates_; }
     std::optional<double> currentRefreshRate() const { return currentRefreshRate_; }
     bool isLoadingRefreshRates() const { return isLoadingRefreshRates_; }
-    const std::optional<TextKeyedMap>& currentColorProfile() const { return currentColorProfile_; }
-    const std::vector<TextKeyedMap>& availableColorSpaces() const { return availableColorSpaces_; }
+    const std::optional<ReplyMap>& currentColorProfile() const { return currentColorProfile_; }
+    const std::vector<ReplyMap>& availableColorSpaces() const { return availableColorSpaces_; }
     bool isLoadingColorProfile() const { return isLoadingColorProfile_; }
     bool isLoadingColorSpaces() const { return isLoadingColorSpaces_; }
     bool isApplyingChange() const { return changesRunning_ > 0; }
@@ -200,8 +200,8 @@ private:
     bool isSyncingDdcCiRotation_ = false;
     bool isForcingSecondaryRotation_ = false;
     int currentRotation_ = 0;
-    std::optional<TextKeyedMap> currentColorProfile_;
-    std::vector<TextKeyedMap> availableColorSpaces_;
+    std::optional<ReplyMap> currentColorProfile_;
+    std::vector<ReplyMap> availableColorSpaces_;
     bool isLoadingColorProfile_ = false;
     bool isLoadingColorSpaces_ = false;
     std::vector<ResolutionEntry> resolutions_;
