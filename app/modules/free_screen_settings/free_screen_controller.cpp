@@ -1,0 +1,136 @@
+#include "app/modules/free_screen_settings/free_screen_controller.h"
+
+#include "app/core/log.h"
+#include "app/core/tasks.h"
+#include "app/display_mode/display_mode_client.h"
+#include "app/frame/app_controllers.h"
+#include "app/model/display_info.h"
+#include "app/modules/system_display_settings/process_launcher.h"
+#include "contracts/display_mode.h"
+
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace qelmor::app {
+
+namespace {
+
+constexpr const char16_t* kSystemRootVariable = u"SystemRoot";
+constexpr const char16_t* kDefaultSystemRoot = u"C:\\Windows";
+constexpr const char16_t* kDisplaySwitchRelative = u"\\System32\\DisplaySwitch.exe";
+constexpr const char16_t* kCloneArgument = u"/clone";
+constexpr const char16_t* kExtendArgument = u"/extend";
+
+} // namespace
+
+FreeScreenController::FreeScreenController(DisplayModeClient& displayMode, ProcessLauncher& processes,
+                                           QObject* parent)
+    : Controller(parent), displayMode_(displayMode), processes_(processes) {}
+
+FreeScreenController::~FreeScreenController() = default;
+
+void FreeScreenController::onInit() {
+    displayMode_.setDisplayModeChangedHandler([this](std::optional<std::string> mode) { _applyDisplayMode(mode); });
+    spawn(refreshDisplayMode(), "refreshDisplayMode");
+}
+
+void FreeScreenController::onClose() {
+    // From here on the runner's events go unanswered.
+    displayMode_.setDisplayModeChangedHandler({});
+}
+
+QString FreeScreenController::currentModeName() const {
+    return QString::fromLatin1(currentMode_ == FreeScreenMode::mirror ? contracts::display_mode::kMirror
+                                                                      : contracts::display_mode::kExtend);
+}
+
+void FreeScreenController::_applyDisplayMode(std::optional<std::string> mode) {
+    std::optional<FreeScreenMode> mapped;
+    if (mode == contracts::display_mode::kMirror) mapped = FreeScreenMode::mirror;
+    if (mode == contracts::display_mode::kExtend) mapped = FreeScreenMode::extend;
+    if (!mapped || *mapped == currentMode_) return;
+    currentMode_ = *mapped;
+    update();
+}
+
+QCoro::Task<void> FreeScreenController::refreshDisplayMode() {
+    QPointer<FreeScreenController> self(this);
+    try {
+        std::optional<std::string> mode = co_await displayMode_.getDisplayMode();
+        if (self) _applyDisplayMode(std::move(mode));
+    } catch (const std::exception& error) {
+        Log::error(std::string("Get display mode failed: ") + error.what());
+    }
+}
+
+std::u16string FreeScreenController::displaySwitchPath() const {
+    const std::optional<std::u16string> root = processes_.environmentVariable(kSystemRootVariable);
+    return root.value_or(kDefaultSystemRoot) + kDisplaySwitchRelative;
+}
+
+QCoro::Task<bool> FreeScreenController::setWindowsDisplayMode(FreeScreenMode mode) {
+    QPointer<FreeScreenController> self(this);
+    // Both are referenced after the awaits only while this controller lives.
+    ProcessLauncher& processes = processes_;
+    DisplayModeClient& displayMode = displayMode_;
+    const std::u16string tool = displaySwitchPath();
+    std::vector<std::u16string> arguments;
+    arguments.emplace_back(mode == FreeScreenMode::mirror ? kCloneArgument : kExtendArgument);
+    const ProcessOutcome outcome = co_await processes.run(tool, std::move(arguments));
+    if (!outcome.started) throw std::runtime_error(outcome.failure);
+    if (outcome.exitCode != 0) {
+        Log::error("Windows DisplaySwitch failed: exitCode=" + std::to_string(outcome.exitCode) +
+                   ", stderr=" + outcome.standardError);
+        co_return false;
+    }
+    if (mode == FreeScreenMode::mirror) {
+        if (!self) co_return false;
+        const bool rotated =
+            co_await displayMode.rotateCloneSecondaryDisplay90(kPortraitPanelVendorId, kPortraitPanelProductId);
+        if (!rotated) {
+            Log::error("Rotate cloned secondary display to 90 degrees failed");
+            co_return false;
+        }
+    }
+    co_return true;
+}
+
+QCoro::Task<void> FreeScreenController::switchFreeScreenMode(FreeScreenMode mode) {
+    if (isSwitching_ || mode == currentMode_) co_return;
+    QPointer<FreeScreenController> self(this);
+    isSwitching_ = true;
+    update();
+    co_await runSwitch(mode);
+    if (!self) co_return;
+    isSwitching_ = false;
+    update();
+}
+
+QCoro::Task<void> FreeScreenController::runSwitch(FreeScreenMode mode) {
+    QPointer<FreeScreenController> self(this);
+    try {
+        const bool switched = co_await setWindowsDisplayMode(mode);
+        if (self && switched && currentMode_ != mode) {
+            currentMode_ = mode;
+            update();
+        }
+    } catch (const std::exception& error) {
+        Log::error(std::string("Set display mode failed: ") + error.what());
+    }
+}
+
+void FreeScreenController::chooseMode(const QString& mode) {
+    if (mode == QLatin1String(contracts::display_mode::kMirror))
+        spawn(switchFreeScreenMode(FreeScreenMode::mirror), "switchFreeScreenMode");
+    else if (mode == QLatin1String(contracts::display_mode::kExtend))
+        spawn(switchFreeScreenMode(FreeScreenMode::extend), "switchFreeScreenMode");
+}
+
+FreeScreenSession::FreeScreenSession(QObject* parent)
+    : QObject(parent), controller_(std::make_unique<PageController<FreeScreenController>>(
+                           AppControllers::displayModeClient(), AppControllers::processLauncher())) {}
+
+FreeScreenSession::~FreeScreenSession() = default;
+
+} // namespace qelmor::app
