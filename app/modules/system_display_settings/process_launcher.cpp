@@ -23,8 +23,9 @@ public:
         if (waiter_) std::exchange(waiter_, {}).resume();
     }
 
+    // Holds no ownership: the awaiting frame keeps the state alive.
     struct Awaiter {
-        std::shared_ptr<FirstOutcome> state;
+        FirstOutcome* state;
         bool await_ready() const noexcept { return state->value_.has_value(); }
         void await_suspend(std::coroutine_handle<> handle) { state->waiter_ = handle; }
         ProcessOutcome await_resume() { return std::move(*state->value_); }
@@ -66,7 +67,8 @@ QCoro::Task<ProcessOutcome> SeamProcessLauncher::run(std::u16string program, std
         outcome.failure = platform::windows::Utf16ToUtf8(program) + " did not exit in time";
         first->complete(std::move(outcome));
     });
-    ProcessOutcome outcome = co_await FirstOutcome::Awaiter{first};
+    FirstOutcome::Awaiter ended{first.get()};
+    ProcessOutcome outcome = co_await ended;
     co_return outcome;
 }
 

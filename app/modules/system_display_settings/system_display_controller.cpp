@@ -142,7 +142,19 @@ NameContext SystemDisplayController::nameContext() const {
 
 void SystemDisplayController::showNotice(const std::string& title, const std::string& message, bool isError,
                                          int durationMs) {
+    currentNotice_ = QVariantMap{{QStringLiteral("title"), QString::fromStdString(title)},
+                                 {QStringLiteral("message"), QString::fromStdString(message)},
+                                 {QStringLiteral("isError"), isError}};
+    noticeTimer_ = services_.scheduler.singleShot(Milliseconds(durationMs), [this] { dismissNotice(); });
     emit notice(QString::fromStdString(title), QString::fromStdString(message), isError, durationMs);
+    update();
+}
+
+void SystemDisplayController::dismissNotice() {
+    noticeTimer_.cancel();
+    if (currentNotice_.isEmpty()) return;
+    currentNotice_.clear();
+    update();
 }
 
 std::vector<std::optional<int64_t>> SystemDisplayController::displayVendorIds() const {
@@ -763,6 +775,7 @@ QVariantList SystemDisplayController::displaysForView() const {
             {QStringLiteral("name"), QString::fromStdString(display.getDisplayName(chinese))},
             {QStringLiteral("isMain"), display.isMain},
             {QStringLiteral("isSelected"), selectedDisplay_ && selectedDisplay_->displayId == display.displayId},
+            {QStringLiteral("isPortraitPanel"), display.isPortraitPanel()},
         });
     }
     return list;
@@ -827,12 +840,16 @@ QVariantList SystemDisplayController::layoutRects(double width, double height) c
     const std::optional<LayoutBounds> bounds = layoutBounds(displays_);
     if (!bounds) return rects;
     const LayoutPlacement placement = placeLayout(*bounds, width, height);
-    for (const DisplayInfo& display : displays_) {
-        const LayoutRect rect = placement.rectOf(display);
-        rects.append(QVariantMap{{QStringLiteral("x"), rect.left},
-                                 {QStringLiteral("y"), rect.top},
-                                 {QStringLiteral("width"), rect.width},
-                                 {QStringLiteral("height"), rect.height}});
+    const QVariantList views = displaysForView();
+    for (qsizetype i = 0; i < views.size(); ++i) {
+        const LayoutRect rect = placement.rectOf(displays_[static_cast<size_t>(i)]);
+        QVariantMap tile = views[i].toMap();
+        tile.insert(QStringLiteral("index"), static_cast<int>(i));
+        tile.insert(QStringLiteral("x"), rect.left);
+        tile.insert(QStringLiteral("y"), rect.top);
+        tile.insert(QStringLiteral("width"), rect.width);
+        tile.insert(QStringLiteral("height"), rect.height);
+        rects.append(tile);
     }
     return rects;
 }

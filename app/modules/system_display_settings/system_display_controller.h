@@ -55,6 +55,8 @@ class SystemDisplayController : public Controller {
     Q_PROPERTY(QVariantList displays READ displaysForView NOTIFY updated)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY updated)
     Q_PROPERTY(QVariantMap selectedDisplay READ selectedDisplayForView NOTIFY updated)
+    Q_PROPERTY(QString selectedName READ selectedName NOTIFY updated)
+    Q_PROPERTY(int selectedRotation READ selectedRotation NOTIFY updated)
     Q_PROPERTY(QString rotationMode READ rotationMode NOTIFY updated)
     Q_PROPERTY(int currentRotation READ currentRotation NOTIFY updated)
     Q_PROPERTY(QVariantList resolutionItems READ resolutionItems NOTIFY updated)
@@ -69,6 +71,8 @@ class SystemDisplayController : public Controller {
     Q_PROPERTY(bool colorProfileFetchFailed READ colorProfileFetchFailed NOTIFY updated)
     Q_PROPERTY(bool isApplyingChange READ isApplyingChange NOTIFY updated)
     Q_PROPERTY(bool isOpeningSettings READ isOpeningSettings NOTIFY updated)
+    // The transient bar now showing: {title, message, isError}, empty when none.
+    Q_PROPERTY(QVariantMap currentNotice READ currentNotice NOTIFY updated)
 public:
     static constexpr Milliseconds kDisplayCheckInterval{3000};
     static constexpr Milliseconds kRefreshAfterSettingsDelay{500};
@@ -102,6 +106,8 @@ public:
     bool isLoadingColorSpaces() const { return isLoadingColorSpaces_; }
     bool isApplyingChange() const { return changesRunning_ > 0; }
     bool isOpeningSettings() const { return isOpeningSettings_; }
+    QVariantMap currentNotice() const { return currentNotice_; }
+    Q_INVOKABLE void dismissNotice();
 
     // The vendor id of every listed display (the navigation's portrait-panel rule).
     std::vector<std::optional<int64_t>> displayVendorIds() const;
@@ -144,6 +150,10 @@ public:
     QVariantList displaysForView() const;
     bool hasSelection() const { return selectedDisplay_.has_value(); }
     QVariantMap selectedDisplayForView() const;
+    QString selectedName() const {
+        return selectedDisplay_ ? QString::fromStdString(selectedDisplay_->getDisplayName(chineseUi())) : QString();
+    }
+    int selectedRotation() const { return selectedDisplay_ ? selectedDisplay_->rotation : 0; }
     // "selector", "readOnly" (the portrait panel) or "hidden" (the primary display).
     QString rotationMode() const;
     QVariantList resolutionItems() const;
@@ -221,6 +231,8 @@ private:
     // A failed list read must always count as a change, even twice in one millisecond.
     int64_t lastFailureSignature_ = 0;
     QMetaObject::Connection lifecycleConnection_;
+    QVariantMap currentNotice_;
+    TimerHandle noticeTimer_;
 };
 
 } // namespace qelmor::app

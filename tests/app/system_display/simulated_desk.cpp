@@ -7,6 +7,9 @@
 #include "plugins/panel_bridge_plugin/panel_bridge_plugin.h"
 #include "runner/logic/display_mode.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <stdexcept>
 
 namespace qelmor::testing {
@@ -78,13 +81,35 @@ std::optional<std::u16string> InlineProcessLauncher::environmentVariable(std::u1
     return std::u16string(buffer, length);
 }
 
-SimulatedDesk::SimulatedDesk(sim::World world) : windows(std::move(world)) {
+SimulatedDesk::SimulatedDesk(sim::World world)
+    : ownWindows_(std::make_unique<sim::SimulatedWindows>(std::move(world))), windows(*ownWindows_) {
+    start();
+}
+
+SimulatedDesk::SimulatedDesk(sim::SimulatedWindows& shared, sim::World world) : windows(shared) {
+    windows.clearFailures();
+    windows.load(std::move(world));
+    start();
+}
+
+void SimulatedDesk::start() {
     app::setScheduler(&scheduler);
     plugins::panel_bridge::PanelBridgePlugin::RegisterWithRegistrar(panelBridgeRegistrar_, windows);
     plugins::display_tuner::DisplayTunerPlugin::RegisterWithRegistrar(displayTunerRegistrar_, windows);
     displayModeChannel_ =
         std::make_unique<runner::DisplayModeChannel>(inner_.nativeMessenger(), runner::displayModeRoutines(windows));
     displayChanges_ = windows.subscribeDisplayChange([this](const platform::windows::DisplayChange&) {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (application != nullptr && QThread::currentThread() != application->thread()) {
+            std::weak_ptr<int> alive = alive_;
+            QMetaObject::invokeMethod(
+                application,
+                [this, alive] {
+                    if (!alive.expired() && displayModeChannel_) displayModeChannel_->onDisplayChanged();
+                },
+                Qt::QueuedConnection);
+            return;
+        }
         if (displayModeChannel_) displayModeChannel_->onDisplayChanged();
     });
     for (const char* channel : {app::PanelBridgeDisplayApi::kChannelName, app::DisplayTuner::kChannelName,

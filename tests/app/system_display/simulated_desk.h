@@ -83,9 +83,17 @@ class SimulatedDesk {
 
 public:
     explicit SimulatedDesk(sim::World world);
+    // On `shared` (e.g. the process-wide simulation the app's own services
+    // reach), loaded with `world`. Display changes made on another thread
+    // reach the app on the UI thread, as the runner delivers them.
+    SimulatedDesk(sim::SimulatedWindows& shared, sim::World world);
     ~SimulatedDesk();
 
-    sim::SimulatedWindows windows;
+private:
+    std::unique_ptr<sim::SimulatedWindows> ownWindows_;
+
+public:
+    sim::SimulatedWindows& windows;
     app::ManualScheduler scheduler;
     MemorySelection memory;
     InlineProcessLauncher processes{windows};
@@ -106,6 +114,7 @@ public:
     std::optional<int64_t> displayIdOf(const std::string& monitorKey) { return displayIdIn(windows.snapshot(), monitorKey); }
 
 private:
+    void start();
     void relay(const std::string& channel);
 
     engine::PluginRegistrar panelBridgeRegistrar_{inner_.nativeMessenger(), "PanelBridgePlugin"};
@@ -114,6 +123,7 @@ private:
     platform::windows::DisplayChangeSubscription displayChanges_;
     std::map<std::pair<std::string, std::string>, Override> overrides_;
     std::map<std::string, int> calls_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 } // namespace qelmor::testing

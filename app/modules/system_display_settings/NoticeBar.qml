@@ -1,0 +1,57 @@
+import QtQuick
+import Qelmor
+
+// The page's transient bar: title and message in white on red (failure) or
+// blue (information). The controller decides how long it stays.
+Rectangle {
+    id: bar
+
+    property var notice: ({})
+    readonly property bool shown: notice.title !== undefined
+
+    signal dismissed
+
+    visible: opacity > 0
+    opacity: shown ? 1 : 0
+    width: Math.min(parent ? parent.width - 48 : 480, Math.max(320, texts.implicitWidth + 32))
+    height: texts.implicitHeight + 24
+    radius: 8
+    color: notice.isError ? "#E53935" : "#1677FF"
+    Behavior on opacity {
+        NumberAnimation {
+            duration: 200
+        }
+    }
+
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: (notice.title ?? "") + ": " + (notice.message ?? "")
+
+    Column {
+        id: texts
+        x: 16
+        y: 12
+        width: bar.width - 32
+        spacing: 4
+        AppText {
+            objectName: "noticeTitle"
+            width: parent.width
+            text: bar.notice.title ?? ""
+            size: 14
+            weight: 600
+            designUnits: false
+            color: "white"
+        }
+        AppText {
+            objectName: "noticeMessage"
+            width: parent.width
+            text: bar.notice.message ?? ""
+            size: 13
+            designUnits: false
+            wrapMode: Text.Wrap
+            color: "white"
+        }
+    }
+    TapHandler {
+        onTapped: bar.dismissed()
+    }
+}

@@ -1,0 +1,265 @@
+// The system display and mirror/extend pages in the real frame, against the
+// real plug-ins on the process-wide simulated Windows: what they show, and
+// what clicks and keys do to Windows.
+#include "app/core/controller_registry.h"
+#include "app/core/sp.h"
+#include "app/frame/app_controllers.h"
+#include "app/frame/offscreen_shot.h"
+#include "app/frame/simple_toast.h"
+#include "app/modules/free_screen_settings/free_screen_controller.h"
+#include "app/modules/system_display_settings/system_display_controller.h"
+#include "platform/windows/windows_api.h"
+#include "tests/app/system_display/simulated_desk.h"
+#include "tests/support/task_outcome.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qelmor::app {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::SimulatedDesk;
+using testing::scenarioWorld;
+namespace sim = platform::windows::sim;
+
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (root == nullptr) return nullptr;
+    if (root->objectName() == name && root->isVisible()) return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name)) return found;
+    }
+    return nullptr;
+}
+
+class DisplayPages : public ::testing::Test {
+protected:
+    void SetUp() override { QDir().mkpath(QStringLiteral(QELMOR_SCREENSHOT_DIR)); }
+
+    void start(sim::World world, std::optional<int64_t> storedId = std::nullopt, const QString& locale = "en") {
+        desk = std::make_unique<SimulatedDesk>(*sim::AsSimulated(platform::windows::DefaultWindowsApi()),
+                                               std::move(world));
+        AppControllers::setMessenger(&desk->appMessenger());
+        if (storedId) remember(*storedId);
+        AppControllers::theme()->updateLanguage(locale);
+        view = std::make_unique<QQuickView>();
+        const QString error = loadTouchApp(*view, {1200, 800});
+        ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+        advance(1000ms); // the first load with its settle delays
+    }
+
+    void TearDown() override {
+        view.reset();
+        SimpleToast::instance().reset();
+        ControllerRegistry::instance().clear();
+        AppControllers::setMessenger(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Forget the stored choice for the next test.
+        remember(-1);
+        desk.reset();
+    }
+
+    // The stored display choice, once persisted.
+    static void remember(int64_t displayId) {
+        auto written = testing::watch(Sp::setInt(sp_keys::kCachedSelectedDisplayId, displayId));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return written->done; }, 5000));
+    }
+
+    void advance(Milliseconds delta) {
+        desk->scheduler.advanceBy(delta);
+        render();
+    }
+    // Lets bindings and the scene catch up (no timing rule depends on it).
+    void render() {
+        bool swapped = false;
+        const QMetaObject::Connection frame =
+            QObject::connect(view.get(), &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
+        view->requestUpdate();
+        // A scene with nothing new to draw may skip the frame; what the tests read is already there then.
+        (void)QTest::qWaitFor([&swapped] { return swapped; }, 500);
+        QObject::disconnect(frame);
+    }
+
+    QQuickItem* item(const QString& name) const { return findItem(view->contentItem(), name); }
+    SystemDisplayController* inventory() const { return AppControllers::systemDisplay(); }
+
+    QPointF centreOf(QQuickItem* target) const {
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    }
+    void click(QQuickItem* target) {
+        ASSERT_NE(target, nullptr);
+        clickAt(centreOf(target).toPoint());
+    }
+    void clickAt(QPoint point) {
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, point);
+        render();
+    }
+    void choose(const QString& selector, int itemIndex) {
+        QQuickItem* dropdown = item(selector);
+        ASSERT_NE(dropdown, nullptr) << qPrintable(selector);
+        click(findItem(dropdown, QStringLiteral("dropdownButton")));
+        QObject* popup = dropdown->findChild<QObject*>(QStringLiteral("dropdownPopup"));
+        ASSERT_NE(popup, nullptr);
+        // The list slides in; click once it stands.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 3000));
+        click(item(QStringLiteral("dropdownItem_%1").arg(itemIndex)));
+    }
+    QString textOf(const QString& name) const {
+        QQuickItem* found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    uint32_t orientationOf(const std::string& monitor) const {
+        for (const sim::MonitorSpec& spec : desk->windows.snapshot().monitors)
+            if (spec.key == monitor) return spec.current.orientation;
+        return 99;
+    }
+    int64_t id(const std::string& monitor) const { return *desk->displayIdOf(monitor); }
+    void shoot(const QString& name) { view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/") + name); }
+
+    std::unique_ptr<SimulatedDesk> desk;
+    std::unique_ptr<QQuickView> view;
+};
+
+TEST_F(DisplayPages, LayoutIsDrawnToScaleAndAClickSelectsTheDisplayUnderIt) {
+    start(scenarioWorld("laptop+companion+portrait"));
+    ASSERT_NE(item("layoutDrawArea"), nullptr);
+    QQuickItem* laptop = item("displayTile_0");
+    QQuickItem* companion = item("displayTile_1");
+    QQuickItem* panel = item("displayTile_2");
+    ASSERT_TRUE(laptop && companion && panel);
+    // One scale for all: width ratios follow the desktop sizes (1920, 1920, and the turned panel's 1080).
+    EXPECT_NEAR(companion->width() / laptop->width(), 1.0, 1e-6);
+    EXPECT_NEAR(panel->width() / laptop->width(), 1080.0 / 1920.0, 1e-6);
+    EXPECT_NEAR(companion->x(), laptop->x() + laptop->width(), 1e-6);
+    EXPECT_NE(findItem(laptop, "mainBadge"), nullptr);
+    EXPECT_EQ(findItem(companion, "mainBadge"), nullptr);
+    // The primary is selected: its rotation is not offered.
+    EXPECT_EQ(item("rotationSelector"), nullptr);
+    EXPECT_EQ(item("rotationReadOnly"), nullptr);
+    // The portrait panel hides the OSD pages.
+    EXPECT_EQ(item("navItem_monitor_settings"), nullptr);
+    EXPECT_NE(item("navItem_free_screen_setting"), nullptr);
+    shoot("system_display_en.png");
+
+    click(companion);
+    EXPECT_EQ(inventory()->selectedDisplay()->displayId, id("GWD4140"));
+    EXPECT_EQ(textOf("selectedDisplayName"), QString::fromStdString(inventory()->selectedDisplay()->displayName));
+    EXPECT_NE(item("rotationSelector"), nullptr);
+
+    // Below the landscape tiles, beside the tall panel, there is no display.
+    const QPointF gap = laptop->mapToScene(QPointF(laptop->width() / 2, laptop->height() + 10));
+    ASSERT_LT(gap.y(), panel->mapToScene(QPointF(0, panel->height())).y());
+    clickAt(gap.toPoint());
+    EXPECT_EQ(inventory()->selectedDisplay()->displayId, id("GWD4140"));
+
+    click(panel);
+    EXPECT_EQ(item("rotationSelector"), nullptr);
+    EXPECT_EQ(textOf("rotationReadOnlyValue"), QStringLiteral("90°"));
+
+    // Keyboard: Tab reaches the tiles, Enter selects.
+    laptop->forceActiveFocus();
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    render();
+    EXPECT_TRUE(inventory()->selectedDisplay()->isMain);
+}
+
+TEST_F(DisplayPages, ChineseScreenshot) {
+    start(scenarioWorld("laptop+companion+portrait"), std::nullopt, QStringLiteral("zh"));
+    EXPECT_EQ(textOf("selectedDisplayName").isEmpty(), false);
+    shoot("system_display_zh.png");
+}
+
+TEST_F(DisplayPages, ResolutionChangedThroughTheDropdownReachesWindows) {
+    start(scenarioWorld("laptop+companion"), std::nullopt);
+    click(item("displayTile_1"));
+    ASSERT_EQ(inventory()->selectedDisplay()->displayId, id("GWD4140"));
+    ASSERT_GE(inventory()->resolutions().size(), 2u);
+    const ResolutionEntry wanted = inventory()->resolutions()[1];
+    choose("resolutionSelector", 1);
+    advance(500ms);
+    advance(1000ms);
+    const sim::World world = desk->windows.snapshot();
+    for (const sim::MonitorSpec& monitor : world.monitors) {
+        if (monitor.key != "GWD4140") continue;
+        EXPECT_EQ(monitor.current.width, static_cast<uint32_t>(wanted.width));
+        EXPECT_EQ(monitor.current.height, static_cast<uint32_t>(wanted.height));
+    }
+    EXPECT_EQ(inventory()->resolutions()[*inventory()->currentResolutionIndex()].width, wanted.width);
+    shoot("system_display_resolution.png");
+}
+
+TEST_F(DisplayPages, RotationChosenFromTheSelectorTurnsTheDisplay) {
+    const sim::World world = scenarioWorld("two-secondaries");
+    start(world, testing::displayIdIn(world, "office"));
+    ASSERT_EQ(inventory()->selectedDisplay()->displayId, id("office"));
+    choose("rotationSelector", 2); // 180°
+    advance(500ms);
+    advance(1000ms);
+    EXPECT_EQ(orientationOf("office"), 2u);
+    EXPECT_EQ(inventory()->currentRotation(), 180);
+}
+
+TEST_F(DisplayPages, NoDisplaysShowTheEmptyTextAndNoParameters) {
+    sim::World world = scenarioWorld("laptop-only");
+    for (sim::MonitorSpec& monitor : world.monitors)
+        monitor.connected = false;
+    start(std::move(world));
+    EXPECT_NE(item("noDisplayText"), nullptr);
+    EXPECT_EQ(item("parametersCard"), nullptr);
+    EXPECT_EQ(item("displayTile_0"), nullptr);
+}
+
+TEST_F(DisplayPages, PlugAndUnplugAppearWithinOneCheck) {
+    start(scenarioWorld("laptop+companion"));
+    EXPECT_NE(item("navItem_monitor_settings"), nullptr);
+    desk->windows.mutate([](sim::World& world) {
+        sim::MonitorSpec panel = sim::PortraitPanel();
+        panel.current.position = {3840, 0};
+        world.monitors.push_back(panel);
+    });
+    advance(3000ms);
+    advance(300ms);
+    EXPECT_NE(item("displayTile_2"), nullptr);
+    EXPECT_EQ(item("navItem_monitor_settings"), nullptr);
+    ASSERT_TRUE(desk->windows.unplugMonitor("XXX0003"));
+    advance(3000ms);
+    EXPECT_EQ(item("displayTile_2"), nullptr);
+    EXPECT_NE(item("navItem_monitor_settings"), nullptr);
+}
+
+TEST_F(DisplayPages, OpeningTheWindowsSettingsShowsTheBlueBar) {
+    start(scenarioWorld("laptop+companion"));
+    click(item("modifyButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("noticeBar") != nullptr && !inventory()->isOpeningSettings(); }));
+    EXPECT_EQ(textOf("noticeTitle"), QStringLiteral("系统设置"));
+    shoot("system_display_notice.png");
+    advance(2000ms);
+    EXPECT_TRUE(inventory()->currentNotice().isEmpty());
+}
+
+TEST_F(DisplayPages, MirrorExtendPageSwitchesWindowsAndFollowsItsEvents) {
+    start(scenarioWorld("laptop+companion+portrait"));
+    click(item("navItem_free_screen_setting"));
+    ASSERT_NE(item("freeScreenPage"), nullptr);
+    auto* controller = ControllerRegistry::instance().find<FreeScreenController>();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->currentMode(), FreeScreenMode::extend);
+    shoot("free_screen_extend.png");
+
+    click(item("mirrorTile"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isSwitching(); }));
+    EXPECT_EQ(controller->currentMode(), FreeScreenMode::mirror);
+    EXPECT_EQ(desk->windows.snapshot().topology, platform::windows::kDisplayConfigTopologyClone);
+    shoot("free_screen_mirror.png");
+
+    // Leaving the page removes its controller and the runner's events go unanswered.
+    click(item("navItem_system_display_settings"));
+    EXPECT_EQ(ControllerRegistry::instance().find<FreeScreenController>(), nullptr);
+}
+
+} // namespace
+} // namespace qelmor::app
