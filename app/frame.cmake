@@ -45,7 +45,7 @@ target_sources(qelmor_app PRIVATE
   frame/ring_slider_thumb_shape.h frame/ring_slider_thumb_shape.cpp
 )
 target_link_libraries(qelmor_app PUBLIC qelmor_l10n qelmor_panel_bridge_api qelmor_display_tuner_api qelmor_display_mode_api
-                      qelmor_app_model)
+                      qelmor_app_model qelmor_platform)
 # The generated QML type registrations include each header by its file name.
 target_include_directories(qelmor_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/frame)
 

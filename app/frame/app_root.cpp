@@ -2,6 +2,7 @@
 
 #include "app/core/log.h"
 #include "app/frame/theme_controller.h"
+#include "platform/windows/windows_api.h"
 
 #include <QQmlEngine>
 
@@ -21,12 +22,14 @@ void registerFrameControllers(AppModules& modules) {
 
 } // namespace
 
-AppRoot::AppRoot(engine::BinaryMessenger& messenger, Scheduler* timers, QObject* parent)
+AppRoot::AppRoot(engine::BinaryMessenger& messenger, Scheduler* timers, platform::windows::WindowsApi* windows,
+                 QObject* parent)
     : QObject(parent), ownTimers_(timers == nullptr ? std::make_unique<QtScheduler>() : nullptr),
       timers_(timers != nullptr ? *timers : *ownTimers_), displayApi_(messenger), displayTuner_(messenger),
       displayMode_(messenger), languageChannel_(messenger, ThemeController::kLanguageChannel),
-      services_{messenger,    timers_,          displayApi_,     displayTuner_,
-                displayMode_, languageChannel_, listedDisplays_, feedback_},
+      processes_(windows != nullptr ? *windows : platform::windows::DefaultWindowsApi(), timers_),
+      services_{messenger,        timers_,          displayApi_,     displayTuner_, displayMode_,
+                languageChannel_, listedDisplays_, feedback_,       processes_},
       pages_(modules_) {
     setScheduler(&timers_);
     registerFrameControllers(modules_);

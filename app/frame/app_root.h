@@ -3,6 +3,7 @@
 #include "app/core/controller_registry.h"
 #include "app/core/listed_displays.h"
 #include "app/core/method_channel_client.h"
+#include "app/core/process_launcher.h"
 #include "app/core/scheduler.h"
 #include "app/display_mode/display_mode_client.h"
 #include "app/display_tuner/display_tuner.h"
@@ -34,8 +35,9 @@ class AppRoot : public QObject {
     Q_OBJECT
 public:
     // `timers` null: the root runs its own QtScheduler on this thread.
+    // `windows` null: the process-wide Windows seam (DefaultWindowsApi).
     explicit AppRoot(engine::BinaryMessenger& messenger, Scheduler* timers = nullptr,
-                     QObject* parent = nullptr);
+                     platform::windows::WindowsApi* windows = nullptr, QObject* parent = nullptr);
     ~AppRoot() override;
 
     const AppServices& services() const { return services_; }
@@ -64,6 +66,7 @@ private:
     MethodChannelClient languageChannel_;
     ListedDisplays listedDisplays_;
     http::FeedbackService feedback_;
+    SeamProcessLauncher processes_;
     AppServices services_;
     AppModules modules_;
     AppPages pages_;

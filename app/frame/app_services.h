@@ -15,6 +15,7 @@ class ListedDisplays;
 namespace http {
 class FeedbackService;
 }
+class ProcessLauncher;
 
 // The app's services, built once per run by the composition root (AppRoot)
 // and handed to controllers through their constructors by the modules'
@@ -41,6 +42,9 @@ struct AppServices {
     // The shared HTTP client of the feedback service, its signing key and
     // the service's address; start-up runs its init.
     http::FeedbackService& feedback;
+    // Windows tools the app starts (DisplaySwitch.exe, explorer.exe, cmd)
+    // and the environment, through the Windows seam; never on the UI thread.
+    ProcessLauncher& processes;
 
     // Services still to come take their slot here, built by AppRoot:
     //   the window and tray services the runner serves (app/window/).

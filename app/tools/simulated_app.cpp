@@ -25,7 +25,7 @@ SimulatedApp::SimulatedApp(const std::string& scenario, Scheduler* timers)
     : windows_(simulatedWindows(scenario)) {
     plugins::panel_bridge::PanelBridgePlugin::RegisterWithRegistrar(panelBridge_, *windows_);
     plugins::display_tuner::DisplayTunerPlugin::RegisterWithRegistrar(displayTuner_, *windows_);
-    root_ = std::make_unique<AppRoot>(hub_.appMessenger(), timers);
+    root_ = std::make_unique<AppRoot>(hub_.appMessenger(), timers, windows_.get());
 }
 
 SimulatedApp::~SimulatedApp() {

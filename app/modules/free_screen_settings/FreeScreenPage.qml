@@ -9,7 +9,8 @@ Rectangle {
     id: page
     objectName: "freeScreenPage"
 
-    readonly property FreeScreenController controller: session.controller
+    readonly property FreeScreenControllerHandle handle: FreeScreenControllerHandle {}
+    readonly property FreeScreenController controller: handle.controller
     readonly property real wf: ScreenAdapter.widthFactor
     readonly property real hf: ScreenAdapter.heightFactor
     readonly property real rf: ScreenAdapter.radiusFactor
@@ -17,10 +18,6 @@ Rectangle {
     color: AppTheme.pageBackground
     Accessible.role: Accessible.Pane
     Accessible.name: L10n.texts["free_screen_setting"]
-
-    FreeScreenSession {
-        id: session
-    }
 
     Flickable {
         anchors.fill: parent
@@ -64,7 +61,7 @@ Rectangle {
                     ModeTile {
                         objectName: "extendTile"
                         mode: "extend"
-                        iconName: "ic_expand.svg"
+                        iconSource: "qrc:/qt/qml/Qelmor/modules/free_screen_settings/icons/ic_expand.svg"
                         label: L10n.texts["extended_mode"]
                         current: page.controller.currentMode === "extend"
                         onActivated: page.controller.chooseMode("extend")
@@ -72,7 +69,7 @@ Rectangle {
                     ModeTile {
                         objectName: "mirrorTile"
                         mode: "mirror"
-                        iconName: "ic_copy.svg"
+                        iconSource: "qrc:/qt/qml/Qelmor/modules/free_screen_settings/icons/ic_copy.svg"
                         label: L10n.texts["mirror_mode"]
                         current: page.controller.currentMode === "mirror"
                         onActivated: page.controller.chooseMode("mirror")

@@ -7,7 +7,7 @@ Item {
     id: tile
 
     property string mode
-    property string iconName
+    property url iconSource
     property string label
     property bool current: false
 
@@ -55,7 +55,7 @@ Item {
         spacing: 12 * ScreenAdapter.heightFactor
         AppIcon {
             anchors.horizontalCenter: parent.horizontalCenter
-            iconName: tile.iconName
+            source: tile.iconSource
             size: 40
             color: tile.current ? "white" : tile.accent
         }

@@ -3,9 +3,8 @@
 #include "app/core/log.h"
 #include "app/core/tasks.h"
 #include "app/display_mode/display_mode_client.h"
-#include "app/frame/app_controllers.h"
 #include "app/model/display_info.h"
-#include "app/modules/system_display_settings/process_launcher.h"
+#include "app/core/process_launcher.h"
 #include "contracts/display_mode.h"
 
 #include <QPointer>
@@ -126,11 +125,5 @@ void FreeScreenController::chooseMode(const QString& mode) {
     else if (mode == QLatin1String(contracts::display_mode::kExtend))
         spawn(switchFreeScreenMode(FreeScreenMode::extend), "switchFreeScreenMode");
 }
-
-FreeScreenSession::FreeScreenSession(QObject* parent)
-    : QObject(parent), controller_(std::make_unique<PageController<FreeScreenController>>(
-                           AppControllers::displayModeClient(), AppControllers::processLauncher())) {}
-
-FreeScreenSession::~FreeScreenSession() = default;
 
 } // namespace qelmor::app

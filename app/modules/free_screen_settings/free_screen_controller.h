@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/controller_registry.h"
+#include "app/frame/app_controllers.h"
 
 #include <QObject>
 #include <QString>
@@ -8,7 +9,6 @@
 
 #include <qcorotask.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -61,20 +61,14 @@ private:
     bool isSwitching_ = false;
 };
 
-// What the page holds: its controller, created and registered with the page
-// and removed when the page goes.
-class FreeScreenSession : public QObject {
+// The mirror/extend page's handle: its controller comes and goes with the page.
+class FreeScreenControllerHandle : public ControllerHandle {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qelmor::app::FreeScreenController* controller READ controller CONSTANT)
 public:
-    explicit FreeScreenSession(QObject* parent = nullptr);
-    ~FreeScreenSession() override;
-
-    FreeScreenController* controller() const { return controller_->get(); }
-
-private:
-    std::unique_ptr<PageController<FreeScreenController>> controller_;
+    FreeScreenControllerHandle() : ControllerHandle(typeid(FreeScreenController)) {}
+    FreeScreenController* controller() { return static_cast<FreeScreenController*>(acquired()); }
 };
 
 } // namespace qelmor::app

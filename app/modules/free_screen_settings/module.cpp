@@ -1,9 +1,15 @@
 #include "app/frame/app_modules.h"
+#include "app/frame/app_root.h"
+#include "app/modules/free_screen_settings/free_screen_controller.h"
 
 namespace qelmor::app::modules::free_screen_settings {
 
 void registerModule(AppModules& modules) {
     modules.addRoute("/freeScreenSettings", "modules/free_screen_settings/FreeScreenPage.qml");
+    // Lives as long as its page: the runner's mode events are heard only meanwhile.
+    modules.addController<FreeScreenController>([](AppRoot& root) {
+        return std::make_unique<FreeScreenController>(root.services().displayMode, root.services().processes);
+    });
 }
 
 } // namespace qelmor::app::modules::free_screen_settings

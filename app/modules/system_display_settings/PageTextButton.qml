@@ -7,7 +7,7 @@ Item {
     id: button
 
     property string text
-    property string iconName
+    property url iconSource
     property bool busy: false
 
     signal activated
@@ -39,7 +39,7 @@ Item {
         AppIcon {
             visible: !button.busy
             anchors.verticalCenter: parent.verticalCenter
-            iconName: button.iconName
+            source: button.iconSource
             size: 14
             designUnits: false
             color: AppTheme.navigationAccent

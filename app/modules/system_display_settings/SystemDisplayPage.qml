@@ -11,7 +11,8 @@ Rectangle {
     id: page
     objectName: "systemDisplayPage"
 
-    readonly property SystemDisplayController controller: AppControllers.systemDisplay
+    readonly property SystemDisplayControllerHandle handle: SystemDisplayControllerHandle {}
+    readonly property SystemDisplayController controller: handle.controller
     readonly property real wf: ScreenAdapter.widthFactor
     readonly property real hf: ScreenAdapter.heightFactor
     readonly property real rf: ScreenAdapter.radiusFactor
@@ -74,7 +75,7 @@ Rectangle {
                         id: desktopIcon
                         x: 20 * page.wf
                         anchors.verticalCenter: parent.verticalCenter
-                        iconName: "ic_desktop.svg"
+                        source: "qrc:/qt/qml/Qelmor/modules/system_display_settings/icons/ic_desktop.svg"
                         size: 18
                         color: AppTheme.mainText
                     }
@@ -91,7 +92,7 @@ Rectangle {
                         anchors.right: parent.right
                         anchors.rightMargin: 16 * page.wf
                         anchors.verticalCenter: parent.verticalCenter
-                        iconName: "ic_brightness.svg"
+                        iconSource: "qrc:/qt/qml/Qelmor/modules/system_display_settings/icons/ic_brightness.svg"
                         text: L10n.texts["modify"]
                         busy: page.controller.isOpeningSettings
                         onActivated: page.controller.openSettings()

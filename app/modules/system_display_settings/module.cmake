@@ -1,4 +1,9 @@
 qelmor_page_module(system_display_settings
-  QML_FILES SystemDisplayPage.qml
+  QML_FILES SystemDisplayPage.qml DisplayTile.qml BusySpinner.qml PageTextButton.qml NoticeBar.qml
   SOURCES module.cpp
+    system_display_controller.h system_display_controller.cpp
+    display_catalogue.h display_catalogue.cpp
+    display_layout.h display_layout.cpp
+    selection_memory.h selection_memory.cpp
+  RESOURCES icons/ic_desktop.svg icons/ic_brightness.svg
 )

@@ -1,12 +1,13 @@
 #include "app/modules/system_display_settings/system_display_controller.h"
 
+#include "app/core/listed_displays.h"
 #include "app/core/log.h"
 #include "app/core/tasks.h"
 #include "app/display_mode/display_mode_client.h"
 #include "app/model/monitor_info.h"
 #include "app/modules/home/home_controller.h"
 #include "app/modules/system_display_settings/display_layout.h"
-#include "app/modules/system_display_settings/process_launcher.h"
+#include "app/core/process_launcher.h"
 #include "app/modules/system_display_settings/selection_memory.h"
 #include "app/panel_bridge/panel_bridge_display_api.h"
 #include "contracts/display_mode.h"
@@ -106,7 +107,18 @@ int64_t truncatedSide(double side) {
 } // namespace
 
 SystemDisplayController::SystemDisplayController(SystemDisplayServices services, QObject* parent)
-    : Controller(parent), services_(std::move(services)) {}
+    : Controller(parent), services_(std::move(services)),
+      selectionMemory_(services_.selectionMemory != nullptr ? *services_.selectionMemory : storedSelection_) {}
+
+void SystemDisplayController::notify() {
+    std::vector<std::optional<int64_t>> vendors = displayVendorIds();
+    if (!published_ || vendors != publishedVendorIds_) {
+        published_ = true;
+        publishedVendorIds_ = vendors;
+        services_.listedDisplays.publish(std::move(vendors));
+    }
+    update();
+}
 
 SystemDisplayController::~SystemDisplayController() = default;
 
@@ -147,14 +159,14 @@ void SystemDisplayController::showNotice(const std::string& title, const std::st
                                  {QStringLiteral("isError"), isError}};
     noticeTimer_ = services_.scheduler.singleShot(Milliseconds(durationMs), [this] { dismissNotice(); });
     emit notice(QString::fromStdString(title), QString::fromStdString(message), isError, durationMs);
-    update();
+    notify();
 }
 
 void SystemDisplayController::dismissNotice() {
     noticeTimer_.cancel();
     if (currentNotice_.isEmpty()) return;
     currentNotice_.clear();
-    update();
+    notify();
 }
 
 std::vector<std::optional<int64_t>> SystemDisplayController::displayVendorIds() const {
@@ -170,7 +182,7 @@ QCoro::Task<SystemDisplayController::SelectionOutcome> SystemDisplayController::
     QPointer<SystemDisplayController> self(this);
     std::vector<DisplayInfo> list = co_await services_.home.getDisplayInfo();
     if (!self) co_return SelectionOutcome{};
-    const std::optional<int64_t> cached = co_await services_.selectionMemory.load();
+    const std::optional<int64_t> cached = co_await selectionMemory_.load();
     if (!self) co_return SelectionOutcome{};
     const std::optional<int64_t> wanted =
         cached ? cached : (selectedDisplay_ ? std::optional<int64_t>(selectedDisplay_->displayId) : std::nullopt);
@@ -195,7 +207,7 @@ QCoro::Task<SystemDisplayController::SelectionOutcome> SystemDisplayController::
 QCoro::Task<void> SystemDisplayController::loadDisplayInfo() {
     QPointer<SystemDisplayController> self(this);
     isLoading_ = true;
-    update();
+    notify();
     try {
         const SelectionOutcome outcome = co_await applySelectionRule();
         if (!self) co_return;
@@ -206,7 +218,7 @@ QCoro::Task<void> SystemDisplayController::loadDisplayInfo() {
         co_await _syncWindowsDisplayRotationFromDdcCi();
         if (!self) co_return;
         if (selectedDisplay_) startCatalogueLoaders(selectedDisplay_->displayId);
-        update();
+        notify();
         std::string signature = co_await _getDisplayConfigHash();
         if (!self) co_return;
         displayConfigHash_ = std::move(signature);
@@ -217,7 +229,7 @@ QCoro::Task<void> SystemDisplayController::loadDisplayInfo() {
     }
     if (!self) co_return;
     isLoading_ = false;
-    update();
+    notify();
 }
 
 void SystemDisplayController::startCatalogueLoaders(int64_t displayId) {
@@ -258,11 +270,11 @@ QCoro::Task<void> SystemDisplayController::_silentRefreshDisplayInfo() {
             co_await std::move(rates);
             if (!self) co_return;
         }
-        update();
+        notify();
     } catch (const std::exception& error) {
         if (!self) co_return;
         Log::error(std::string("静默刷新显示器信息失败: ") + error.what());
-        update();
+        notify();
     }
 }
 
@@ -272,12 +284,12 @@ void SystemDisplayController::selectDisplay(DisplayInfo display) {
     currentRotation_ = display.rotation;
     spawn(_cacheSelectedDisplayId(display.displayId), "_cacheSelectedDisplayId");
     startCatalogueLoaders(display.displayId);
-    update();
+    notify();
 }
 
 QCoro::Task<void> SystemDisplayController::_cacheSelectedDisplayId(int64_t displayId) {
     // Only the log follows the write: nothing here touches the controller afterwards.
-    SelectionMemory& memory = services_.selectionMemory;
+    SelectionMemory& memory = selectionMemory_;
     try {
         if (!co_await memory.store(displayId)) throw std::runtime_error("the preference was not persisted");
         Log::info("已缓存显示器选择: ID " + idText(displayId));
@@ -291,7 +303,7 @@ QCoro::Task<void> SystemDisplayController::refreshAfterSettings() {
     QPointer<SystemDisplayController> self(this);
     co_await loadDisplayInfo();
     if (!self) co_return;
-    update();
+    notify();
 }
 
 void SystemDisplayController::didChangeAppLifecycleState(AppLifecycleState state) {
@@ -362,7 +374,7 @@ QCoro::Task<void> SystemDisplayController::setDisplayRotation(int64_t displayId,
             co_return;
         }
         currentRotation_ = rotation;
-        update();
+        notify();
         co_await refreshAfterSettings();
         Log::info("Windows显示器 " + what + " 成功");
     } catch (const std::exception& error) {
@@ -495,7 +507,7 @@ QCoro::Task<void> SystemDisplayController::loadResolutions() {
     const uint64_t generation = ++resolutionsGeneration_;
     const int64_t displayId = selectedDisplay_->displayId;
     isLoadingResolutions_ = true;
-    update();
+    notify();
     std::vector<ResolutionEntry> entries;
     std::optional<int> index;
     try {
@@ -515,7 +527,7 @@ QCoro::Task<void> SystemDisplayController::loadResolutions() {
     resolutions_ = std::move(entries);
     currentResolutionIndex_ = index;
     isLoadingResolutions_ = false;
-    update();
+    notify();
 }
 
 QCoro::Task<void> SystemDisplayController::loadRefreshRates() {
@@ -524,7 +536,7 @@ QCoro::Task<void> SystemDisplayController::loadRefreshRates() {
     const uint64_t generation = ++refreshRatesGeneration_;
     const DisplayInfo display = *selectedDisplay_;
     isLoadingRefreshRates_ = true;
-    update();
+    notify();
     std::vector<double> rates;
     std::optional<double> current;
     try {
@@ -547,7 +559,7 @@ QCoro::Task<void> SystemDisplayController::loadRefreshRates() {
     refreshRates_ = std::move(rates);
     currentRefreshRate_ = current;
     isLoadingRefreshRates_ = false;
-    update();
+    notify();
 }
 
 QCoro::Task<double> SystemDisplayController::_getCurrentRefreshRate(std::optional<double> currentRate) {
@@ -568,16 +580,16 @@ QCoro::Task<double> SystemDisplayController::_getCurrentRefreshRate(std::optiona
 QCoro::Task<void> SystemDisplayController::runChange(QCoro::Task<void> change) {
     QPointer<SystemDisplayController> self(this);
     ++changesRunning_;
-    update();
+    notify();
     co_await std::move(change);
     if (!self) co_return;
     --changesRunning_;
-    update();
+    notify();
 }
 
 QCoro::Task<void> SystemDisplayController::setDisplayResolution(int64_t displayId, int64_t width, int64_t height) {
     QPointer<SystemDisplayController> self(this);
-    update();
+    notify();
     try {
         const ModeMap current = co_await services_.displayTuner.getDisplayResolution(displayId);
         if (!self) co_return;
@@ -640,7 +652,7 @@ QCoro::Task<void> SystemDisplayController::_loadCurrentColorProfile(int64_t disp
     QPointer<SystemDisplayController> self(this);
     const uint64_t generation = ++colorProfileGeneration_;
     isLoadingColorProfile_ = true;
-    update();
+    notify();
     std::optional<ReplyMap> profile;
     try {
         profile = co_await services_.displayTuner.getDisplayColorProfile(displayId);
@@ -652,14 +664,14 @@ QCoro::Task<void> SystemDisplayController::_loadCurrentColorProfile(int64_t disp
     if (!self || generation != colorProfileGeneration_) co_return;
     currentColorProfile_ = std::move(profile);
     isLoadingColorProfile_ = false;
-    update();
+    notify();
 }
 
 QCoro::Task<void> SystemDisplayController::_loadAvailableColorSpaces(int64_t displayId) {
     QPointer<SystemDisplayController> self(this);
     const uint64_t generation = ++colorSpacesGeneration_;
     isLoadingColorSpaces_ = true;
-    update();
+    notify();
     std::vector<ReplyMap> spaces;
     try {
         spaces = co_await services_.displayTuner.getAvailableColorSpaces(displayId);
@@ -671,7 +683,7 @@ QCoro::Task<void> SystemDisplayController::_loadAvailableColorSpaces(int64_t dis
     if (!self || generation != colorSpacesGeneration_) co_return;
     availableColorSpaces_ = std::move(spaces);
     isLoadingColorSpaces_ = false;
-    update();
+    notify();
 }
 
 QCoro::Task<void> SystemDisplayController::setDisplayColorSpace(int64_t displayId, std::string colorSpaceName) {
@@ -750,7 +762,7 @@ QCoro::Task<void> SystemDisplayController::openSystemDisplaySettings() {
     if (isOpeningSettings_) co_return;
     QPointer<SystemDisplayController> self(this);
     isOpeningSettings_ = true;
-    update();
+    notify();
     bool opened = false;
     std::string error = kOpenSettingsFailure;
     try {
@@ -761,7 +773,7 @@ QCoro::Task<void> SystemDisplayController::openSystemDisplaySettings() {
     if (!self) co_return;
     settingsOpened(opened, error);
     isOpeningSettings_ = false;
-    update();
+    notify();
 }
 
 // ---- for the page

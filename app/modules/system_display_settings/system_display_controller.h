@@ -2,6 +2,8 @@
 
 #include "app/core/controller_registry.h"
 #include "app/core/scheduler.h"
+#include "app/frame/app_controllers.h"
+#include "app/modules/system_display_settings/selection_memory.h"
 #include "app/display_tuner/display_tuner.h"
 #include "app/model/display_info.h"
 #include "app/modules/system_display_settings/display_catalogue.h"
@@ -22,10 +24,10 @@
 namespace qelmor::app {
 
 class HomeController;
+class ListedDisplays;
 class PanelBridgeDisplayApi;
 class DisplayModeClient;
 class ProcessLauncher;
-class SelectionMemory;
 
 // The application life-cycle states the UI framework reports, in their order.
 enum class AppLifecycleState { detached, resumed, inactive, hidden, paused };
@@ -37,10 +39,13 @@ struct SystemDisplayServices {
     DisplayTuner& displayTuner;
     DisplayModeClient& displayMode;
     Scheduler& scheduler;
-    SelectionMemory& selectionMemory;
     ProcessLauncher& processes;
+    // Where the inventory publishes its list for the rest of the app (the navigation).
+    ListedDisplays& listedDisplays;
     // The UI shows Chinese (display names, the default-resolution mark).
     std::function<bool()> isChineseUi;
+    // Null: the preference store's "cached_selected_display_id".
+    SelectionMemory* selectionMemory = nullptr;
 };
 
 // The app-wide owner of the Windows display inventory: the attached
@@ -199,9 +204,15 @@ private:
     NameContext nameContext() const;
     bool chineseUi() const;
     void settingsOpened(bool opened, const std::string& error);
+    // Tells observers, and publishes the list when its displays changed.
+    void notify();
     void showNotice(const std::string& title, const std::string& message, bool isError, int durationMs);
 
     SystemDisplayServices services_;
+    PreferenceSelectionMemory storedSelection_;
+    SelectionMemory& selectionMemory_;
+    std::vector<std::optional<int64_t>> publishedVendorIds_;
+    bool published_ = false;
     std::vector<DisplayInfo> displays_;
     std::optional<DisplayInfo> selectedDisplay_;
     bool isLoading_ = true;
@@ -233,6 +244,16 @@ private:
     QMetaObject::Connection lifecycleConnection_;
     QVariantMap currentNotice_;
     TimerHandle noticeTimer_;
+};
+
+// The system display page's handle on the inventory.
+class SystemDisplayControllerHandle : public ControllerHandle {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qelmor::app::SystemDisplayController* controller READ controller CONSTANT)
+public:
+    SystemDisplayControllerHandle() : ControllerHandle(typeid(SystemDisplayController)) {}
+    SystemDisplayController* controller() { return static_cast<SystemDisplayController*>(acquired()); }
 };
 
 } // namespace qelmor::app

@@ -3,12 +3,12 @@
 // what clicks and keys do to Windows.
 #include "app/core/controller_registry.h"
 #include "app/core/sp.h"
-#include "app/frame/app_controllers.h"
-#include "app/frame/offscreen_shot.h"
+#include "app/frame/app_root.h"
 #include "app/frame/simple_toast.h"
+#include "app/frame/theme_controller.h"
+#include "app/tools/offscreen_view.h"
 #include "app/modules/free_screen_settings/free_screen_controller.h"
 #include "app/modules/system_display_settings/system_display_controller.h"
-#include "platform/windows/windows_api.h"
 #include "tests/app/system_display/simulated_desk.h"
 #include "tests/support/task_outcome.h"
 
@@ -41,25 +41,22 @@ protected:
     void SetUp() override { QDir().mkpath(QStringLiteral(QELMOR_SCREENSHOT_DIR)); }
 
     void start(sim::World world, std::optional<int64_t> storedId = std::nullopt, const QString& locale = "en") {
-        desk = std::make_unique<SimulatedDesk>(*sim::AsSimulated(platform::windows::DefaultWindowsApi()),
-                                               std::move(world));
-        AppControllers::setMessenger(&desk->appMessenger());
+        desk = std::make_unique<SimulatedDesk>(std::move(world));
+        root = std::make_unique<AppRoot>(desk->appMessenger(), &desk->scheduler, &desk->windows);
         if (storedId) remember(*storedId);
-        AppControllers::theme()->updateLanguage(locale);
+        root->acquire<ThemeController>()->updateLanguage(locale);
         view = std::make_unique<QQuickView>();
-        const QString error = loadTouchApp(*view, {1200, 800});
+        const QString error = loadTouchApp(*view, *root, {1200, 800});
         ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
         advance(1000ms); // the first load with its settle delays
     }
 
     void TearDown() override {
         view.reset();
-        SimpleToast::instance().reset();
-        ControllerRegistry::instance().clear();
-        AppControllers::setMessenger(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // Forget the stored choice for the next test.
         remember(-1);
+        root.reset();
         desk.reset();
     }
 
@@ -85,7 +82,7 @@ protected:
     }
 
     QQuickItem* item(const QString& name) const { return findItem(view->contentItem(), name); }
-    SystemDisplayController* inventory() const { return AppControllers::systemDisplay(); }
+    SystemDisplayController* inventory() const { return root->acquire<SystemDisplayController>(); }
 
     QPointF centreOf(QQuickItem* target) const {
         return target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
@@ -121,6 +118,7 @@ protected:
     void shoot(const QString& name) { view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/") + name); }
 
     std::unique_ptr<SimulatedDesk> desk;
+    std::unique_ptr<AppRoot> root;
     std::unique_ptr<QQuickView> view;
 };
 
@@ -245,7 +243,7 @@ TEST_F(DisplayPages, MirrorExtendPageSwitchesWindowsAndFollowsItsEvents) {
     start(scenarioWorld("laptop+companion+portrait"));
     click(item("navItem_free_screen_setting"));
     ASSERT_NE(item("freeScreenPage"), nullptr);
-    auto* controller = ControllerRegistry::instance().find<FreeScreenController>();
+    auto* controller = root->controllers().find<FreeScreenController>();
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(controller->currentMode(), FreeScreenMode::extend);
     shoot("free_screen_extend.png");
@@ -258,7 +256,7 @@ TEST_F(DisplayPages, MirrorExtendPageSwitchesWindowsAndFollowsItsEvents) {
 
     // Leaving the page removes its controller and the runner's events go unanswered.
     click(item("navItem_system_display_settings"));
-    EXPECT_EQ(ControllerRegistry::instance().find<FreeScreenController>(), nullptr);
+    EXPECT_EQ(root->controllers().find<FreeScreenController>(), nullptr);
 }
 
 } // namespace

@@ -5,11 +5,12 @@
 // Single methods of a channel can be answered by the test instead
 // (override), everything else reaches the real native side.
 
+#include "app/core/listed_displays.h"
 #include "app/core/scheduler.h"
 #include "app/display_mode/display_mode_client.h"
 #include "app/display_tuner/display_tuner.h"
 #include "app/modules/home/home_controller.h"
-#include "app/modules/system_display_settings/process_launcher.h"
+#include "app/core/process_launcher.h"
 #include "app/modules/system_display_settings/selection_memory.h"
 #include "app/panel_bridge/panel_bridge_display_api.h"
 #include "engine/message_hub.h"
@@ -102,7 +103,8 @@ public:
     app::PanelBridgeDisplayApi panelBridge{outer_.appMessenger()};
     app::DisplayTuner tuner{outer_.appMessenger()};
     app::DisplayModeClient displayMode{outer_.appMessenger()};
-    app::HomeController home{&panelBridge};
+    app::ListedDisplays listedDisplays;
+    app::HomeController home{panelBridge, listedDisplays, scheduler};
 
     // Answers `method` of `channel` with `reply` until cleared.
     using Override = std::function<engine::MethodReply(const engine::MethodCall&)>;

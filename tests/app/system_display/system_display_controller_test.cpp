@@ -46,7 +46,7 @@ protected:
         desk->memory.stored = storedId;
         controller = std::make_unique<SystemDisplayController>(
             SystemDisplayServices{desk->home, desk->panelBridge, desk->tuner, desk->displayMode, desk->scheduler,
-                                  desk->memory, desk->processes, [this] { return chinese; }});
+                                  desk->processes, desk->listedDisplays, [this] { return chinese; }, &desk->memory});
         QObject::connect(controller.get(), &SystemDisplayController::notice,
                          [this](const QString& title, const QString& message, bool isError, int duration) {
                              notices.push_back({title.toStdString(), message.toStdString(), isError, duration});
@@ -225,7 +225,7 @@ TEST_F(Inventory, AFailedLoadShowsTheBarAndTheNextCheckRecovers) {
                    [](const MethodCall&) -> MethodReply { return ErrorReply{"boom", "list unavailable", {}}; });
     controller = std::make_unique<SystemDisplayController>(
         SystemDisplayServices{desk->home, desk->panelBridge, desk->tuner, desk->displayMode, desk->scheduler,
-                              desk->memory, desk->processes, [] { return false; }});
+                              desk->processes, desk->listedDisplays, [] { return false; }, &desk->memory});
     QObject::connect(controller.get(), &SystemDisplayController::notice,
                      [this](const QString& title, const QString& message, bool isError, int duration) {
                          notices.push_back({title.toStdString(), message.toStdString(), isError, duration});

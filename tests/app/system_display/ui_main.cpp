@@ -1,7 +1,7 @@
 // The display pages through the real QML offscreen on the software scene
 // graph; each test's simulated desk brings its virtual clock.
 #include "app/frame/app_theme.h"
-#include "app/frame/offscreen_shot.h"
+#include "app/tools/offscreen_view.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "app/modules/system_display_settings/process_launcher.h"
+#include "app/core/process_launcher.h"
 
 #include "platform/windows/last_error.h"
 #include "platform/windows/text.h"
