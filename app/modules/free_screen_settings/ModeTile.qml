@@ -41,14 +41,9 @@ Item {
             }
         }
     }
-    Rectangle {
+    FocusRing {
         anchors.fill: parent
-        anchors.margins: -4
         radius: 14 * ScreenAdapter.radiusFactor
-        color: "transparent"
-        border.width: 2
-        border.color: tile.accent
-        visible: tile.activeFocus
     }
     Column {
         anchors.centerIn: parent

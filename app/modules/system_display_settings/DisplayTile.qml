@@ -72,15 +72,9 @@ Item {
         color: tile.selected ? "#4096FF" : "#CCE5FF"
         opacity: hover.hovered ? 0.2 : 0
     }
-    // The keyboard focus ring.
-    Rectangle {
+    FocusRing {
         anchors.fill: parent
-        anchors.margins: -3
         radius: 7
-        color: "transparent"
-        border.width: 2
-        border.color: AppTheme.navigationAccent
-        visible: tile.activeFocus
     }
     HoverHandler {
         id: hover

@@ -29,8 +29,10 @@ Item {
         anchors.fill: parent
         radius: 6
         color: hover.hovered ? Qt.rgba(64 / 255, 150 / 255, 1, 0.1) : "transparent"
-        border.width: button.activeFocus ? 2 : 0
-        border.color: AppTheme.navigationAccent
+    }
+    FocusRing {
+        anchors.fill: parent
+        radius: 8
     }
     Row {
         id: content
