@@ -35,6 +35,12 @@
 using namespace qelmor;
 namespace sim = platform::windows::sim;
 
+// The bench stops mid-flight: a configuration check may still wait for its
+// reply when the hub goes, and its frame is never resumed.
+extern "C" const char* __lsan_default_options() {
+    return "detect_leaks=0";
+}
+
 namespace {
 
 class Unstored final : public app::SelectionMemory {
@@ -56,10 +62,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     sim::SimulatedWindows windows(std::move(*world));
-    // Every call the load makes into Windows is slow: enumeration, modes,
-    // DDC/CI, colour profiles and the display configuration.
-    for (const char* operation : {"EnumDisplayDevicesW", "EnumDisplaySettingsExW", "ChangeDisplaySettingsExW",
-                                  "GetVCPFeatureAndVCPFeatureReply", "GetICMProfileW", "QueryDisplayConfig"})
+    // The calls that wait on hardware are slow, once or so per plug-in call:
+    // DDC/CI transactions, mode changes, profile look-ups and the display
+    // configuration query.
+    for (const char* operation : {"ChangeDisplaySettingsExW", "GetVCPFeatureAndVCPFeatureReply", "GetICMProfileW",
+                                  "QueryDisplayConfig", "GetDisplayConfigBufferSizes"})
         windows.setLatency(operation, std::chrono::milliseconds(latency));
 
     {
@@ -110,6 +117,7 @@ int main(int argc, char** argv) {
                     inventory->displays().size(), latency, static_cast<long long>(loadMs));
         std::printf("longest UI-thread stall: %lld ms (one frame: 16 ms) -> %s\n",
                     static_cast<long long>(longestStall), longestStall < 16 ? "within a frame" : "OVER a frame");
+        std::fflush(stdout);
         inventory->onClose();
         inventory.reset();
         displayModeChannel.reset();
