@@ -38,7 +38,8 @@ private:
 
 } // namespace
 
-QCoro::Task<ProcessOutcome> SeamProcessLauncher::run(std::u16string program, std::vector<std::u16string> arguments) {
+QCoro::Task<ProcessOutcome> SeamProcessLauncher::run(std::u16string program,
+                                                     std::vector<std::u16string> arguments) {
     platform::windows::ProcessApi& processes = windows_.processes();
     QFuture<ProcessOutcome> future = QtConcurrent::run([&processes, program, arguments] {
         ProcessOutcome outcome;
@@ -49,8 +50,8 @@ QCoro::Task<ProcessOutcome> SeamProcessLauncher::run(std::u16string program, std
             outcome.standardOutput = std::move(result.standardOutput);
             outcome.standardError = std::move(result.standardError);
         } else {
-            outcome.failure = "unable to start " + platform::windows::Utf16ToUtf8(program) + " (Win32 error " +
-                              std::to_string(platform::windows::GetLastError()) + ")";
+            outcome.failure = "unable to start " + platform::windows::Utf16ToUtf8(program) +
+                              " (Win32 error " + std::to_string(platform::windows::GetLastError()) + ")";
         }
         return outcome;
     });

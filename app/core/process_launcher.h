@@ -29,7 +29,8 @@ struct ProcessOutcome {
 class ProcessLauncher {
 public:
     virtual ~ProcessLauncher() = default;
-    virtual QCoro::Task<ProcessOutcome> run(std::u16string program, std::vector<std::u16string> arguments) = 0;
+    virtual QCoro::Task<ProcessOutcome> run(std::u16string program,
+                                            std::vector<std::u16string> arguments) = 0;
     virtual std::optional<std::u16string> environmentVariable(std::u16string name) = 0;
 };
 

@@ -22,8 +22,8 @@ void registerFrameControllers(AppModules& modules) {
 
 } // namespace
 
-AppRoot::AppRoot(engine::BinaryMessenger& messenger, Scheduler* timers, platform::windows::WindowsApi* windows,
-                 QObject* parent)
+AppRoot::AppRoot(engine::BinaryMessenger& messenger, Scheduler* timers,
+                 platform::windows::WindowsApi* windows, QObject* parent)
     : QObject(parent), ownTimers_(timers == nullptr ? std::make_unique<QtScheduler>() : nullptr),
       timers_(timers != nullptr ? *timers : *ownTimers_), displayApi_(messenger), displayTuner_(messenger),
       displayMode_(messenger), languageChannel_(messenger, ThemeController::kLanguageChannel),

@@ -53,7 +53,8 @@ std::string hex(const std::optional<int64_t>& value) {
 std::optional<int64_t> DisplayInfo::_parseNullableInt(const PluginMap& map, const std::string& key) {
     const engine::EncodableValue* value = find(map, key);
     if (value == nullptr || value->isNull()) return std::nullopt;
-    if (const auto* text = value->getIf<std::string>(); text != nullptr && *text == "<null>") return std::nullopt;
+    if (const auto* text = value->getIf<std::string>(); text != nullptr && *text == "<null>")
+        return std::nullopt;
     const std::optional<int64_t> number = value->asInteger();
     if (!number) fail(key, "is not an integer: " + engine::describe(*value));
     return number;
@@ -76,7 +77,8 @@ DisplayInfo DisplayInfo::fromPluginMap(const PluginMap& map) {
     display.isMain = *flag;
     display.vendorId = _parseNullableInt(map, key::kVendorId);
     display.productId = _parseNullableInt(map, key::kProductId);
-    if (const engine::EncodableValue* rotation = find(map, key::kRotation); rotation != nullptr && !rotation->isNull()) {
+    if (const engine::EncodableValue* rotation = find(map, key::kRotation);
+        rotation != nullptr && !rotation->isNull()) {
         const std::optional<int64_t> degrees = rotation->asInteger();
         if (!degrees) fail(key::kRotation, "is not an integer: " + engine::describe(*rotation));
         display.rotation = static_cast<int>(*degrees);

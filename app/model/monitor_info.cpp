@@ -13,7 +13,8 @@ const std::vector<MonitorInfo>& monitorList() {
 const MonitorInfo* matchMonitor(const DisplayInfo& display) {
     if (!display.vendorId || !display.productId) return nullptr;
     for (const MonitorInfo& model : monitorList()) {
-        if (model.edidVendorId == *display.vendorId && model.edidProductId == *display.productId) return &model;
+        if (model.edidVendorId == *display.vendorId && model.edidProductId == *display.productId)
+            return &model;
     }
     return nullptr;
 }

@@ -1,10 +1,10 @@
 #include "app/modules/free_screen_settings/free_screen_controller.h"
 
 #include "app/core/log.h"
+#include "app/core/process_launcher.h"
 #include "app/core/tasks.h"
 #include "app/display_mode/display_mode_client.h"
 #include "app/model/display_info.h"
-#include "app/core/process_launcher.h"
 #include "contracts/display_mode.h"
 
 #include <QPointer>
@@ -30,7 +30,8 @@ FreeScreenController::FreeScreenController(DisplayModeClient& displayMode, Proce
 FreeScreenController::~FreeScreenController() = default;
 
 void FreeScreenController::onInit() {
-    displayMode_.setDisplayModeChangedHandler([this](std::optional<std::string> mode) { _applyDisplayMode(mode); });
+    displayMode_.setDisplayModeChangedHandler(
+        [this](std::optional<std::string> mode) { _applyDisplayMode(mode); });
     spawn(refreshDisplayMode(), "refreshDisplayMode");
 }
 
@@ -85,8 +86,8 @@ QCoro::Task<bool> FreeScreenController::setWindowsDisplayMode(FreeScreenMode mod
     }
     if (mode == FreeScreenMode::mirror) {
         if (!self) co_return false;
-        const bool rotated =
-            co_await displayMode.rotateCloneSecondaryDisplay90(kPortraitPanelVendorId, kPortraitPanelProductId);
+        const bool rotated = co_await displayMode.rotateCloneSecondaryDisplay90(kPortraitPanelVendorId,
+                                                                                kPortraitPanelProductId);
         if (!rotated) {
             Log::error("Rotate cloned secondary display to 90 degrees failed");
             co_return false;

@@ -30,7 +30,8 @@ class FreeScreenController : public Controller {
     Q_PROPERTY(QString currentMode READ currentModeName NOTIFY updated)
     Q_PROPERTY(bool isSwitching READ isSwitching NOTIFY updated)
 public:
-    FreeScreenController(DisplayModeClient& displayMode, ProcessLauncher& processes, QObject* parent = nullptr);
+    FreeScreenController(DisplayModeClient& displayMode, ProcessLauncher& processes,
+                         QObject* parent = nullptr);
     ~FreeScreenController() override;
 
     void onInit() override;

@@ -50,7 +50,8 @@ std::optional<double> numberIn(const ModeMap& mode, const std::string& key) {
         if (!std::isfinite(*number)) return std::nullopt;
         return *number;
     }
-    if (const std::optional<int64_t> integer = found->second.asInteger()) return static_cast<double>(*integer);
+    if (const std::optional<int64_t> integer = found->second.asInteger())
+        return static_cast<double>(*integer);
     return std::nullopt;
 }
 
@@ -63,7 +64,8 @@ std::string formatResolutionName(int64_t width, int64_t height, bool isHiDPI, co
     return base + " " + (isHiDPI ? "(HiDPI) " : "") + (context.chineseUi ? "(默认)" : "(Default)");
 }
 
-std::vector<ResolutionEntry> processResolutions(const std::vector<ModeMap>& rawModes, const NameContext& context) {
+std::vector<ResolutionEntry> processResolutions(const std::vector<ModeMap>& rawModes,
+                                                const NameContext& context) {
     std::vector<ResolutionEntry> entries;
     std::set<std::string> seen;
     for (const ModeMap& mode : rawModes) {
@@ -71,7 +73,8 @@ std::vector<ResolutionEntry> processResolutions(const std::vector<ModeMap>& rawM
         const double rawHeight = requiredNumber(mode, key::kHeight);
         const double refreshRate = requiredNumber(mode, key::kRefreshRate);
         // Guard the integer conversion against sizes no display has.
-        if (!(rawWidth >= 1 && rawWidth <= kMaxModeSide && rawHeight >= 1 && rawHeight <= kMaxModeSide)) continue;
+        if (!(rawWidth >= 1 && rawWidth <= kMaxModeSide && rawHeight >= 1 && rawHeight <= kMaxModeSide))
+            continue;
         ResolutionEntry entry;
         entry.width = static_cast<int64_t>(rawWidth);
         entry.height = static_cast<int64_t>(rawHeight);
@@ -86,11 +89,13 @@ std::vector<ResolutionEntry> processResolutions(const std::vector<ModeMap>& rawM
                                 ? static_cast<int64_t>(*pixelHeight)
                                 : entry.height;
         const std::optional<double> scaleFactor = numberIn(mode, "scaleFactor");
-        entry.scaleFactor = scaleFactor ? *scaleFactor
-                                        : static_cast<double>(entry.pixelWidth) / static_cast<double>(entry.width);
+        entry.scaleFactor = scaleFactor
+                                ? *scaleFactor
+                                : static_cast<double>(entry.pixelWidth) / static_cast<double>(entry.width);
         const auto hiDpi = mode.find("isHiDPI");
         const bool* hiDpiFlag = hiDpi == mode.end() ? nullptr : hiDpi->second.getIf<bool>();
-        entry.isHiDPI = hiDpiFlag ? *hiDpiFlag : entry.width < entry.pixelWidth || entry.height < entry.pixelHeight;
+        entry.isHiDPI =
+            hiDpiFlag ? *hiDpiFlag : entry.width < entry.pixelWidth || entry.height < entry.pixelHeight;
         entry.refreshRate = refreshRate;
         entry.resolutionKey = std::to_string(entry.width) + "x" + std::to_string(entry.height);
         const std::string key =
@@ -127,11 +132,13 @@ std::vector<ResolutionEntry> processResolutions(const std::vector<ModeMap>& rawM
     return kept;
 }
 
-std::optional<int> calculateCurrentResolutionIndex(std::vector<ResolutionEntry>& entries, const NameContext& context) {
+std::optional<int> calculateCurrentResolutionIndex(std::vector<ResolutionEntry>& entries,
+                                                   const NameContext& context) {
     if (!context.selectedDisplay || entries.empty()) return std::nullopt;
     const double rawWidth = context.selectedDisplay->width;
     const double rawHeight = context.selectedDisplay->height;
-    if (!(rawWidth >= 0 && rawWidth <= kMaxModeSide && rawHeight >= 0 && rawHeight <= kMaxModeSide)) return std::nullopt;
+    if (!(rawWidth >= 0 && rawWidth <= kMaxModeSide && rawHeight >= 0 && rawHeight <= kMaxModeSide))
+        return std::nullopt;
     const auto width = static_cast<int64_t>(rawWidth);
     const auto height = static_cast<int64_t>(rawHeight);
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -155,14 +162,16 @@ std::vector<double> processRefreshRates(const std::vector<ModeMap>& rawModes, in
         const double modeWidth = requiredNumber(mode, key::kWidth);
         const double modeHeight = requiredNumber(mode, key::kHeight);
         const double rate = requiredNumber(mode, key::kRefreshRate);
-        if (std::trunc(modeWidth) == static_cast<double>(width) && std::trunc(modeHeight) == static_cast<double>(height))
+        if (std::trunc(modeWidth) == static_cast<double>(width) &&
+            std::trunc(modeHeight) == static_cast<double>(height))
             rates.insert(rate);
     }
     if (rates.empty()) return {currentRate.value_or(kStandardRefreshRate)};
     return filterWindowsRefreshRates(std::vector<double>(rates.begin(), rates.end()), currentRate);
 }
 
-std::vector<double> filterWindowsRefreshRates(const std::vector<double>& rates, std::optional<double> currentRate) {
+std::vector<double> filterWindowsRefreshRates(const std::vector<double>& rates,
+                                              std::optional<double> currentRate) {
     std::set<double> rounded;
     for (double rate : rates) {
         const double whole = wholeHertz(rate);

@@ -46,17 +46,20 @@ std::string formatResolutionName(int64_t width, int64_t height, bool isHiDPI, co
 // The raw mode list reduced to one entry per size, largest first. Sizes
 // below 800 × 600 or above 16384, and rates of 20 Hz or less or above
 // 500 Hz, are never offered. Throws ModeFormatError for a non-numeric mode.
-std::vector<ResolutionEntry> processResolutions(const std::vector<ModeMap>& rawModes, const NameContext& context);
+std::vector<ResolutionEntry> processResolutions(const std::vector<ModeMap>& rawModes,
+                                                const NameContext& context);
 
 // The index of the selected display's size; a size not in the list is
 // inserted at the top. Nothing without a display or entries.
-std::optional<int> calculateCurrentResolutionIndex(std::vector<ResolutionEntry>& entries, const NameContext& context);
+std::optional<int> calculateCurrentResolutionIndex(std::vector<ResolutionEntry>& entries,
+                                                   const NameContext& context);
 
 // At most three rates for the given size: 60 (when offered), the current one
 // and the highest, rounded to whole hertz, ascending.
 std::vector<double> processRefreshRates(const std::vector<ModeMap>& rawModes, int64_t width, int64_t height,
                                         std::optional<double> currentRate);
-std::vector<double> filterWindowsRefreshRates(const std::vector<double>& rates, std::optional<double> currentRate);
+std::vector<double> filterWindowsRefreshRates(const std::vector<double>& rates,
+                                              std::optional<double> currentRate);
 // The offered rate to show for `rate`: the same, else the nearest (the
 // smaller on a tie), else the first offered, else 60.
 double chooseShownRefreshRate(std::optional<double> rate, const std::vector<double>& offered);

@@ -23,8 +23,9 @@ std::optional<LayoutBounds> layoutBounds(const std::vector<DisplayInfo>& display
 LayoutPlacement placeLayout(const LayoutBounds& bounds, double areaWidth, double areaHeight) {
     LayoutPlacement placement;
     placement.bounds = bounds;
-    const bool drawable = bounds.totalWidth > 0 && bounds.totalHeight > 0 && areaWidth > 0 && areaHeight > 0 &&
-                          std::isfinite(bounds.totalWidth) && std::isfinite(bounds.totalHeight);
+    const bool drawable = bounds.totalWidth > 0 && bounds.totalHeight > 0 && areaWidth > 0 &&
+                          areaHeight > 0 && std::isfinite(bounds.totalWidth) &&
+                          std::isfinite(bounds.totalHeight);
     if (!drawable) return placement;
     placement.scale = std::min(areaWidth / bounds.totalWidth, areaHeight / bounds.totalHeight);
     placement.offsetX = (areaWidth - bounds.totalWidth * placement.scale) / 2;

@@ -14,8 +14,8 @@ void registerModule(AppModules& modules) {
         [](AppRoot& root) {
             const AppServices& services = root.services();
             return std::make_unique<SystemDisplayController>(SystemDisplayServices{
-                *root.acquire<HomeController>(), services.displayApi, services.displayTuner, services.displayMode,
-                services.scheduler, services.processes, services.listedDisplays,
+                *root.acquire<HomeController>(), services.displayApi, services.displayTuner,
+                services.displayMode, services.scheduler, services.processes, services.listedDisplays,
                 [] { return CommonUtils::isChinese(); }});
         },
         AppModules::Lifetime::permanent);

@@ -2,12 +2,12 @@
 
 #include "app/core/listed_displays.h"
 #include "app/core/log.h"
+#include "app/core/process_launcher.h"
 #include "app/core/tasks.h"
 #include "app/display_mode/display_mode_client.h"
 #include "app/model/monitor_info.h"
 #include "app/modules/home/home_controller.h"
 #include "app/modules/system_display_settings/display_layout.h"
-#include "app/core/process_launcher.h"
 #include "app/modules/system_display_settings/selection_memory.h"
 #include "app/panel_bridge/panel_bridge_display_api.h"
 #include "contracts/display_mode.h"
@@ -108,7 +108,8 @@ int64_t truncatedSide(double side) {
 
 SystemDisplayController::SystemDisplayController(SystemDisplayServices services, QObject* parent)
     : Controller(parent), services_(std::move(services)),
-      selectionMemory_(services_.selectionMemory != nullptr ? *services_.selectionMemory : storedSelection_) {}
+      selectionMemory_(services_.selectionMemory != nullptr ? *services_.selectionMemory : storedSelection_) {
+}
 
 void SystemDisplayController::notify() {
     std::vector<std::optional<int64_t>> vendors = displayVendorIds();
@@ -124,10 +125,9 @@ SystemDisplayController::~SystemDisplayController() = default;
 
 void SystemDisplayController::onInit() {
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        lifecycleConnection_ = connect(application, &QGuiApplication::applicationStateChanged, this,
-                                       [this](Qt::ApplicationState state) {
-                                           didChangeAppLifecycleState(fromQtState(state));
-                                       });
+        lifecycleConnection_ =
+            connect(application, &QGuiApplication::applicationStateChanged, this,
+                    [this](Qt::ApplicationState state) { didChangeAppLifecycleState(fromQtState(state)); });
     }
     _startPeriodicDisplayCheck();
     spawn(loadDisplayInfo(), "loadDisplayInfo");
@@ -185,7 +185,8 @@ QCoro::Task<SystemDisplayController::SelectionOutcome> SystemDisplayController::
     const std::optional<int64_t> cached = co_await selectionMemory_.load();
     if (!self) co_return SelectionOutcome{};
     const std::optional<int64_t> wanted =
-        cached ? cached : (selectedDisplay_ ? std::optional<int64_t>(selectedDisplay_->displayId) : std::nullopt);
+        cached ? cached
+               : (selectedDisplay_ ? std::optional<int64_t>(selectedDisplay_->displayId) : std::nullopt);
     displays_ = std::move(list);
     co_await _ensureForcedSecondaryDisplayRotation();
     if (!self) co_return SelectionOutcome{};
@@ -195,8 +196,9 @@ QCoro::Task<SystemDisplayController::SelectionOutcome> SystemDisplayController::
         selectedDisplay_ = displays_.empty() ? std::nullopt : std::optional<DisplayInfo>(displays_.front());
         outcome.chosenByDefault = !wanted && selectedDisplay_.has_value();
     } else {
-        const auto found = std::find_if(displays_.begin(), displays_.end(),
-                                        [&](const DisplayInfo& display) { return display.displayId == *wanted; });
+        const auto found = std::find_if(displays_.begin(), displays_.end(), [&](const DisplayInfo& display) {
+            return display.displayId == *wanted;
+        });
         // A stored id that matches nothing stays stored: the display may come back.
         selectedDisplay_ = found != displays_.end() ? *found : displays_.front();
     }
@@ -212,7 +214,8 @@ QCoro::Task<void> SystemDisplayController::loadDisplayInfo() {
         const SelectionOutcome outcome = co_await applySelectionRule();
         if (!self) co_return;
         Log::info("loadDisplayInfo: " + toString(displays_));
-        if (outcome.chosenByDefault) Log::info("使用默认显示器选择: ID " + idText(selectedDisplay_->displayId));
+        if (outcome.chosenByDefault)
+            Log::info("使用默认显示器选择: ID " + idText(selectedDisplay_->displayId));
         if (outcome.cachedId && selectedDisplay_ && selectedDisplay_->displayId == *outcome.cachedId)
             Log::info("成功恢复缓存的显示器选择: ID " + idText(*outcome.cachedId));
         co_await _syncWindowsDisplayRotationFromDdcCi();
@@ -320,8 +323,8 @@ QCoro::Task<std::string> SystemDisplayController::_getDisplayConfigHash() {
         std::string joined;
         for (const DisplayInfo& display : list) {
             if (!joined.empty()) joined += "|";
-            joined += idText(display.displayId) + "-" + numberText(display.x) + "-" + numberText(display.y) + "-" +
-                      numberText(display.width) + "-" + numberText(display.height) + "-" +
+            joined += idText(display.displayId) + "-" + numberText(display.x) + "-" + numberText(display.y) +
+                      "-" + numberText(display.width) + "-" + numberText(display.height) + "-" +
                       std::to_string(display.rotation) + "-" + (display.isMain ? "true" : "false");
         }
         co_return std::to_string(std::hash<std::string>{}(joined));
@@ -408,8 +411,9 @@ QCoro::Task<bool> SystemDisplayController::syncRotationOnce() {
         }
         const std::vector<DisplayInfo> list = co_await services_.home.getDisplayInfo();
         if (!self) co_return false;
-        const auto target = std::find_if(list.begin(), list.end(),
-                                         [&](const DisplayInfo& display) { return display.displayId == *displayId; });
+        const auto target = std::find_if(list.begin(), list.end(), [&](const DisplayInfo& display) {
+            return display.displayId == *displayId;
+        });
         if (target == list.end()) {
             Log::warning("Windows DDC/CI旋转同步未找到目标显示器: " + describeMap(*reply));
             co_return false;
@@ -429,9 +433,9 @@ QCoro::Task<bool> SystemDisplayController::syncRotationOnce() {
         if (!self) co_return false;
         displays_ = std::move(fresh);
         if (!displays_.empty()) {
-            const auto synced = std::find_if(displays_.begin(), displays_.end(), [&](const DisplayInfo& display) {
-                return display.displayId == *displayId;
-            });
+            const auto synced =
+                std::find_if(displays_.begin(), displays_.end(),
+                             [&](const DisplayInfo& display) { return display.displayId == *displayId; });
             if (synced != displays_.end())
                 selectedDisplay_ = *synced;
             else if (!selectedDisplay_)
@@ -481,9 +485,10 @@ QCoro::Task<void> SystemDisplayController::forceSecondaryRotationOnce() {
         if (panel->rotation == kForcedPortraitRotation) co_return;
         const int64_t displayId = panel->displayId;
         const std::string target = "强制旋转副屏 " + idText(displayId) + " 到 90° ";
-        Log::info("检测到目标副屏 displayId=" + idText(displayId) + ", 当前 " + std::to_string(panel->rotation) +
-                  "°，强制旋转到 90°");
-        const bool applied = co_await services_.panelBridge.setDisplayRotation(displayId, kForcedPortraitRotation);
+        Log::info("检测到目标副屏 displayId=" + idText(displayId) + ", 当前 " +
+                  std::to_string(panel->rotation) + "°，强制旋转到 90°");
+        const bool applied =
+            co_await services_.panelBridge.setDisplayRotation(displayId, kForcedPortraitRotation);
         if (!self) co_return;
         if (!applied) {
             Log::warning(target + "失败");
@@ -519,7 +524,8 @@ QCoro::Task<void> SystemDisplayController::loadResolutions() {
         index = calculateCurrentResolutionIndex(entries, context);
     } catch (const std::exception& error) {
         if (!self) co_return;
-        if (generation == resolutionsGeneration_) Log::error(std::string("加载分辨率信息失败: ") + error.what());
+        if (generation == resolutionsGeneration_)
+            Log::error(std::string("加载分辨率信息失败: ") + error.what());
         entries.clear();
         index.reset();
     }
@@ -540,18 +546,21 @@ QCoro::Task<void> SystemDisplayController::loadRefreshRates() {
     std::vector<double> rates;
     std::optional<double> current;
     try {
-        const std::vector<ModeMap> raw = co_await services_.displayTuner.getAvailableResolutions(display.displayId);
+        const std::vector<ModeMap> raw =
+            co_await services_.displayTuner.getAvailableResolutions(display.displayId);
         if (!self) co_return;
         const ModeMap currentMode = co_await services_.displayTuner.getDisplayResolution(display.displayId);
         if (!self) co_return;
         const std::optional<double> currentRate = numberIn(currentMode, tuner_key::kRefreshRate);
-        rates = processRefreshRates(raw, truncatedSide(display.width), truncatedSide(display.height), currentRate);
+        rates = processRefreshRates(raw, truncatedSide(display.width), truncatedSide(display.height),
+                                    currentRate);
         if (generation == refreshRatesGeneration_) refreshRates_ = rates;
         current = co_await _getCurrentRefreshRate(currentRate);
         if (!self) co_return;
     } catch (const std::exception& error) {
         if (!self) co_return;
-        if (generation == refreshRatesGeneration_) Log::error(std::string("加载刷新率信息失败: ") + error.what());
+        if (generation == refreshRatesGeneration_)
+            Log::error(std::string("加载刷新率信息失败: ") + error.what());
         rates.clear();
         current.reset();
     }
@@ -567,7 +576,8 @@ QCoro::Task<double> SystemDisplayController::_getCurrentRefreshRate(std::optiona
     const std::vector<double> offered = refreshRates_;
     try {
         if (!currentRate && selectedDisplay_) {
-            const ModeMap mode = co_await services_.displayTuner.getDisplayResolution(selectedDisplay_->displayId);
+            const ModeMap mode =
+                co_await services_.displayTuner.getDisplayResolution(selectedDisplay_->displayId);
             currentRate = numberIn(mode, tuner_key::kRefreshRate);
         }
         co_return chooseShownRefreshRate(currentRate, offered);
@@ -587,14 +597,16 @@ QCoro::Task<void> SystemDisplayController::runChange(QCoro::Task<void> change) {
     notify();
 }
 
-QCoro::Task<void> SystemDisplayController::setDisplayResolution(int64_t displayId, int64_t width, int64_t height) {
+QCoro::Task<void> SystemDisplayController::setDisplayResolution(int64_t displayId, int64_t width,
+                                                                int64_t height) {
     QPointer<SystemDisplayController> self(this);
     notify();
     try {
         const ModeMap current = co_await services_.displayTuner.getDisplayResolution(displayId);
         if (!self) co_return;
         const double rate = numberIn(current, tuner_key::kRefreshRate).value_or(0);
-        const bool applied = co_await services_.displayTuner.setDisplayResolution(displayId, width, height, rate);
+        const bool applied =
+            co_await services_.displayTuner.setDisplayResolution(displayId, width, height, rate);
         if (!self) co_return;
         if (!applied) {
             Log::warning("设置显示器分辨率未成功: " + std::to_string(width) + "x" + std::to_string(height));
@@ -686,7 +698,8 @@ QCoro::Task<void> SystemDisplayController::_loadAvailableColorSpaces(int64_t dis
     notify();
 }
 
-QCoro::Task<void> SystemDisplayController::setDisplayColorSpace(int64_t displayId, std::string colorSpaceName) {
+QCoro::Task<void> SystemDisplayController::setDisplayColorSpace(int64_t displayId,
+                                                                std::string colorSpaceName) {
     QPointer<SystemDisplayController> self(this);
     try {
         const bool applied = co_await services_.displayTuner.setDisplayColorSpace(displayId, colorSpaceName);
@@ -701,7 +714,8 @@ QCoro::Task<void> SystemDisplayController::setDisplayColorSpace(int64_t displayI
 
 std::string SystemDisplayController::currentColorProfileName() const {
     if (currentColorProfile_) {
-        if (auto description = nonEmptyText(*currentColorProfile_, tuner_key::kDescription)) return *description;
+        if (auto description = nonEmptyText(*currentColorProfile_, tuner_key::kDescription))
+            return *description;
         if (auto name = nonEmptyText(*currentColorProfile_, tuner_key::kName)) return *name;
     }
     return "sRGB";
@@ -736,15 +750,17 @@ namespace {
 QCoro::Task<bool> launchDisplaySettings(ProcessLauncher& processes) {
     std::vector<std::u16string> explorerArguments;
     explorerArguments.emplace_back(kDisplaySettingsPage);
-    const ProcessOutcome explorer = co_await processes.run(std::u16string(kExplorerProgram), std::move(explorerArguments));
+    const ProcessOutcome explorer =
+        co_await processes.run(std::u16string(kExplorerProgram), std::move(explorerArguments));
     if (explorer.started && explorer.exitCode == 0) co_return true;
     std::vector<std::u16string> shellArguments;
     shellArguments.emplace_back(kShellRunAndExit);
     shellArguments.emplace_back(kShellStart);
     shellArguments.emplace_back();
     shellArguments.emplace_back(kDisplaySettingsPage);
-    const ProcessOutcome shell = co_await processes.run(std::u16string(kShellProgram), std::move(shellArguments));
-    co_return shell.started && shell.exitCode == 0;
+    const ProcessOutcome shell =
+        co_await processes.run(std::u16string(kShellProgram), std::move(shellArguments));
+    co_return shell.started&& shell.exitCode == 0;
 }
 
 } // namespace
@@ -786,7 +802,8 @@ QVariantList SystemDisplayController::displaysForView() const {
             {QStringLiteral("displayId"), QVariant::fromValue<qlonglong>(display.displayId)},
             {QStringLiteral("name"), QString::fromStdString(display.getDisplayName(chinese))},
             {QStringLiteral("isMain"), display.isMain},
-            {QStringLiteral("isSelected"), selectedDisplay_ && selectedDisplay_->displayId == display.displayId},
+            {QStringLiteral("isSelected"),
+             selectedDisplay_ && selectedDisplay_->displayId == display.displayId},
             {QStringLiteral("isPortraitPanel"), display.isPortraitPanel()},
         });
     }
@@ -806,7 +823,8 @@ QVariantMap SystemDisplayController::selectedDisplayForView() const {
 QString SystemDisplayController::rotationMode() const {
     if (!selectedDisplay_) return QStringLiteral("hidden");
     // The portrait panel is never primary, so the two cases never meet.
-    if (selectedDisplay_->vendorId == kPortraitPanelVendorId && selectedDisplay_->productId == kPortraitPanelProductId)
+    if (selectedDisplay_->vendorId == kPortraitPanelVendorId &&
+        selectedDisplay_->productId == kPortraitPanelProductId)
         return QStringLiteral("readOnly");
     if (selectedDisplay_->isMain) return QStringLiteral("hidden");
     return QStringLiteral("selector");
@@ -828,8 +846,9 @@ QVariant SystemDisplayController::currentResolutionIndexForView() const {
 QVariantList SystemDisplayController::refreshRateItems() const {
     QVariantList items;
     for (double rate : refreshRates_) {
-        items.append(QVariantMap{{QStringLiteral("value"), rate},
-                                 {QStringLiteral("text"), QString::number(std::round(rate), 'f', 0) + " Hz"}});
+        items.append(
+            QVariantMap{{QStringLiteral("value"), rate},
+                        {QStringLiteral("text"), QString::number(std::round(rate), 'f', 0) + " Hz"}});
     }
     return items;
 }
@@ -898,7 +917,8 @@ void SystemDisplayController::chooseRotation(int rotation) {
 
 void SystemDisplayController::chooseColorSpace(const QString& name) {
     if (!selectedDisplay_ || name.toStdString() == currentColorProfileName()) return;
-    spawn(runChange(setDisplayColorSpace(selectedDisplay_->displayId, name.toStdString())), "setDisplayColorSpace");
+    spawn(runChange(setDisplayColorSpace(selectedDisplay_->displayId, name.toStdString())),
+          "setDisplayColorSpace");
 }
 
 void SystemDisplayController::openSettings() {

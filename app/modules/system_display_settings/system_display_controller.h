@@ -2,11 +2,11 @@
 
 #include "app/core/controller_registry.h"
 #include "app/core/scheduler.h"
-#include "app/frame/app_controllers.h"
-#include "app/modules/system_display_settings/selection_memory.h"
 #include "app/display_tuner/display_tuner.h"
+#include "app/frame/app_controllers.h"
 #include "app/model/display_info.h"
 #include "app/modules/system_display_settings/display_catalogue.h"
+#include "app/modules/system_display_settings/selection_memory.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -156,7 +156,8 @@ public:
     bool hasSelection() const { return selectedDisplay_.has_value(); }
     QVariantMap selectedDisplayForView() const;
     QString selectedName() const {
-        return selectedDisplay_ ? QString::fromStdString(selectedDisplay_->getDisplayName(chineseUi())) : QString();
+        return selectedDisplay_ ? QString::fromStdString(selectedDisplay_->getDisplayName(chineseUi()))
+                                : QString();
     }
     int selectedRotation() const { return selectedDisplay_ ? selectedDisplay_->rotation : 0; }
     // "selector", "readOnly" (the portrait panel) or "hidden" (the primary display).

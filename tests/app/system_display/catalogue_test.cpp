@@ -46,7 +46,11 @@ TEST(Catalogue, WorkedExamples) {
     const Case cases[] = {
         {"running 144 Hz", raw, 144, {60, 144}, 144},
         {"running 59 Hz", raw, 59, {59, 60, 144}, 59},
-        {"fractional 59.6 between 60 and 75", {mode(1920, 1080, 60), mode(1920, 1080, 75)}, 59.6, {60, 75}, 60},
+        {"fractional 59.6 between 60 and 75",
+         {mode(1920, 1080, 60), mode(1920, 1080, 75)},
+         59.6,
+         {60, 75},
+         60},
         {"only 75 Hz modes", {mode(1920, 1080, 75)}, 75, {75}, 75},
         {"no mode of the size", {mode(1280, 720, 60)}, std::nullopt, {60}, 60},
     };
@@ -67,8 +71,8 @@ TEST(Catalogue, WorkedExamples) {
 }
 
 TEST(Catalogue, SizesAndRatesOutsideTheUsableRangeAreDropped) {
-    const std::vector<ModeMap> raw{mode(640, 480, 60),   mode(1024, 576, 60), mode(1024, 768, 60),
-                                   mode(1600, 900, 20),  mode(1600, 900, 600), mode(1280, 1024, 500),
+    const std::vector<ModeMap> raw{mode(640, 480, 60),    mode(1024, 576, 60),  mode(1024, 768, 60),
+                                   mode(1600, 900, 20),   mode(1600, 900, 600), mode(1280, 1024, 500),
                                    mode(20000, 1080, 60), mode(1280, 1024, 75)};
     const std::vector<ResolutionEntry> entries = processResolutions(raw, NameContext{});
     EXPECT_EQ(names(entries), (std::vector<std::string>{"1280 × 1024", "1024 × 768"}));
@@ -135,7 +139,11 @@ TEST(Layout, PlacementExamples) {
     const double oneScale = 300.0 / 1080;
     const double twoScale = 600.0 / 3840;
     const Case cases[] = {
-        {"one display", {at(0, 0, 1920, 1080)}, 600, 300, {{(600 - 1920 * oneScale) / 2, 0, 1920 * oneScale, 300}}},
+        {"one display",
+         {at(0, 0, 1920, 1080)},
+         600,
+         300,
+         {{(600 - 1920 * oneScale) / 2, 0, 1920 * oneScale, 300}}},
         {"side by side",
          {at(0, 0, 1920, 1080), at(1920, 0, 1920, 1200)},
          600,

@@ -34,8 +34,9 @@ TEST(DisplayInfoTest, ReadsEveryFieldOfTheDisplayMap) {
     EXPECT_EQ(display.vendorId, 7908);
     EXPECT_EQ(display.productId, 16704);
     EXPECT_EQ(display.rotation, 90);
-    EXPECT_EQ(display.toString(), "DisplayInfo(displayId: 1234567, displayName: Companion, x: 1920, y: 0, width: 1920, "
-                                  "height: 1200, isMain: false, vendorId: 0x1EE4, productId: 0x4140, rotation: 90)");
+    EXPECT_EQ(display.toString(),
+              "DisplayInfo(displayId: 1234567, displayName: Companion, x: 1920, y: 0, width: 1920, "
+              "height: 1200, isMain: false, vendorId: 0x1EE4, productId: 0x4140, rotation: 90)");
 }
 
 TEST(DisplayInfoTest, OptionalKeysDefaultAndTheNullTextMeansAbsent) {
@@ -57,10 +58,14 @@ TEST(DisplayInfoTest, MissingOrMistypedRequiredKeysFailTheWholeMap) {
         std::optional<EncodableValue> value; // nullopt: removed
     };
     const Case cases[] = {
-        {"displayId", std::nullopt},          {"displayId", EncodableValue("12")},
-        {"displayName", EncodableValue(7)},   {"x", EncodableValue(int32_t{0})}, // an integer is a type error
-        {"height", std::nullopt},             {"isMain", EncodableValue(int32_t{1})},
-        {"vendorId", EncodableValue("GWD")},  {"productId", EncodableValue(3.0)},
+        {"displayId", std::nullopt},
+        {"displayId", EncodableValue("12")},
+        {"displayName", EncodableValue(7)},
+        {"x", EncodableValue(int32_t{0})}, // an integer is a type error
+        {"height", std::nullopt},
+        {"isMain", EncodableValue(int32_t{1})},
+        {"vendorId", EncodableValue("GWD")},
+        {"productId", EncodableValue(3.0)},
         {"rotation", EncodableValue("90")},
     };
     for (const Case& c : cases) {

@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
     // The calls that wait on hardware are slow, once or so per plug-in call:
     // DDC/CI transactions, mode changes, profile look-ups and the display
     // configuration query.
-    for (const char* operation : {"ChangeDisplaySettingsExW", "GetVCPFeatureAndVCPFeatureReply", "GetICMProfileW",
-                                  "QueryDisplayConfig", "GetDisplayConfigBufferSizes"})
+    for (const char* operation : {"ChangeDisplaySettingsExW", "GetVCPFeatureAndVCPFeatureReply",
+                                  "GetICMProfileW", "QueryDisplayConfig", "GetDisplayConfigBufferSizes"})
         windows.setLatency(operation, std::chrono::milliseconds(latency));
 
     {
@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
         engine::PluginRegistrar displayTuner(hub.nativeMessenger(), "DisplayTunerPlugin");
         plugins::panel_bridge::PanelBridgePlugin::RegisterWithRegistrar(panelBridge, windows);
         plugins::display_tuner::DisplayTunerPlugin::RegisterWithRegistrar(displayTuner, windows);
-        auto displayModeChannel =
-            std::make_unique<runner::DisplayModeChannel>(hub.nativeMessenger(), runner::displayModeRoutines(windows));
+        auto displayModeChannel = std::make_unique<runner::DisplayModeChannel>(
+            hub.nativeMessenger(), runner::displayModeRoutines(windows));
 
         app::QtScheduler timers;
         app::setScheduler(&timers);
@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
             home, displayApi, tuner, displayMode, timers, processes, listed, [] { return false; }, &memory});
 
         auto busy = [&] {
-            return inventory->isLoading() || inventory->isLoadingResolutions() || inventory->isLoadingRefreshRates() ||
-                   inventory->isLoadingColorProfileSelector();
+            return inventory->isLoading() || inventory->isLoadingResolutions() ||
+                   inventory->isLoadingRefreshRates() || inventory->isLoadingColorProfileSelector();
         };
         QElapsedTimer clock;
         QElapsedTimer sinceTick;
@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
         std::printf("full load of %zu displays with %d ms per Windows call: %lld ms\n",
                     inventory->displays().size(), latency, static_cast<long long>(loadMs));
         std::printf("longest UI-thread stall: %lld ms (one frame: 16 ms) -> %s\n",
-                    static_cast<long long>(longestStall), longestStall < 16 ? "within a frame" : "OVER a frame");
+                    static_cast<long long>(longestStall),
+                    longestStall < 16 ? "within a frame" : "OVER a frame");
         std::fflush(stdout);
         inventory->onClose();
         inventory.reset();

@@ -6,9 +6,9 @@
 #include "app/frame/app_root.h"
 #include "app/frame/simple_toast.h"
 #include "app/frame/theme_controller.h"
-#include "app/tools/offscreen_view.h"
 #include "app/modules/free_screen_settings/free_screen_controller.h"
 #include "app/modules/system_display_settings/system_display_controller.h"
+#include "app/tools/offscreen_view.h"
 #include "tests/app/system_display/simulated_desk.h"
 #include "tests/support/task_outcome.h"
 
@@ -23,8 +23,8 @@ namespace qelmor::app {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::SimulatedDesk;
 using testing::scenarioWorld;
+using testing::SimulatedDesk;
 namespace sim = platform::windows::sim;
 
 QQuickItem* findItem(QQuickItem* root, const QString& name) {
@@ -40,7 +40,8 @@ class DisplayPages : public ::testing::Test {
 protected:
     void SetUp() override { QDir().mkpath(QStringLiteral(QELMOR_SCREENSHOT_DIR)); }
 
-    void start(sim::World world, std::optional<int64_t> storedId = std::nullopt, const QString& locale = "en") {
+    void start(sim::World world, std::optional<int64_t> storedId = std::nullopt,
+               const QString& locale = "en") {
         desk = std::make_unique<SimulatedDesk>(std::move(world));
         root = std::make_unique<AppRoot>(desk->appMessenger(), &desk->scheduler, &desk->windows);
         if (storedId) remember(*storedId);
@@ -115,7 +116,9 @@ protected:
         return 99;
     }
     int64_t id(const std::string& monitor) const { return *desk->displayIdOf(monitor); }
-    void shoot(const QString& name) { view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/") + name); }
+    void shoot(const QString& name) {
+        view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/") + name);
+    }
 
     std::unique_ptr<SimulatedDesk> desk;
     std::unique_ptr<AppRoot> root;
@@ -145,7 +148,8 @@ TEST_F(DisplayPages, LayoutIsDrawnToScaleAndAClickSelectsTheDisplayUnderIt) {
 
     click(companion);
     EXPECT_EQ(inventory()->selectedDisplay()->displayId, id("GWD4140"));
-    EXPECT_EQ(textOf("selectedDisplayName"), QString::fromStdString(inventory()->selectedDisplay()->displayName));
+    EXPECT_EQ(textOf("selectedDisplayName"),
+              QString::fromStdString(inventory()->selectedDisplay()->displayName));
     EXPECT_NE(item("rotationSelector"), nullptr);
 
     // Below the landscape tiles, beside the tall panel, there is no display.
@@ -232,7 +236,8 @@ TEST_F(DisplayPages, PlugAndUnplugAppearWithinOneCheck) {
 TEST_F(DisplayPages, OpeningTheWindowsSettingsShowsTheBlueBar) {
     start(scenarioWorld("laptop+companion"));
     click(item("modifyButton"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item("noticeBar") != nullptr && !inventory()->isOpeningSettings(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return item("noticeBar") != nullptr && !inventory()->isOpeningSettings(); }));
     EXPECT_EQ(textOf("noticeTitle"), QStringLiteral("系统设置"));
     shoot("system_display_notice.png");
     advance(2000ms);

@@ -15,8 +15,8 @@ using engine::EncodableValue;
 using engine::MethodCall;
 using engine::MethodReply;
 using testing::LogCapture;
-using testing::SimulatedDesk;
 using testing::scenarioWorld;
+using testing::SimulatedDesk;
 namespace sim = platform::windows::sim;
 
 bool contains(const std::string& text, const std::string& part) {
@@ -72,7 +72,8 @@ TEST_F(FreeScreen, MirrorRunsDisplaySwitchThenTurnsThePortraitPanelInTheCloneGro
     ASSERT_EQ(controller->currentMode(), FreeScreenMode::extend);
     testing::watch(controller->switchFreeScreenMode(FreeScreenMode::mirror))->result();
     ASSERT_EQ(desk->processes.calls.size(), 1u);
-    EXPECT_EQ(desk->processes.calls[0].program, u"C:\\WINDOWS\\System32\\DisplaySwitch.exe"); // the world's %SystemRoot%
+    EXPECT_EQ(desk->processes.calls[0].program,
+              u"C:\\WINDOWS\\System32\\DisplaySwitch.exe"); // the world's %SystemRoot%
     EXPECT_EQ(desk->processes.calls[0].arguments, std::vector<std::u16string>{u"/clone"});
     EXPECT_EQ(topology(), platform::windows::kDisplayConfigTopologyClone);
     EXPECT_EQ(controller->currentMode(), FreeScreenMode::mirror);
@@ -101,7 +102,8 @@ TEST_F(FreeScreen, MirrorWithoutThePanelIsLoggedAndTheTileFollowsTheEvent) {
     controller->onInit();
     LogCapture log;
     testing::watch(controller->switchFreeScreenMode(FreeScreenMode::mirror))->result();
-    EXPECT_TRUE(contains(log.take(), "Set display mode failed: rotation_failed: Requested monitor was not found"));
+    EXPECT_TRUE(
+        contains(log.take(), "Set display mode failed: rotation_failed: Requested monitor was not found"));
     // The topology did change; the runner's event says so.
     EXPECT_EQ(topology(), platform::windows::kDisplayConfigTopologyClone);
     EXPECT_EQ(controller->currentMode(), FreeScreenMode::mirror);
@@ -111,12 +113,13 @@ TEST_F(FreeScreen, MirrorWithoutThePanelIsLoggedAndTheTileFollowsTheEvent) {
 TEST_F(FreeScreen, FailingToolIsLoggedWithItsOutputAndTheModeStays) {
     start("laptop+companion");
     controller->onInit();
-    desk->windows.registerProgram(u"C:\\WINDOWS\\System32\\DisplaySwitch.exe", [](sim::SimulatedWindows&, const std::vector<std::u16string>&) {
-        platform::windows::ProcessResult result;
-        result.exitCode = 5;
-        result.standardError = "access denied";
-        return result;
-    });
+    desk->windows.registerProgram(u"C:\\WINDOWS\\System32\\DisplaySwitch.exe",
+                                  [](sim::SimulatedWindows&, const std::vector<std::u16string>&) {
+                                      platform::windows::ProcessResult result;
+                                      result.exitCode = 5;
+                                      result.standardError = "access denied";
+                                      return result;
+                                  });
     LogCapture log;
     testing::watch(controller->switchFreeScreenMode(FreeScreenMode::mirror))->result();
     EXPECT_TRUE(contains(log.take(), "Windows DisplaySwitch failed: exitCode=5, stderr=access denied"));
@@ -142,8 +145,9 @@ TEST_F(FreeScreen, ASecondTapWhileSwitchingIsIgnored) {
 
 TEST_F(FreeScreen, UnansweredModeQueryKeepsMirror) {
     start("laptop+companion");
-    desk->override(DisplayModeClient::kChannelName, "getDisplayMode",
-                   [](const MethodCall&) -> MethodReply { return engine::ErrorReply{"gone", "no runner", {}}; });
+    desk->override(DisplayModeClient::kChannelName, "getDisplayMode", [](const MethodCall&) -> MethodReply {
+        return engine::ErrorReply{"gone", "no runner", {}};
+    });
     LogCapture log;
     controller->onInit();
     EXPECT_TRUE(contains(log.take(), "Get display mode failed: gone: no runner"));

@@ -1,8 +1,8 @@
 #include "tests/app/system_display/simulated_desk.h"
 
 #include "platform/windows/sim/scenario.h"
-#include "plugins/common/display_id.h"
 #include "platform/windows/text.h"
+#include "plugins/common/display_id.h"
 #include "plugins/display_tuner_plugin/display_tuner_plugin.h"
 #include "plugins/panel_bridge_plugin/panel_bridge_plugin.h"
 #include "runner/logic/display_mode.h"
@@ -54,7 +54,7 @@ struct HeldAwaiter {
 } // namespace
 
 QCoro::Task<app::ProcessOutcome> InlineProcessLauncher::run(std::u16string program,
-                                                             std::vector<std::u16string> arguments) {
+                                                            std::vector<std::u16string> arguments) {
     Call call{std::move(program), std::move(arguments)};
     calls.push_back(call);
     if (!hold) co_return runNow(windows_, call);
@@ -96,8 +96,8 @@ void SimulatedDesk::start() {
     app::setScheduler(&scheduler);
     plugins::panel_bridge::PanelBridgePlugin::RegisterWithRegistrar(panelBridgeRegistrar_, windows);
     plugins::display_tuner::DisplayTunerPlugin::RegisterWithRegistrar(displayTunerRegistrar_, windows);
-    displayModeChannel_ =
-        std::make_unique<runner::DisplayModeChannel>(inner_.nativeMessenger(), runner::displayModeRoutines(windows));
+    displayModeChannel_ = std::make_unique<runner::DisplayModeChannel>(inner_.nativeMessenger(),
+                                                                       runner::displayModeRoutines(windows));
     displayChanges_ = windows.subscribeDisplayChange([this](const platform::windows::DisplayChange&) {
         QCoreApplication* application = QCoreApplication::instance();
         if (application != nullptr && QThread::currentThread() != application->thread()) {
@@ -118,7 +118,8 @@ void SimulatedDesk::start() {
     // The runner's events travel the other way.
     inner_.appMessenger().setMessageHandler(
         app::DisplayModeClient::kChannelName, [this](engine::ByteBuffer message, engine::BinaryReply reply) {
-            outer_.nativeMessenger().send(app::DisplayModeClient::kChannelName, std::move(message), std::move(reply));
+            outer_.nativeMessenger().send(app::DisplayModeClient::kChannelName, std::move(message),
+                                          std::move(reply));
         });
 }
 
@@ -141,7 +142,8 @@ void SimulatedDesk::relay(const std::string& channel) {
                     if (const auto* value = std::get_if<engine::EncodableValue>(&answer))
                         return reply(engine::StandardMethodCodec::encodeSuccessEnvelope(*value));
                     if (const auto* error = std::get_if<engine::ErrorReply>(&answer))
-                        return reply(engine::StandardMethodCodec::encodeErrorEnvelope(error->code, error->message));
+                        return reply(
+                            engine::StandardMethodCodec::encodeErrorEnvelope(error->code, error->message));
                     return reply(engine::StandardMethodCodec::encodeNotImplementedEnvelope());
                 }
             }
@@ -161,7 +163,8 @@ int SimulatedDesk::callCount(const std::string& method) const {
 std::optional<int64_t> displayIdIn(const sim::World& world, const std::string& monitorKey) {
     for (const sim::MonitorSpec& monitor : world.monitors) {
         if (monitor.key != monitorKey) continue;
-        return plugins::ComputeDisplayId(u"\\\\.\\DISPLAY" + platform::windows::Utf8ToUtf16(std::to_string(monitor.output)));
+        return plugins::ComputeDisplayId(u"\\\\.\\DISPLAY" +
+                                         platform::windows::Utf8ToUtf16(std::to_string(monitor.output)));
     }
     return std::nullopt;
 }

@@ -6,11 +6,11 @@
 // (override), everything else reaches the real native side.
 
 #include "app/core/listed_displays.h"
+#include "app/core/process_launcher.h"
 #include "app/core/scheduler.h"
 #include "app/display_mode/display_mode_client.h"
 #include "app/display_tuner/display_tuner.h"
 #include "app/modules/home/home_controller.h"
-#include "app/core/process_launcher.h"
 #include "app/modules/system_display_settings/selection_memory.h"
 #include "app/panel_bridge/panel_bridge_display_api.h"
 #include "engine/message_hub.h"
@@ -63,7 +63,8 @@ public:
     std::vector<Call> calls;
     bool hold = false;
 
-    QCoro::Task<app::ProcessOutcome> run(std::u16string program, std::vector<std::u16string> arguments) override;
+    QCoro::Task<app::ProcessOutcome> run(std::u16string program,
+                                         std::vector<std::u16string> arguments) override;
     std::optional<std::u16string> environmentVariable(std::u16string name) override;
     // Lets the held tool run and finish.
     void release();
@@ -113,7 +114,9 @@ public:
     // Calls that reached the native side or an override, by method name.
     int callCount(const std::string& method) const;
 
-    std::optional<int64_t> displayIdOf(const std::string& monitorKey) { return displayIdIn(windows.snapshot(), monitorKey); }
+    std::optional<int64_t> displayIdOf(const std::string& monitorKey) {
+        return displayIdIn(windows.snapshot(), monitorKey);
+    }
 
 private:
     void start();

@@ -21,8 +21,8 @@ using engine::ErrorReply;
 using engine::MethodCall;
 using engine::MethodReply;
 using testing::LogCapture;
-using testing::SimulatedDesk;
 using testing::scenarioWorld;
+using testing::SimulatedDesk;
 namespace sim = platform::windows::sim;
 
 constexpr const char* kPanelBridge = "panel_bridge/display";
@@ -44,13 +44,14 @@ protected:
     void start(sim::World world, std::optional<int64_t> storedId = std::nullopt) {
         desk = std::make_unique<SimulatedDesk>(std::move(world));
         desk->memory.stored = storedId;
-        controller = std::make_unique<SystemDisplayController>(
-            SystemDisplayServices{desk->home, desk->panelBridge, desk->tuner, desk->displayMode, desk->scheduler,
-                                  desk->processes, desk->listedDisplays, [this] { return chinese; }, &desk->memory});
-        QObject::connect(controller.get(), &SystemDisplayController::notice,
-                         [this](const QString& title, const QString& message, bool isError, int duration) {
-                             notices.push_back({title.toStdString(), message.toStdString(), isError, duration});
-                         });
+        controller = std::make_unique<SystemDisplayController>(SystemDisplayServices{
+            desk->home, desk->panelBridge, desk->tuner, desk->displayMode, desk->scheduler, desk->processes,
+            desk->listedDisplays, [this] { return chinese; }, &desk->memory});
+        QObject::connect(
+            controller.get(), &SystemDisplayController::notice,
+            [this](const QString& title, const QString& message, bool isError, int duration) {
+                notices.push_back({title.toStdString(), message.toStdString(), isError, duration});
+            });
         controller->onInit();
     }
     void start(const std::string& scenario, std::optional<int64_t> storedId = std::nullopt) {
@@ -112,7 +113,7 @@ TEST_F(Inventory, WithoutAStoredChoiceTheFirstDisplayIsSelectedAndTheCataloguesL
     EXPECT_TRUE(controller->currentRefreshRate());
     EXPECT_TRUE(controller->displayConfigHash());
     EXPECT_EQ(controller->rotationMode(), "hidden"); // the laptop is primary
-    EXPECT_EQ(desk->memory.writes, 0);              // a default choice is not stored
+    EXPECT_EQ(desk->memory.writes, 0);               // a default choice is not stored
 }
 
 TEST_F(Inventory, StoredChoiceIsRestoredAndAMissingOneFallsBackWithoutForgettingIt) {
@@ -221,8 +222,9 @@ TEST_F(Inventory, ResumingRunsOneCheckAtOnce) {
 
 TEST_F(Inventory, AFailedLoadShowsTheBarAndTheNextCheckRecovers) {
     desk = std::make_unique<SimulatedDesk>(scenarioWorld("laptop+companion"));
-    desk->override(kPanelBridge, "getWindowsDisplayInfo",
-                   [](const MethodCall&) -> MethodReply { return ErrorReply{"boom", "list unavailable", {}}; });
+    desk->override(kPanelBridge, "getWindowsDisplayInfo", [](const MethodCall&) -> MethodReply {
+        return ErrorReply{"boom", "list unavailable", {}};
+    });
     controller = std::make_unique<SystemDisplayController>(
         SystemDisplayServices{desk->home, desk->panelBridge, desk->tuner, desk->displayMode, desk->scheduler,
                               desk->processes, desk->listedDisplays, [] { return false; }, &desk->memory});
@@ -269,8 +271,8 @@ TEST_F(Inventory, CompanionTurnedThroughItsOsdTurnsWindowsWithinOneCheck) {
     advance(3000ms); // the check's sync, then 300 ms settle, then the silent refresh
     advance(300ms);
     const std::string lines = log.take();
-    EXPECT_TRUE(contains(lines, "Windows DDC/CI检测到扩展显示器旋转变化: displayId=" + std::to_string(id("GWD4140")) +
-                                    ", system=0, ddcCi=90"))
+    EXPECT_TRUE(contains(lines, "Windows DDC/CI检测到扩展显示器旋转变化: displayId=" +
+                                    std::to_string(id("GWD4140")) + ", system=0, ddcCi=90"))
         << lines;
     EXPECT_TRUE(contains(lines, "Windows DDC/CI旋转同步成功: displayId=" + std::to_string(id("GWD4140")) +
                                     ", rotation=90"));
@@ -353,7 +355,9 @@ TEST_F(Inventory, PortraitPanelListedAtZeroIsTurnedTo90AndReRead) {
     settle();
     const std::string lines = log.take();
     const int64_t panel = id("XXX0003");
-    EXPECT_TRUE(contains(lines, "检测到目标副屏 displayId=" + std::to_string(panel) + ", 当前 0°，强制旋转到 90°")) << lines;
+    EXPECT_TRUE(
+        contains(lines, "检测到目标副屏 displayId=" + std::to_string(panel) + ", 当前 0°，强制旋转到 90°"))
+        << lines;
     EXPECT_TRUE(contains(lines, "强制旋转副屏 " + std::to_string(panel) + " 到 90° 成功"));
     EXPECT_EQ(orientationOf("XXX0003"), 1u);
     ASSERT_NE(listed(panel), nullptr);
@@ -386,7 +390,8 @@ TEST_F(Inventory, InMirrorModeWithoutThePanelTheRunnersErrorIsLogged) {
     ASSERT_TRUE(desk->windows.setTopology(platform::windows::kDisplayConfigTopologyClone));
     advance(3000ms);
     const std::string lines = log.take();
-    EXPECT_TRUE(contains(lines, "强制旋转副屏失败: rotation_failed: Requested monitor was not found")) << lines;
+    EXPECT_TRUE(contains(lines, "强制旋转副屏失败: rotation_failed: Requested monitor was not found"))
+        << lines;
     EXPECT_EQ(controller->displays().size(), 1u); // one mirror group
 }
 
@@ -415,7 +420,8 @@ TEST_F(Inventory, ResolutionChangeReloadsAfterHalfASecondAndARefusedOneKeepsTheI
     LogCapture log;
     controller->chooseResolution(*shown == 0 ? 1 : 0);
     settle();
-    EXPECT_TRUE(contains(log.take(), "设置显示器分辨率失败: resolution_failed: ChangeDisplaySettingsEx failed with code -2"));
+    EXPECT_TRUE(contains(
+        log.take(), "设置显示器分辨率失败: resolution_failed: ChangeDisplaySettingsEx failed with code -2"));
     EXPECT_EQ(controller->currentResolutionIndex(), shown);
     EXPECT_TRUE(notices.empty());
 }
@@ -492,12 +498,27 @@ TEST_F(Inventory, ColourProfileSelectorCases) {
         bool fetchFailed;
     };
     const Case cases[] = {
-        {"system sRGB", profile("sRGB IEC61966-2.1", "sRGB Color Space Profile"),
-         {space("sRGB IEC61966-2.1", true)}, "sRGB IEC61966-2.1", {"sRGB IEC61966-2.1"}, "sRGB IEC61966-2.1", false},
+        {"system sRGB",
+         profile("sRGB IEC61966-2.1", "sRGB Color Space Profile"),
+         {space("sRGB IEC61966-2.1", true)},
+         "sRGB IEC61966-2.1",
+         {"sRGB IEC61966-2.1"},
+         "sRGB IEC61966-2.1",
+         false},
         {"no profile", std::nullopt, {}, "sRGB", {}, "sRGB", true},
-        {"neither description nor name", profile(std::nullopt, std::nullopt), {space("Wide P3", true)}, "sRGB",
-         {"Wide P3"}, "Wide P3", false},
-        {"name only, unsupported item", profile(std::nullopt, "wide"), {space("wide", false)}, "wide", {}, "wide",
+        {"neither description nor name",
+         profile(std::nullopt, std::nullopt),
+         {space("Wide P3", true)},
+         "sRGB",
+         {"Wide P3"},
+         "Wide P3",
+         false},
+        {"name only, unsupported item",
+         profile(std::nullopt, "wide"),
+         {space("wide", false)},
+         "wide",
+         {},
+         "wide",
          false},
     };
     for (const Case& c : cases) {
