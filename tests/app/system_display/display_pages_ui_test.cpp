@@ -116,7 +116,9 @@ protected:
         return 99;
     }
     int64_t id(const std::string& monitor) const { return *desk->displayIdOf(monitor); }
+    // For the picture only: the 200 ms colour fades and the icons' first paint.
     void shoot(const QString& name) {
+        QTest::qWait(400);
         view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/") + name);
     }
 
