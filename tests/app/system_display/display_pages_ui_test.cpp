@@ -12,6 +12,7 @@
 #include "tests/app/system_display/simulated_desk.h"
 #include "tests/support/task_outcome.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickView>
@@ -164,8 +165,20 @@ TEST_F(DisplayPages, LayoutIsDrawnToScaleAndAClickSelectsTheDisplayUnderIt) {
     EXPECT_EQ(item("rotationSelector"), nullptr);
     EXPECT_EQ(textOf("rotationReadOnlyValue"), QStringLiteral("90°"));
 
-    // Keyboard: Tab reaches the tiles, Enter selects.
-    laptop->forceActiveFocus();
+    // A hand over a display, and its name and role for assistive tools.
+    QTest::mouseMove(view.get(), centreOf(companion).toPoint());
+    render();
+    EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(laptop);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_TRUE(accessible->text(QAccessible::Name).startsWith(QStringLiteral("Generic PnP Monitor")));
+
+    // Keyboard: Tab reaches the tiles (after the navigation), Enter selects.
+    for (int presses = 0; presses < 20 && !laptop->hasActiveFocus(); ++presses)
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+    ASSERT_TRUE(laptop->hasActiveFocus());
+    EXPECT_NE(findItem(laptop, "focusRing"), nullptr);
     QTest::keyClick(view.get(), Qt::Key_Return);
     render();
     EXPECT_TRUE(inventory()->selectedDisplay()->isMain);
@@ -260,6 +273,16 @@ TEST_F(DisplayPages, MirrorExtendPageSwitchesWindowsAndFollowsItsEvents) {
     EXPECT_EQ(controller->currentMode(), FreeScreenMode::mirror);
     EXPECT_EQ(desk->windows.snapshot().topology, platform::windows::kDisplayConfigTopologyClone);
     shoot("free_screen_mirror.png");
+
+    // From the keyboard: Space on the focused extend tile switches back.
+    QQuickItem* extendTile = item("extendTile");
+    ASSERT_NE(extendTile, nullptr);
+    for (int presses = 0; presses < 20 && !extendTile->hasActiveFocus(); ++presses)
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+    ASSERT_TRUE(extendTile->hasActiveFocus());
+    QTest::keyClick(view.get(), Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->currentMode() == FreeScreenMode::extend; }));
+    EXPECT_EQ(desk->windows.snapshot().topology, platform::windows::kDisplayConfigTopologyExtend);
 
     // Leaving the page removes its controller and the runner's events go unanswered.
     click(item("navItem_system_display_settings"));
