@@ -2,7 +2,9 @@
 # The real QELMOR, offscreen, on the simulated laptop + companion + portrait
 # desk: qelmor-sim plugs, unplugs, turns the companion through its OSD and
 # switches the topology while it runs; the app's log (its console copy) must
-# show each change noticed and acted on within one check period.
+# show each change noticed and acted on. (That it happens within one 3 s
+# check is asserted on virtual time by the controller tests; the deadlines
+# here leave room for a slow machine.)
 #
 # usage: system_display_e2e.sh <QELMOR> <qelmor-sim> <output folder>
 set -euo pipefail
@@ -68,22 +70,22 @@ cp "$TMPDIR/qelmor-first-frame.png" "$out/first-frame.png" 2>/dev/null || true
 
 before=$(changes)
 "$control" unplug XXX0003 >/dev/null
-expect_line "检测到显示器配置变化" $((before + 1)) 5
+expect_line "检测到显示器配置变化" $((before + 1)) 12
 
 # The companion turned through its own OSD: Windows follows within one check.
 "$control" rotate GWD4140 90 >/dev/null
-expect_line "Windows DDC/CI旋转同步成功: displayId=" 1 5
+expect_line "Windows DDC/CI旋转同步成功: displayId=" 1 12
 "$control" show >"$out/world-after-rotation.txt"
 grep -q "GWD4140" "$out/world-after-rotation.txt"
 
 before=$(changes)
 # Plugged back, the panel keeps the orientation Windows stored for it.
 "$control" plug XXX0003 >/dev/null
-expect_line "检测到显示器配置变化" $((before + 1)) 5
+expect_line "检测到显示器配置变化" $((before + 1)) 12
 
 before=$(changes)
 "$control" topology clone >/dev/null
-expect_line "检测到显示器配置变化" $((before + 1)) 5
+expect_line "检测到显示器配置变化" $((before + 1)) 12
 expect_line "复制模式下旋转指定副屏到 90° 成功" 1 10
 
 echo "system display end-to-end: all changes followed"

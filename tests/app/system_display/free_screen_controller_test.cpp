@@ -56,9 +56,15 @@ TEST_F(FreeScreen, ShowsMirrorUntilTheRunnerAnswersThenFollowsItsEvents) {
     desk->clearOverrides();
     ASSERT_TRUE(desk->windows.setTopology(platform::windows::kDisplayConfigTopologyClone));
     EXPECT_EQ(controller->currentMode(), FreeScreenMode::mirror);
-    controller->_applyDisplayMode("landscape"); // unknown texts and no text change nothing
-    controller->_applyDisplayMode(std::nullopt);
+    // Unknown texts and arguments that are no text change nothing.
+    engine::MethodChannel runner(desk->nativeMessenger(), DisplayModeClient::kChannelName);
+    runner.invokeMethod("displayModeChanged", EncodableValue("landscape"));
+    runner.invokeMethod("displayModeChanged", EncodableValue(int32_t{2}));
+    runner.invokeMethod("displayModeChanged", EncodableValue());
     EXPECT_EQ(controller->currentMode(), FreeScreenMode::mirror);
+    runner.invokeMethod("displayModeChanged", EncodableValue("extend"));
+    EXPECT_EQ(controller->currentMode(), FreeScreenMode::extend);
+    runner.invokeMethod("displayModeChanged", EncodableValue("mirror"));
 
     // Without its page nobody listens.
     controller->onClose();
