@@ -169,6 +169,11 @@ TEST_F(DisplayPages, LayoutIsDrawnToScaleAndAClickSelectsTheDisplayUnderIt) {
     QTest::mouseMove(view.get(), centreOf(companion).toPoint());
     render();
     EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
+    QQuickItem* tint = companion->findChild<QQuickItem*>(QStringLiteral("hoverTint"));
+    ASSERT_NE(tint, nullptr);
+    EXPECT_DOUBLE_EQ(tint->opacity(), 0.2);
+    EXPECT_EQ(tint->property("color").value<QColor>(), QColor(0xCCE5FF)); // hovered, not the selected one
+    EXPECT_DOUBLE_EQ(panel->findChild<QQuickItem*>(QStringLiteral("hoverTint"))->opacity(), 0.0);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(laptop);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::Button);
