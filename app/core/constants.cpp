@@ -33,6 +33,23 @@ QString Constants::logFolderUnder(const QString& base) {
     return base + QStringLiteral("/Qelmor/Log");
 }
 
+const std::vector<MonitorInfo>& Constants::monitorList() {
+    static const std::vector<MonitorInfo> models{
+        {0x1A86, 0xE5E3, 0x1EE4, 0x4140, 1920, 1200, "NL4"},
+        {0x1A86, 0xE5E3, 0x1C52, 0x0156, 1920, 1080, "QD7"},
+    };
+    return models;
+}
+
+const MonitorInfo* Constants::matchMonitor(const DisplayInfo& display) {
+    if (!display.vendorId || !display.productId) return nullptr;
+    for (const MonitorInfo& model : monitorList()) {
+        if (model.edidVendorId == *display.vendorId && model.edidProductId == *display.productId)
+            return &model;
+    }
+    return nullptr;
+}
+
 QCoro::Task<QString> Constants::getLogPath() {
     std::optional<QString> documents;
     try {

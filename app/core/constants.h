@@ -1,11 +1,15 @@
 #pragma once
 
+#include "app/model/display_info.h"
+#include "app/model/monitor_info.h"
+
 #include <QString>
 
 #include <qcorotask.h>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace qelmor::app {
 
@@ -26,6 +30,12 @@ public:
     static std::optional<QString> documentsFolder();
     // The log folder below `base` (Documents or the fallback).
     static QString logFolderUnder(const QString& base);
+
+    // The maker's monitor models, in matching order.
+    static const std::vector<MonitorInfo>& monitorList();
+    // The first known model with the display's identity; nullptr when none
+    // (a display without a vendor or product id never matches).
+    static const MonitorInfo* matchMonitor(const DisplayInfo& display);
 };
 
 } // namespace qelmor::app

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "app/model/display_info.h"
-
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace qelmor::app {
 
@@ -19,11 +16,6 @@ struct MonitorInfo {
     std::string model;
 };
 
-// The known models, in matching order.
-const std::vector<MonitorInfo>& monitorList();
-
-// The first known model with the display's identity; nullptr when none (or
-// when the display reports no identity).
-const MonitorInfo* matchMonitor(const DisplayInfo& display);
+// The known models are Constants::monitorList() (app/core/constants.h).
 
 } // namespace qelmor::app

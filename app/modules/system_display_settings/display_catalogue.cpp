@@ -1,6 +1,6 @@
 #include "app/modules/system_display_settings/display_catalogue.h"
 
-#include "app/model/monitor_info.h"
+#include "app/core/constants.h"
 #include "contracts/display_tuner.h"
 
 #include <algorithm>
@@ -57,7 +57,8 @@ std::optional<double> numberIn(const ModeMap& mode, const std::string& key) {
 
 std::string formatResolutionName(int64_t width, int64_t height, bool isHiDPI, const NameContext& context) {
     const std::string base = std::to_string(width) + " × " + std::to_string(height);
-    const MonitorInfo* model = context.selectedDisplay ? matchMonitor(*context.selectedDisplay) : nullptr;
+    const MonitorInfo* model =
+        context.selectedDisplay ? Constants::matchMonitor(*context.selectedDisplay) : nullptr;
     const bool native = model != nullptr && static_cast<double>(width) == model->width &&
                         static_cast<double>(height) == model->height;
     if (!native) return isHiDPI ? base + " (HiDPI)" : base;

@@ -1,6 +1,6 @@
 // DisplayInfo from the plug-in's display map, the shown name and the known models.
+#include "app/core/constants.h"
 #include "app/model/display_info.h"
-#include "app/model/monitor_info.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ TEST(DisplayInfoTest, OptionalKeysDefaultAndTheNullTextMeansAbsent) {
     EXPECT_EQ(display.rotation, 0);
     EXPECT_FALSE(display.vendorId);
     EXPECT_FALSE(display.productId);
-    EXPECT_EQ(matchMonitor(display), nullptr);
+    EXPECT_EQ(Constants::matchMonitor(display), nullptr);
     EXPECT_NE(display.toString().find("vendorId: null"), std::string::npos);
 }
 
@@ -90,18 +90,18 @@ TEST(DisplayInfoTest, BuiltInRetinaNamesReadAsBuiltInDisplayInChinese) {
 }
 
 TEST(MonitorInfoTest, KnownModelsMatchByTheirPanelIdentity) {
-    ASSERT_EQ(monitorList().size(), 2u);
+    ASSERT_EQ(Constants::monitorList().size(), 2u);
     DisplayInfo display;
     display.vendorId = 7908;
     display.productId = 16704;
-    ASSERT_NE(matchMonitor(display), nullptr);
-    EXPECT_EQ(matchMonitor(display)->model, "NL4");
-    EXPECT_EQ(matchMonitor(display)->height, 1200);
+    ASSERT_NE(Constants::matchMonitor(display), nullptr);
+    EXPECT_EQ(Constants::matchMonitor(display)->model, "NL4");
+    EXPECT_EQ(Constants::matchMonitor(display)->height, 1200);
     display.vendorId = 7250;
     display.productId = 342;
-    EXPECT_EQ(matchMonitor(display)->model, "QD7");
+    EXPECT_EQ(Constants::matchMonitor(display)->model, "QD7");
     display.productId.reset();
-    EXPECT_EQ(matchMonitor(display), nullptr);
+    EXPECT_EQ(Constants::matchMonitor(display), nullptr);
 }
 
 } // namespace
