@@ -28,8 +28,8 @@ AppRoot::AppRoot(engine::BinaryMessenger& messenger, Scheduler* timers,
       timers_(timers != nullptr ? *timers : *ownTimers_), displayApi_(messenger), displayTuner_(messenger),
       displayMode_(messenger), languageChannel_(messenger, ThemeController::kLanguageChannel),
       processes_(windows != nullptr ? *windows : platform::windows::DefaultWindowsApi(), timers_),
-      services_{messenger,        timers_,          displayApi_,     displayTuner_, displayMode_,
-                languageChannel_, listedDisplays_, feedback_,       processes_},
+      services_{messenger,        timers_,         displayApi_, displayTuner_, displayMode_,
+                languageChannel_, listedDisplays_, feedback_,   processes_},
       pages_(modules_) {
     setScheduler(&timers_);
     registerFrameControllers(modules_);
