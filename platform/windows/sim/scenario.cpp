@@ -48,7 +48,8 @@ std::string Index(const std::string& where, std::size_t i) {
 // An object whose keys must all be known.
 const Json& Object(const Json& value, const std::string& where, std::initializer_list<const char*> known) {
     if (!value.is_object()) Throw(where, "expected an object");
-    for (const auto& [key, ignored] : value.items()) {
+    for (const auto& item : value.items()) {
+        const std::string& key = item.key();
         if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; })) {
             std::string list;
             for (const char* k : known)
