@@ -7,6 +7,7 @@
 #include "runner/logic/command_line.h"
 #include "runner/logic/display_mode_channel.h"
 #include "runner/runner_host.h"
+#include "runner/startup_phases.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -97,6 +98,7 @@ void printNativeWindow(QQuickWindow* window) {
 #endif
 
 void reportFirstFrame(QQuickWindow* window, const FirstFrameReport& report) {
+    qelmor::runner::markStartupPhase("frame");
     // The line marks the frame for whoever watches the output: flushed at once.
     std::printf("QELMOR: first frame ready\n");
     std::fflush(stdout);
@@ -148,6 +150,7 @@ int main(int argc, char* argv[]) {
     qelmor::runner::win32::attachConsoleForDebugging();
     qelmor::runner::win32::initializeComApartment();
 #endif
+    qelmor::runner::markStartupPhase("main");
     const bool offscreen = chooseOffscreenWhenHeadless();
     QGuiApplication application(argc, argv);
     if (offscreen) std::printf("QELMOR: no display found, running offscreen\n");
@@ -169,7 +172,9 @@ int main(int argc, char* argv[]) {
     options.arguments = commandLineArguments(argc, argv);
     // The window is revealed once start-up has built the root view in it.
     options.revealAtFirstFrame = false;
+    qelmor::runner::markStartupPhase("application");
     qelmor::runner::RunnerHost host(std::move(options));
+    qelmor::runner::markStartupPhase("engine");
     QObject::connect(&host, &qelmor::runner::RunnerHost::firstFrameReady, &host,
                      [&host, report = firstFrameReportFromEnvironment(offscreen)] {
                          reportFirstFrame(host.window(), report);
@@ -179,18 +184,22 @@ int main(int argc, char* argv[]) {
     // The composition root: the app's services on the hub's app side, and
     // app logic's scheduler on this event loop.
     qelmor::app::AppRoot root(host.appMessenger());
+    qelmor::runner::markStartupPhase("services");
     // A window or engine that cannot be created ends the program with 1;
     // COM stays initialised on that path, the process is ending anyway.
     if (!host.start()) return 1;
     root.attachTo(host.qmlEngine());
+    qelmor::runner::markStartupPhase("attached");
 
     // The app's entry runs once the engine, the plug-ins and the window exist.
     qelmor::app::AppStartupOptions startup;
     startup.arguments = host.arguments();
     startup.apiClient = &root.services().feedback.client();
     startup.startUi = [&host] {
+        qelmor::runner::markStartupPhase("appmain");
         if (!qelmor::app::startRootView(host.window()))
             qelmor::app::Log::error("❌ root view could not be built");
+        qelmor::runner::markStartupPhase("rootview");
         host.revealAtNextFrame();
     };
     qelmor::app::spawn(qelmor::app::appMain(std::move(startup)), "app start-up");

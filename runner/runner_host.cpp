@@ -3,6 +3,7 @@
 #include "app/core/log.h"
 #include "runner/logic/display_mode.h"
 #include "runner/logic/title_bar_theme.h"
+#include "runner/startup_phases.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -80,6 +81,7 @@ bool RunnerHost::start() {
     for (PluginRole role : registerPlugins(*plugins_, bindings))
         unbound += (unbound.empty() ? "" : ", ") + std::string(registrarName(role));
     if (!unbound.empty()) app::Log::debug("plug-ins not part of this build: " + unbound);
+    markStartupPhase("plugins");
 
     displayMode_ = std::make_unique<DisplayModeChannel>(
         hub_.nativeMessenger(), options_.displayMode.value_or(displayModeRoutines(windows_)));
@@ -103,6 +105,7 @@ bool RunnerHost::start() {
     concealUntilFirstFrame();
     window_->setVisible(true);
     if (options_.revealAtFirstFrame) revealAtNextFrame();
+    markStartupPhase("qml");
     return true;
 }
 

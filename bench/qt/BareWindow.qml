@@ -1,0 +1,19 @@
+import QtQuick
+
+Window {
+    width: 1280
+    height: 720
+    visible: false
+    title: "bare window"
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#f4f5f7"
+
+        Text {
+            anchors.centerIn: parent
+            text: "Hello"
+            font.pixelSize: 24
+        }
+    }
+}
