@@ -1,4 +1,5 @@
 qelmor_page_module(display_settings
   QML_FILES DisplaySettingsPage.qml
-  SOURCES module.cpp
+  SOURCES module.cpp osd_mappings.h osd_mappings.cpp osd_display_target.h
+          display_settings_controller.h display_settings_controller.cpp
 )

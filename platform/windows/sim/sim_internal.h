@@ -145,6 +145,9 @@ public:
     };
     std::vector<ActiveRule> failures;
     std::map<std::string, std::chrono::milliseconds> latency;
+    std::map<uint8_t, std::chrono::milliseconds> vcpLatency;
+    std::function<std::chrono::milliseconds()> clock;
+    std::chrono::steady_clock::time_point created = std::chrono::steady_clock::now();
     std::deque<CallRecord> calls;
     std::map<std::string, uint32_t> callCounts;
 
@@ -169,8 +172,10 @@ public:
     void record(const std::string& operation, std::string arguments);
     // The rule that makes this call fail, if any (under mutex).
     std::optional<FailureRule> injected(const std::string& operation, const CallSubject& subject);
-    // Sleeps for the operation's latency (without mutex).
-    void delay(const std::string& operation) const;
+    // Sleeps for the operation's latency, and the code's for VCP calls (without mutex).
+    void delay(const std::string& operation, std::optional<uint8_t> vcpCode) const;
+    // The time that stamps a call (under mutex).
+    std::chrono::milliseconds now() const;
     // Calls the handlers (without mutex).
     void raiseDisplayChange();
 };
@@ -180,7 +185,8 @@ public:
 // call changed the display configuration.
 class CallScope {
 public:
-    CallScope(SimulatedWindows::State& state, const std::string& operation, std::string arguments);
+    CallScope(SimulatedWindows::State& state, const std::string& operation, std::string arguments,
+              std::optional<uint8_t> vcpCode = std::nullopt);
     ~CallScope();
     CallScope(const CallScope&) = delete;
     CallScope& operator=(const CallScope&) = delete;

@@ -109,7 +109,7 @@ bool SimMonitorConfig::GetVCPFeatureAndVCPFeatureReply(PhysicalMonitorHandle hMo
                                                        McVcpCodeType* pvct, uint32_t* pdwCurrentValue,
                                                        uint32_t* pdwMaximumValue) {
     CallScope call(state_, "GetVCPFeatureAndVCPFeatureReply",
-                   HandleText(static_cast<uintptr_t>(hMonitor)) + " " + Hex(bVCPCode));
+                   HandleText(static_cast<uintptr_t>(hMonitor)) + " " + Hex(bVCPCode), bVCPCode);
     const auto target = ResolveVcp(call, hMonitor);
     if (auto failure = call.failure(
             {.vcpCode = bVCPCode, .monitor = target.monitor, .physicalMonitorIndex = target.index})) {
@@ -138,7 +138,8 @@ bool SimMonitorConfig::GetVCPFeatureAndVCPFeatureReply(PhysicalMonitorHandle hMo
 bool SimMonitorConfig::SetVCPFeature(PhysicalMonitorHandle hMonitor, uint8_t bVCPCode, uint32_t dwNewValue) {
     CallScope call(state_, "SetVCPFeature",
                    HandleText(static_cast<uintptr_t>(hMonitor)) + " " + Hex(bVCPCode) + " " +
-                       std::to_string(dwNewValue));
+                       std::to_string(dwNewValue),
+                   bVCPCode);
     const auto target = ResolveVcp(call, hMonitor);
     if (auto failure = call.failure(
             {.vcpCode = bVCPCode, .monitor = target.monitor, .physicalMonitorIndex = target.index})) {

@@ -386,7 +386,7 @@ const WorldView& SimulatedWindows::State::view() {
 
 void SimulatedWindows::State::record(const std::string& operation, std::string arguments) {
     ++callCounts[operation];
-    calls.push_back({operation, std::move(arguments)});
+    calls.push_back({operation, std::move(arguments), now()});
     // A long-running app polls every few seconds: keep the recent calls only.
     if (calls.size() > 20000) calls.pop_front();
 }
@@ -413,12 +413,19 @@ std::optional<FailureRule> SimulatedWindows::State::injected(const std::string& 
     return result;
 }
 
-void SimulatedWindows::State::delay(const std::string& operation) const {
+std::chrono::milliseconds SimulatedWindows::State::now() const {
+    if (clock) return clock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - created);
+}
+
+void SimulatedWindows::State::delay(const std::string& operation, std::optional<uint8_t> vcpCode) const {
     std::chrono::milliseconds total{0};
     {
         std::lock_guard lock(mutex);
         if (auto it = latency.find(operation); it != latency.end()) total += it->second;
         if (auto it = latency.find("*"); it != latency.end()) total += it->second;
+        if (vcpCode)
+            if (auto it = vcpLatency.find(*vcpCode); it != vcpLatency.end()) total += it->second;
     }
     if (total.count() > 0) std::this_thread::sleep_for(total);
 }
@@ -440,9 +447,10 @@ void SimulatedWindows::State::raiseDisplayChange() {
         if (handlers->byId.count(id)) handler(change);
 }
 
-CallScope::CallScope(SimulatedWindows::State& state, const std::string& operation, std::string arguments)
+CallScope::CallScope(SimulatedWindows::State& state, const std::string& operation, std::string arguments,
+                     std::optional<uint8_t> vcpCode)
     : state_(state), operation_(operation) {
-    state_.delay(operation_);
+    state_.delay(operation_, vcpCode);
     lock_ = std::unique_lock(state_.mutex);
     state_.record(operation_, std::move(arguments));
 }
@@ -707,6 +715,16 @@ void SimulatedWindows::clearFailures() {
 void SimulatedWindows::setLatency(const std::string& operation, std::chrono::milliseconds delay) {
     std::lock_guard lock(state_->mutex);
     state_->latency[operation] = delay;
+}
+
+void SimulatedWindows::setVcpLatency(uint8_t vcpCode, std::chrono::milliseconds delay) {
+    std::lock_guard lock(state_->mutex);
+    state_->vcpLatency[vcpCode] = delay;
+}
+
+void SimulatedWindows::setClock(std::function<std::chrono::milliseconds()> now) {
+    std::lock_guard lock(state_->mutex);
+    state_->clock = std::move(now);
 }
 
 std::vector<CallRecord> SimulatedWindows::calls() const {

@@ -57,6 +57,8 @@ struct FailureRule {
 struct CallRecord {
     std::string operation;
     std::string arguments;
+    // When the call began, on the simulation's clock (setClock), after its latency.
+    std::chrono::milliseconds time{0};
 };
 
 class SimulatedWindows;
@@ -113,6 +115,12 @@ public:
     void clearFailures();
     // Every call of the operation ("*" for all) sleeps this long first.
     void setLatency(const std::string& operation, std::chrono::milliseconds delay);
+    // The VCP get and set calls of one code sleep this long too (a code the
+    // scaler is slow to answer).
+    void setVcpLatency(uint8_t vcpCode, std::chrono::milliseconds delay);
+    // The clock that stamps the recorded calls; by default the time since
+    // the simulation was created. Tests on virtual time pass theirs.
+    void setClock(std::function<std::chrono::milliseconds()> now);
 
     // ---- Observation ----
     std::vector<CallRecord> calls() const;

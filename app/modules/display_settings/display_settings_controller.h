@@ -1,0 +1,267 @@
+#pragma once
+
+#include "app/core/controller_registry.h"
+#include "app/core/scheduler.h"
+#include "app/frame/app_controllers.h"
+#include "app/modules/display_settings/osd_display_target.h"
+#include "app/modules/display_settings/osd_mappings.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcorotask.h>
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace qelmor::app {
+
+class PanelBridgeDisplayApi;
+
+// The app's model of the monitor's own OSD settings: the last known value of
+// each, the DDC/CI reads that bring them up to date, one write queue that
+// sends the user's changes, and the preference cache that shows plausible
+// values before the monitor answers.
+//
+// Writes are serialised: at most one DDC/CI write is in flight, 120 ms apart,
+// and a command written again while waiting keeps its place in the queue
+// with the newest value, so a slider drag sends one write per drain round.
+class DisplaySettingsController : public Controller {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("registered at home start-up")
+    Q_PROPERTY(int brightness READ brightness NOTIFY updated)
+    Q_PROPERTY(int contrast READ contrast NOTIFY updated)
+    Q_PROPERTY(int sharpness READ sharpness NOTIFY updated)
+    Q_PROPERTY(int blueLightFilter READ blueLightFilter NOTIFY updated)
+    Q_PROPERTY(int colorMode READ colorModeIndex NOTIFY updated)
+    Q_PROPERTY(double redLevel READ redLevel NOTIFY updated)
+    Q_PROPERTY(double greenLevel READ greenLevel NOTIFY updated)
+    Q_PROPERTY(double blueLevel READ blueLevel NOTIFY updated)
+    Q_PROPERTY(int sceneMode READ sceneModeIndex NOTIFY updated)
+    Q_PROPERTY(int aspectRatio READ aspectRatioIndex NOTIFY updated)
+    Q_PROPERTY(int hdrMode READ hdrModeIndex NOTIFY updated)
+    Q_PROPERTY(int dcrMode READ dcrModeIndex NOTIFY updated)
+    Q_PROPERTY(int volume READ volume NOTIFY updated)
+    Q_PROPERTY(bool isMuted READ isMuted NOTIFY updated)
+    Q_PROPERTY(bool isDisplayAdjustmentEnabled READ isDisplayAdjustmentEnabled NOTIFY updated)
+    // The monitor selector: whether the inventory lists any display, the
+    // names of the maker's displays, and the entry shown (-1 when none).
+    Q_PROPERTY(bool hasDisplays READ hasDisplays NOTIFY updated)
+    Q_PROPERTY(QStringList monitorNames READ monitorNames NOTIFY updated)
+    Q_PROPERTY(int shownMonitorIndex READ shownMonitorIndex NOTIFY updated)
+public:
+    using SceneMode = osd::SceneMode;
+    using ColorMode = osd::ColorMode;
+    using AspectRatioType = osd::AspectRatioType;
+    using HDRMode = osd::HDRMode;
+    using GravitySensor = osd::GravitySensor;
+    using DCRMode = osd::DCRMode;
+    // What saveSettingToCache stores: an integer, a bool, or a double as text.
+    using CacheValue = std::variant<int64_t, bool, double>;
+
+    // The maker's displays, the only ones the monitor selector lists (packed PnP code).
+    static constexpr int64_t kMakerVendorId = 7908;
+    static constexpr Milliseconds kSyncSettle{100};
+    static constexpr Milliseconds kReadGap{20};
+    static constexpr int kWriteAttempts = 3;
+
+    // `displays` is the display inventory (selected display, listed displays).
+    DisplaySettingsController(PanelBridgeDisplayApi& displayApi, OsdDisplayTarget& displays,
+                              Scheduler& timers, QObject* parent = nullptr);
+    // The same with a target the controller owns.
+    DisplaySettingsController(PanelBridgeDisplayApi& displayApi, std::unique_ptr<OsdDisplayTarget> displays,
+                              Scheduler& timers, QObject* parent = nullptr);
+    ~DisplaySettingsController() override;
+
+    void onInit() override;
+    void onClose() override;
+
+    // ---- fields ----
+    int brightness() const { return brightness_; }
+    int contrast() const { return contrast_; }
+    int sharpness() const { return sharpness_; }
+    int blueLightFilter() const { return blueLightFilter_; }
+    ColorMode colorMode() const { return colorMode_; }
+    double redLevel() const { return redLevel_; }
+    double greenLevel() const { return greenLevel_; }
+    double blueLevel() const { return blueLevel_; }
+    SceneMode sceneMode() const { return sceneMode_; }
+    AspectRatioType aspectRatio() const { return aspectRatio_; }
+    HDRMode hdrMode() const { return hdrMode_; }
+    GravitySensor gravitySensor() const { return gravitySensor_; }
+    DCRMode dcrMode() const { return dcrMode_; }
+    int volume() const { return volume_; }
+    bool isMuted() const { return isMuted_; }
+    int languageCode() const { return languageCode_; }
+    bool isDdcCiReady() const { return isDdcCiReady_; }
+    bool customPresetActive() const { return customPresetActive_; }
+    bool drainActive() const { return activeDrain_ != nullptr; }
+    // The commands waiting to be written, in queue order, with their values.
+    const std::vector<std::pair<int, int64_t>>& pendingWrites() const { return pendingWrites_; }
+    bool isDisplayAdjustmentEnabled() const {
+        return sceneMode_ == SceneMode::standard && hdrMode_ == HDRMode::off && dcrMode_ == DCRMode::off;
+    }
+
+    // ---- start-up and reading ----
+    QCoro::Task<bool> initialize();
+    QCoro::Task<bool> _initializeDdcCi();
+    bool _checkAvailability();
+    QCoro::Task<void> syncAllSettingsFromDevice();
+    QCoro::Task<void> refreshAllSettings();
+    QCoro::Task<void> queryAllOSDSettings();
+    QCoro::Task<std::optional<int64_t>> _readDdcCiValue(int command);
+    void _applyDdcCiValue(int command, int64_t current, int64_t maximum);
+
+    std::optional<OsdDisplay> currentDisplay() const;
+    std::optional<OsdDisplay> _selectedDdcCiDisplay() const;
+
+    // ---- user changes ----
+    Q_INVOKABLE void updateBrightness(int value);
+    Q_INVOKABLE void updateContrast(int value);
+    Q_INVOKABLE void updateSharpness(int value);
+    Q_INVOKABLE void updateBlueLightFilter(int value);
+    Q_INVOKABLE void updateRedLevel(double value);
+    Q_INVOKABLE void updateGreenLevel(double value);
+    Q_INVOKABLE void updateBlueLevel(double value);
+    void updateDCR(DCRMode mode);
+    void updateHDRMode(HDRMode mode);
+    void updateAspectRatio(AspectRatioType ratio);
+    Q_INVOKABLE void updateVolume(int value);
+    Q_INVOKABLE void updateMute(bool muted);
+    QCoro::Task<void> updateSceneMode(SceneMode mode);
+    QCoro::Task<void> updateColorMode(ColorMode mode);
+    QCoro::Task<void> resetOSDMenu();
+
+    // The page's calls with enum indexes (out-of-range indexes are ignored).
+    Q_INVOKABLE void chooseSceneMode(int index);
+    Q_INVOKABLE void chooseColorMode(int index);
+    Q_INVOKABLE void chooseDCR(int index);
+    Q_INVOKABLE void chooseHDRMode(int index);
+    Q_INVOKABLE void chooseAspectRatio(int index);
+    // The monitor selector's entry `index` (of monitorNames).
+    Q_INVOKABLE void chooseMonitor(int index);
+
+    // ---- writing ----
+    QCoro::Task<void> _setOsdValue(int command, int64_t value, std::string description);
+    QCoro::Task<void> _writeDdcCiValue(int command, int64_t value);
+    QCoro::Task<bool> _setDdcCiVcpFeatureWithRetry(OsdDisplay display, int64_t value, int64_t vcpCode);
+
+    // ---- cache ----
+    QCoro::Task<void> saveAllSettingsToCache();
+    QCoro::Task<void> saveSettingToCache(std::string key, CacheValue value);
+    QCoro::Task<void> loadAllSettingsFromCache();
+
+    // ---- monitor selector ----
+    bool hasDisplays() const { return displays_.inventoryAvailable() && !displays_.displays().empty(); }
+    std::vector<OsdDisplay> makerDisplays() const;
+    QStringList monitorNames() const;
+    int shownMonitorIndex() const;
+
+    int colorModeIndex() const { return static_cast<int>(colorMode_); }
+    int sceneModeIndex() const { return static_cast<int>(sceneMode_); }
+    int aspectRatioIndex() const { return static_cast<int>(aspectRatio_); }
+    int hdrModeIndex() const { return static_cast<int>(hdrMode_); }
+    int dcrModeIndex() const { return static_cast<int>(dcrMode_); }
+
+private:
+    // A wait on the scheduler that the controller ends (with false) when it
+    // goes: its coroutines then return without touching it, and no timer
+    // outlives it.
+    struct PauseState {
+        std::coroutine_handle<> handle;
+        TimerHandle timer;
+    };
+    // Copyable (the compiler may copy an awaiter): the copies share one state.
+    class Pause {
+    public:
+        Pause(DisplaySettingsController& owner, Milliseconds delay)
+            : owner_(&owner), delay_(delay), state_(std::make_shared<PauseState>()) {}
+        bool await_ready() const noexcept { return owner_->closing_; }
+        void await_suspend(std::coroutine_handle<> handle);
+        bool await_resume() const noexcept { return !owner_->closing_; }
+
+    private:
+        DisplaySettingsController* owner_;
+        Milliseconds delay_;
+        std::shared_ptr<PauseState> state_;
+    };
+    Pause pause(Milliseconds delay) { return Pause(*this, delay); }
+    // Whether a coroutine may go on using the controller after an await.
+    static bool alive(const QPointer<DisplaySettingsController>& self) { return self && !self->closing_; }
+
+    // One run of the write queue, shared by the writers that wait for it.
+    struct Drain {
+        bool finished = false;
+        std::exception_ptr error;
+        std::vector<std::coroutine_handle<>> waiters;
+    };
+    struct DrainAwaiter {
+        std::shared_ptr<Drain> drain;
+        bool await_ready() const noexcept { return drain->finished; }
+        void await_suspend(std::coroutine_handle<> handle) { drain->waiters.push_back(handle); }
+        void await_resume() const {
+            if (drain->error) std::rethrow_exception(drain->error);
+        }
+    };
+
+    QCoro::Task<void> _drainDdcCiWrites(std::shared_ptr<Drain> drain);
+    QCoro::Task<void> _performDdcCiWrite(int command, int64_t value);
+    QCoro::Task<bool> _ensureDdcCiCustomColorPreset(OsdDisplay display);
+    QCoro::Task<void> loadFields();
+
+    // Sets a field's device value and its cache key, neither awaited.
+    void startWrite(int command, int64_t value, const char* description);
+    void startSave(const char* key, CacheValue value);
+
+    PanelBridgeDisplayApi& displayApi_;
+    std::unique_ptr<OsdDisplayTarget> ownedDisplays_;
+    OsdDisplayTarget& displays_;
+    Scheduler& timers_;
+
+    int brightness_ = 50;
+    int contrast_ = 50;
+    int sharpness_ = 2;
+    int blueLightFilter_ = 2;
+    ColorMode colorMode_ = ColorMode::custom;
+    double redLevel_ = 50.0;
+    double greenLevel_ = 50.0;
+    double blueLevel_ = 50.0;
+    SceneMode sceneMode_ = SceneMode::standard;
+    AspectRatioType aspectRatio_ = AspectRatioType::widescreen;
+    HDRMode hdrMode_ = HDRMode::automatic;
+    GravitySensor gravitySensor_ = GravitySensor::on;
+    DCRMode dcrMode_ = DCRMode::off;
+    int volume_ = 50;
+    bool isMuted_ = false;
+    int languageCode_ = 0;
+    bool isDdcCiReady_ = false;
+    // Latest value per command, in first-insertion order (a handful of
+    // commands at most: a vector beats a map here).
+    std::vector<std::pair<int, int64_t>> pendingWrites_;
+    std::shared_ptr<Drain> activeDrain_;
+    bool customPresetActive_ = false;
+    std::set<std::shared_ptr<PauseState>> pauses_;
+    bool closing_ = false;
+};
+
+// The pages' handle on the permanent DisplaySettingsController.
+class DisplaySettingsControllerHandle : public ControllerHandle {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qelmor::app::DisplaySettingsController* controller READ controller CONSTANT)
+public:
+    DisplaySettingsControllerHandle() : ControllerHandle(typeid(DisplaySettingsController)) {}
+    DisplaySettingsController* controller() { return static_cast<DisplaySettingsController*>(acquired()); }
+};
+
+} // namespace qelmor::app

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qelmor::app {
+
+// One attached display as far as the OSD controls need it: what addresses it
+// on the display channel and what the monitor selector shows.
+struct OsdDisplay {
+    int64_t displayId = 0;
+    std::string displayName;
+    std::optional<int64_t> vendorId;
+    std::optional<int64_t> productId;
+    bool operator==(const OsdDisplay&) const = default;
+};
+
+// The display inventory as the OSD controls see it: the listed displays and
+// the selected one. The inventory's owner implements it; changed() follows
+// every change of either.
+class OsdDisplayTarget : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~OsdDisplayTarget() override = default;
+
+    // False while no display inventory runs (nothing is listed then).
+    virtual bool inventoryAvailable() const = 0;
+    virtual std::vector<OsdDisplay> displays() const = 0;
+    virtual std::optional<OsdDisplay> selectedDisplay() const = 0;
+    // Makes the listed display with this id the selected one.
+    virtual void selectDisplay(int64_t displayId) = 0;
+
+signals:
+    void changed();
+};
+
+// The target while the app runs no display inventory: nothing listed,
+// nothing selected.
+class NoDisplayInventory final : public OsdDisplayTarget {
+public:
+    using OsdDisplayTarget::OsdDisplayTarget;
+    bool inventoryAvailable() const override { return false; }
+    std::vector<OsdDisplay> displays() const override { return {}; }
+    std::optional<OsdDisplay> selectedDisplay() const override { return std::nullopt; }
+    void selectDisplay(int64_t) override {}
+};
+
+} // namespace qelmor::app

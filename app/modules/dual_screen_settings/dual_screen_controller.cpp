@@ -1,0 +1,134 @@
+#include "app/modules/dual_screen_settings/dual_screen_controller.h"
+
+#include "app/core/log.h"
+#include "app/core/tasks.h"
+#include "app/panel_bridge/panel_bridge_display_api.h"
+
+#include <QPointer>
+
+namespace qelmor::app {
+
+DualScreenController::DualScreenController(PanelBridgeDisplayApi& displayApi, QObject* parent)
+    : Controller(parent), displayApi_(displayApi) {}
+
+void DualScreenController::onInit() {
+    spawn(syncSettingsFromDevice(), "DualScreenController.syncSettingsFromDevice");
+}
+
+std::optional<DualScreenMode> DualScreenController::dualScreenModeOf(std::optional<int64_t> value) {
+    if (!value || *value < 0 || *value > 2) return std::nullopt;
+    return static_cast<DualScreenMode>(*value);
+}
+
+std::optional<ScreenRotation> DualScreenController::screenRotationOf(std::optional<int64_t> value) {
+    if (!value) return std::nullopt;
+    switch (*value) {
+    case 0:
+        return ScreenRotation::automatic;
+    case 1:
+    case 180:
+        return ScreenRotation::rotate180; // some firmware reports the angle
+    case 2:
+        return ScreenRotation::off;
+    default:
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<void> DualScreenController::syncSettingsFromDevice() {
+    QPointer<DualScreenController> self(this);
+    update();
+    std::string failure;
+    try {
+        // Both reads start before either is awaited.
+        QCoro::Task<std::optional<DualScreenMode>> mode = getDualScreenMode();
+        QCoro::Task<std::optional<ScreenRotation>> rotation = getScreenRotation();
+        const std::optional<DualScreenMode> readMode = co_await std::move(mode);
+        const std::optional<ScreenRotation> readRotation = co_await std::move(rotation);
+        if (!self) co_return;
+        if (readMode) dualScreenMode_ = *readMode;
+        if (readRotation) screenRotation_ = *readRotation;
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (!failure.empty()) Log::error("Windows DDC/CI dual screen sync failed: " + failure);
+    if (self) update();
+}
+
+QCoro::Task<std::optional<DualScreenMode>> DualScreenController::getDualScreenMode() {
+    std::string failure;
+    try {
+        co_return dualScreenModeOf(co_await displayApi_.getDdcCiDualScreenMode());
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    Log::error("Windows DDC/CI read dual screen mode failed: " + failure);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<ScreenRotation>> DualScreenController::getScreenRotation() {
+    std::string failure;
+    try {
+        co_return screenRotationOf(co_await displayApi_.getDdcCiScreenRotationMode());
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    Log::error("Windows DDC/CI read screen rotation mode failed: " + failure);
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> DualScreenController::setDualScreenMode(DualScreenMode mode) {
+    QPointer<DualScreenController> self(this);
+    std::string failure;
+    try {
+        const bool ok = co_await displayApi_.setDdcCiDualScreenMode(vcpValue(mode));
+        if (ok && self) {
+            dualScreenMode_ = mode;
+            update();
+        }
+        co_return ok;
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    Log::error("Windows DDC/CI set dual screen mode failed: " + failure);
+    co_return false;
+}
+
+QCoro::Task<bool> DualScreenController::setScreenRotation(ScreenRotation rotation) {
+    QPointer<DualScreenController> self(this);
+    std::string failure;
+    try {
+        const bool ok = co_await displayApi_.setDdcCiScreenRotationMode(vcpValue(rotation));
+        if (ok && self) {
+            screenRotation_ = rotation;
+            update();
+        }
+        co_return ok;
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    Log::error("Windows DDC/CI set screen rotation mode failed: " + failure);
+    co_return false;
+}
+
+QCoro::Task<void> DualScreenController::switchDualScreenMode(DualScreenMode mode) {
+    co_await setDualScreenMode(mode);
+}
+
+QCoro::Task<void> DualScreenController::switchScreenRotation(ScreenRotation rotation) {
+    co_await setScreenRotation(rotation);
+}
+
+void DualScreenController::chooseDualScreenMode(int index) {
+    if (index < 0 || index > 2) return;
+    spawn(switchDualScreenMode(static_cast<DualScreenMode>(index)),
+          "DualScreenController.switchDualScreenMode");
+}
+
+void DualScreenController::chooseScreenRotation(int index) {
+    if (index < 0 || index > 2 || dualScreenMode_ != DualScreenMode::mirror) return;
+    spawn(switchScreenRotation(static_cast<ScreenRotation>(index)),
+          "DualScreenController.switchScreenRotation");
+}
+
+} // namespace qelmor::app
