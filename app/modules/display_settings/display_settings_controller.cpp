@@ -152,10 +152,15 @@ bool DisplaySettingsController::_checkAvailability() {
     return true;
 }
 
+// Every wait below is a statement of its own (`const bool x = co_await ...;`):
+// GCC 12 resumes a freed frame after `if (!co_await pause(...)) co_return;`
+// in some coroutines.
 QCoro::Task<void> DisplaySettingsController::syncAllSettingsFromDevice() {
-    if (!co_await timers_.sleep(kSyncSettle, this)) co_return;
+    const bool settled = co_await pause(kSyncSettle);
+    if (!settled) co_return;
     co_await queryAllOSDSettings();
-    if (!co_await timers_.sleep(kSyncSettle, this)) co_return;
+    const bool readSettled = co_await pause(kSyncSettle);
+    if (!readSettled) co_return;
     co_await saveAllSettingsToCache();
 }
 
@@ -167,7 +172,8 @@ QCoro::Task<void> DisplaySettingsController::refreshAllSettings() {
 QCoro::Task<void> DisplaySettingsController::queryAllOSDSettings() {
     if (!_checkAvailability()) co_return;
     Log::info("🔍 开始批量查询所有OSD设置...");
-    if (!co_await timers_.sleep(timing::kOsdQueryPause, this)) co_return;
+    const bool paused = co_await pause(timing::kOsdQueryPause);
+    if (!paused) co_return;
     // Speaker first: the other-settings page shows it without the picture values.
     static constexpr std::array<int, 15> kReadOrder{cmd::kVolume,    cmd::kMute,        cmd::kBrightness,
                                                     cmd::kContrast,  cmd::kSharpness,   cmd::kLowBlueLight,
@@ -180,7 +186,8 @@ QCoro::Task<void> DisplaySettingsController::queryAllOSDSettings() {
         for (size_t i = 0; i < kReadOrder.size(); ++i) {
             if (i > 0) {
                 // (no co_await inside && or ||: GCC 12 miscompiles it)
-                if (!co_await timers_.sleep(kReadGap, this)) co_return;
+                const bool gapped = co_await pause(kReadGap);
+                if (!gapped) co_return;
             }
             co_await _readDdcCiValue(kReadOrder[i]);
             if (!alive(self)) co_return;
@@ -485,7 +492,9 @@ QCoro::Task<void> DisplaySettingsController::_writeDdcCiValue(int command, int64
         activeDrain_ = drain;
         spawn(_drainDdcCiWrites(drain), "DisplaySettingsController._drainDdcCiWrites");
     }
-    co_await DrainAwaiter{drain};
+    // Named: GCC 12 destroys a brace-initialised temporary awaiter twice.
+    DrainAwaiter finished{drain};
+    co_await finished;
 }
 
 QCoro::Task<void> DisplaySettingsController::_drainDdcCiWrites(std::shared_ptr<Drain> drain) {
@@ -497,7 +506,8 @@ QCoro::Task<void> DisplaySettingsController::_drainDdcCiWrites(std::shared_ptr<D
             co_await _performDdcCiWrite(command, value);
             if (!alive(self)) break;
             // The gap a monitor needs between two DDC/CI commands (timing.h).
-            if (!co_await timers_.sleep(timing::kDdcCiWriteGap, this)) break;
+            const bool gapped = co_await pause(timing::kDdcCiWriteGap);
+            if (!gapped) break;
         }
     } catch (...) {
         drain->error = std::current_exception();
@@ -536,7 +546,8 @@ QCoro::Task<bool> DisplaySettingsController::_ensureDdcCiCustomColorPreset(OsdDi
     customPresetActive_ = ok;
     if (!ok)
         Log::warning("⚠️ Windows DDC/CI切换自定义色彩预设失败，继续尝试写入RGB增益");
-    if (!co_await timers_.sleep(timing::kDdcCiWriteGap, this)) co_return false;
+    const bool gapped = co_await pause(timing::kDdcCiWriteGap);
+    if (!gapped) co_return false;
     co_return ok;
 }
 
@@ -552,7 +563,8 @@ QCoro::Task<bool> DisplaySettingsController::_setDdcCiVcpFeatureWithRetry(OsdDis
             lastError = e.what();
         }
         // Back off longer after each refusal: a busy scaler answers again after a while.
-        if (!co_await timers_.sleep(attempt * timing::kDdcCiWriteGap, this)) co_return false;
+        const bool backedOff = co_await pause(attempt * timing::kDdcCiWriteGap);
+        if (!backedOff) co_return false;
     }
     Log::error("❌ Windows DDC/CI设置失败: vcp=" + hex2(vcpCode) + ", value=" + std::to_string(value) +
                ", error=" + lastError);

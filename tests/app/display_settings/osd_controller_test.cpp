@@ -77,10 +77,6 @@ TEST(OsdMappings, LevelsAreStoredAsTheirShortestText) {
     EXPECT_EQ(osd::parseDouble("-7.25"), -7.25);
 }
 
-// The DISABLED_ cases below crash today: a coroutine of the controller is
-// resumed after its frame is gone once a nested await suspends on a timer
-// (the drain's waiters, the start-up sync). Under investigation.
-
 // ---- reading ------------------------------------------------------------------------
 
 class OsdReading : public testing::OsdTest {};
@@ -125,10 +121,12 @@ TEST_F(OsdReading, UnmappedCommandsAndFailedReadsLogAndChangeNothing) {
               std::string::npos);
 }
 
-TEST_F(OsdReading, DISABLED_StartUpReadsEveryCommandAfterThePauseAndCachesTheResult) {
+TEST_F(OsdReading, StartUpReadsEveryCommandAfterThePauseAndCachesTheResult) {
     testing::LogCapture log;
     auto started = watch(controller().initialize());
-    run(1400ms);
+    run(1470ms);
+    EXPECT_FALSE(started->done); // 100 + 1000 + 14 × 20 + 100 ms before the cache is written
+    run(20ms);
     ASSERT_TRUE(started->done);
     EXPECT_TRUE(started->result());
     EXPECT_TRUE(controller().isDdcCiReady());
@@ -158,7 +156,7 @@ TEST_F(OsdReading, DISABLED_StartUpReadsEveryCommandAfterThePauseAndCachesTheRes
     EXPECT_EQ(timers.pendingTimers(), 0u);
 }
 
-TEST_F(OsdReading, DISABLED_WithoutATargetNothingIsRead) {
+TEST_F(OsdReading, WithoutATargetNothingIsRead) {
     inventory.available = false;
     testing::LogCapture log;
     auto started = watch(controller().initialize());
@@ -172,7 +170,7 @@ TEST_F(OsdReading, DISABLED_WithoutATargetNothingIsRead) {
 
 class OsdWriting : public testing::OsdTest {};
 
-TEST_F(OsdWriting, DISABLED_ADragSendsTheNewestValueOncePerDrainRound) {
+TEST_F(OsdWriting, ADragSendsTheNewestValueOncePerDrainRound) {
     controller().updateVolume(5); // sent at once; the drain then waits its gap
     controller().updateVolume(10);
     controller().updateBrightness(40);
@@ -187,7 +185,7 @@ TEST_F(OsdWriting, DISABLED_ADragSendsTheNewestValueOncePerDrainRound) {
     EXPECT_EQ(watch(Sp::getInt(sp_keys::kDisplayVolume))->result(), 30);
 }
 
-TEST_F(OsdWriting, DISABLED_WritesNeverOverlapAndKeepTheirGap) {
+TEST_F(OsdWriting, WritesNeverOverlapAndKeepTheirGap) {
     for (int step = 0; step <= 100; step += 5) {
         controller().updateBrightness(step);
         if (step % 15 == 0) controller().updateRedLevel(step);
@@ -202,7 +200,7 @@ TEST_F(OsdWriting, DISABLED_WritesNeverOverlapAndKeepTheirGap) {
     EXPECT_EQ(vcpValue(0x16), 90u); // the last gain step: 90 % → 230 → 90 %
 }
 
-TEST_F(OsdWriting, DISABLED_VolumeAbove100IsStoredAndSentAs100) {
+TEST_F(OsdWriting, VolumeAbove100IsStoredAndSentAs100) {
     controller().updateVolume(150);
     EXPECT_EQ(controller().volume(), 100);
     run(200ms);
@@ -210,7 +208,7 @@ TEST_F(OsdWriting, DISABLED_VolumeAbove100IsStoredAndSentAs100) {
     EXPECT_EQ(watch(Sp::getInt(sp_keys::kDisplayVolume))->result(), 100);
 }
 
-TEST_F(OsdWriting, DISABLED_GainsSwitchToTheUserPresetOnceUntilAnotherPresetIsWritten) {
+TEST_F(OsdWriting, GainsSwitchToTheUserPresetOnceUntilAnotherPresetIsWritten) {
     controller().updateRedLevel(50);
     run(400ms);
     EXPECT_TRUE(controller().customPresetActive());
@@ -250,7 +248,7 @@ TEST_F(OsdWriting, AWriteFailingThreeTimesWaits720MsAndLogs) {
               std::string::npos);
 }
 
-TEST_F(OsdWriting, DISABLED_AFailedPresetSwitchStillWritesTheGain) {
+TEST_F(OsdWriting, AFailedPresetSwitchStillWritesTheGain) {
     app->windows().addFailure({.operation = "SetVCPFeature", .vcpCode = 0x14});
     testing::LogCapture log;
     controller().updateRedLevel(100);
@@ -264,7 +262,7 @@ TEST_F(OsdWriting, DISABLED_AFailedPresetSwitchStillWritesTheGain) {
     EXPECT_EQ(vcpWrites().back(), (VcpWrite{0x16, 100, 840}));
 }
 
-TEST_F(OsdWriting, DISABLED_SceneModesDriveTheColourMode) {
+TEST_F(OsdWriting, SceneModesDriveTheColourMode) {
     testing::LogCapture log;
     auto movie = watch(controller().updateSceneMode(osd::SceneMode::movie));
     run(2000ms);
@@ -313,7 +311,7 @@ TEST_F(OsdWriting, ResetAndOtherUnmappedCommandsSendNothing) {
     EXPECT_NE(text.find("⚠️ Windows DDC/CI暂未映射OSD命令: 0x0b"), std::string::npos);
 }
 
-TEST_F(OsdWriting, DISABLED_AControllerRemovedMidDrainLeavesNoTimerBehind) {
+TEST_F(OsdWriting, AControllerRemovedMidDrainLeavesNoTimerBehind) {
     controller().updateVolume(10);
     controller().updateVolume(20);
     controller().updateRedLevel(30);
