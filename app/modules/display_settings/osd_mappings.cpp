@@ -9,6 +9,8 @@
 
 namespace qelmor::app::osd {
 
+namespace contract = contracts::osd_settings;
+
 std::string toString(SceneMode mode) {
     static constexpr std::array<const char*, kSceneModeCount> names{"standard", "text",       "game",
                                                                     "movie",    "lowLatency", "pcm"};
@@ -21,32 +23,14 @@ std::string toString(ColorMode mode) {
 }
 
 std::optional<int64_t> vcpCodeForOsdCommand(int command) {
-    switch (command) {
-    case command::kBrightness:
-        return 0x10; // luminance
-    case command::kContrast:
-        return 0x12;
-    case command::kSharpness:
-        return 0x87;
-    case command::kColorMode:
-        return kVcpSelectColorPreset;
-    case command::kRedGain:
-        return 0x16; // video gain (drive) red
-    case command::kGreenGain:
-        return 0x18;
-    case command::kBlueGain:
-        return 0x1A;
-    case command::kVolume:
-        return 0x62; // audio speaker volume
-    case command::kMute:
-        return 0x8D; // audio mute / screen blank
-    default:
-        return std::nullopt;
-    }
+    if (command < command::kBrightness || command > command::kOsdLanguage) return std::nullopt;
+    const auto code = contract::VcpCodeForOsdCommand(static_cast<contract::OsdCommand>(command));
+    if (!code) return std::nullopt;
+    return *code;
 }
 
 int64_t roundHalfAway(double value) {
-    return static_cast<int64_t>(std::round(value));
+    return contract::RoundHalfAwayFromZero(value);
 }
 
 int64_t clampTo(int64_t value, int64_t low, int64_t high) {
@@ -63,22 +47,11 @@ int64_t mapUIBlueLightToDevice(int64_t value) {
 }
 
 int64_t mapColorModeToDevice(ColorMode mode) {
-    switch (mode) {
-    case ColorMode::srgb:
-        return 4;
-    case ColorMode::warm:
-        return 2;
-    case ColorMode::cool:
-        return 1;
-    case ColorMode::custom:
-        return 5;
-    }
-    return 5;
+    return contract::ColorModeToDevice(mode);
 }
 
 int64_t mapUIColorToDevice(double level) {
-    const double clamped = std::isnan(level) ? 0.0 : std::clamp(level, 0.0, 100.0);
-    return roundHalfAway(clamped / 100.0 * 255.0);
+    return std::isnan(level) ? 0 : contract::UiColorToDevice(level);
 }
 
 int64_t mapSceneModeToDevice(SceneMode mode) {
@@ -106,49 +79,23 @@ int64_t mapUIVolumeToDevice(int64_t value) {
 }
 
 int64_t mapHidColorPresetToDdcCi(int64_t osdValue) {
-    switch (osdValue) {
-    case 4:
-        return kVcpPresetSrgb;
-    case 2:
-        return kVcpPreset6500K;
-    case 1:
-        return kVcpPreset9300K;
-    default:
-        return kVcpPresetUser1;
-    }
+    return contract::HidColorPresetToDdcCi(osdValue);
 }
 
 int64_t normalizeDdcCiWriteValue(int command, int64_t osdValue) {
-    switch (command) {
-    case command::kColorMode:
-        return mapHidColorPresetToDdcCi(osdValue);
-    case command::kRedGain:
-    case command::kGreenGain:
-    case command::kBlueGain: {
-        const double gain = static_cast<double>(clampTo(osdValue, 0, 255));
-        return clampTo(roundHalfAway(gain / 255.0 * 100.0), 0, 100);
-    }
-    default:
-        return osdValue;
-    }
+    return contract::NormalizeDdcCiWriteValue(static_cast<contract::OsdCommand>(command), osdValue);
 }
 
 int64_t scaleDdcCiValueToPercent(int64_t current, int64_t maximum) {
-    if (maximum < 1 || maximum == 100) return clampTo(current, 0, 100);
-    return clampTo(roundHalfAway(static_cast<double>(current) / static_cast<double>(maximum) * 100.0), 0,
-                   100);
+    return contract::ScaleDdcCiValueToPercent(current, maximum);
 }
 
 int64_t sharpnessFromDdcCi(int64_t current, int64_t maximum) {
-    if (maximum < 5) return clampTo(current, 0, 4);
-    return clampTo(roundHalfAway(static_cast<double>(current) / static_cast<double>(maximum) * 4.0), 0, 4);
+    return contract::SharpnessFromDdcCi(current, maximum);
 }
 
 ColorMode mapDdcCiColorPresetToColorMode(int64_t preset) {
-    if (preset == 1) return ColorMode::srgb;
-    if (preset >= 3 && preset <= 5) return ColorMode::warm;
-    if (preset >= 6 && preset <= 10) return ColorMode::cool;
-    return ColorMode::custom;
+    return contract::DdcCiColorPresetToColorMode(preset);
 }
 
 std::string hex2(int64_t value) {

@@ -1,7 +1,11 @@
 #pragma once
 
-// The monitor's OSD settings as numbered OSD commands, and their translation
-// to MCCS VCP codes and values for DDC/CI. Plain functions: no Qt, no state.
+// The monitor's OSD settings as the OSD controller keeps them. The command
+// numbers, VCP codes and value mappings are the shared ones
+// (contracts/osd_settings.h); what only the app needs (the settings without a
+// VCP code, the cache's texts, the log's names) is added here. No Qt, no state.
+
+#include "contracts/osd_settings.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,7 +15,7 @@ namespace qelmor::app::osd {
 
 // Members in declaration order: the position is the index the cache stores.
 enum class SceneMode { standard, text, game, movie, lowLatency, pcm };
-enum class ColorMode { srgb, warm, cool, custom };
+using ColorMode = contracts::osd_settings::ColorMode;
 enum class AspectRatioType { widescreen, fourThree, sixteenNine };
 enum class HDRMode { automatic, hdr2084, off };
 enum class GravitySensor { on, off };

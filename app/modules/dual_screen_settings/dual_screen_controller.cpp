@@ -15,25 +15,20 @@ void DualScreenController::onInit() {
     spawn(syncSettingsFromDevice(), "DualScreenController.syncSettingsFromDevice");
 }
 
-std::optional<DualScreenMode> DualScreenController::dualScreenModeOf(std::optional<int64_t> value) {
-    if (!value || *value < 0 || *value > 2) return std::nullopt;
-    return static_cast<DualScreenMode>(*value);
+namespace {
+
+namespace osd = contracts::osd_settings;
+
+// A reading the monitor should not give (or none) leaves the field as it was.
+std::optional<DualScreenMode> dualScreenModeOf(std::optional<int64_t> value) {
+    return value ? osd::DualScreenModeFromDevice(*value) : std::nullopt;
 }
 
-std::optional<ScreenRotation> DualScreenController::screenRotationOf(std::optional<int64_t> value) {
-    if (!value) return std::nullopt;
-    switch (*value) {
-    case 0:
-        return ScreenRotation::automatic;
-    case 1:
-    case 180:
-        return ScreenRotation::rotate180; // some firmware reports the angle
-    case 2:
-        return ScreenRotation::off;
-    default:
-        return std::nullopt;
-    }
+std::optional<ScreenRotation> screenRotationOf(std::optional<int64_t> value) {
+    return value ? osd::ScreenRotationFromDevice(*value) : std::nullopt;
 }
+
+} // namespace
 
 QCoro::Task<void> DualScreenController::syncSettingsFromDevice() {
     QPointer<DualScreenController> self(this);
@@ -81,7 +76,7 @@ QCoro::Task<bool> DualScreenController::setDualScreenMode(DualScreenMode mode) {
     QPointer<DualScreenController> self(this);
     std::string failure;
     try {
-        const bool ok = co_await displayApi_.setDdcCiDualScreenMode(vcpValue(mode));
+        const bool ok = co_await displayApi_.setDdcCiDualScreenMode(osd::DualScreenModeToDevice(mode));
         if (ok && self) {
             dualScreenMode_ = mode;
             update();
@@ -98,7 +93,8 @@ QCoro::Task<bool> DualScreenController::setScreenRotation(ScreenRotation rotatio
     QPointer<DualScreenController> self(this);
     std::string failure;
     try {
-        const bool ok = co_await displayApi_.setDdcCiScreenRotationMode(vcpValue(rotation));
+        const bool ok =
+            co_await displayApi_.setDdcCiScreenRotationMode(osd::ScreenRotationToDevice(rotation));
         if (ok && self) {
             screenRotation_ = rotation;
             update();

@@ -2,6 +2,7 @@
 
 #include "app/core/controller_registry.h"
 #include "app/frame/app_controllers.h"
+#include "contracts/osd_settings.h"
 
 #include <QtQml/qqmlregistration.h>
 
@@ -14,8 +15,8 @@ namespace qelmor::app {
 
 class PanelBridgeDisplayApi;
 
-enum class DualScreenMode { mirror, cascade, extend };
-enum class ScreenRotation { automatic, rotate180, off };
+using DualScreenMode = contracts::osd_settings::DualScreenMode;
+using ScreenRotation = contracts::osd_settings::ScreenRotation;
 
 // The companion monitor's dual-screen mode (VCP 0xAB) and top-screen
 // rotation (VCP 0xAA, effective in mirror mode only), read afresh on each
@@ -36,12 +37,6 @@ public:
     ScreenRotation screenRotation() const { return screenRotation_; }
     int dualScreenModeIndex() const { return static_cast<int>(dualScreenMode_); }
     int screenRotationIndex() const { return static_cast<int>(screenRotation_); }
-
-    // VCP values both ways; nullopt for a value the monitor should not report.
-    static int64_t vcpValue(DualScreenMode mode) { return static_cast<int64_t>(mode); }
-    static int64_t vcpValue(ScreenRotation rotation) { return static_cast<int64_t>(rotation); }
-    static std::optional<DualScreenMode> dualScreenModeOf(std::optional<int64_t> value);
-    static std::optional<ScreenRotation> screenRotationOf(std::optional<int64_t> value);
 
     QCoro::Task<void> syncSettingsFromDevice();
     QCoro::Task<std::optional<DualScreenMode>> getDualScreenMode();

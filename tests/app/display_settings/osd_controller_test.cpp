@@ -15,28 +15,7 @@ using testing::VcpWrite;
 using testing::watch;
 using Osd = DisplaySettingsController;
 
-// ---- the translation tables ------------------------------------------------------
-
-TEST(OsdMappings, ReadingsBecomeFieldValues) {
-    struct Case {
-        int64_t current, maximum, percent;
-    } cases[] = {{75, 100, 75}, {30, 60, 50}, {120, 0, 100}, {-5, 100, 0}, {1, 3, 33}, {5, 10, 50}};
-    for (const Case& c : cases)
-        EXPECT_EQ(osd::scaleDdcCiValueToPercent(c.current, c.maximum), c.percent)
-            << c.current << "/" << c.maximum;
-    EXPECT_EQ(osd::sharpnessFromDdcCi(3, 4), 3);
-    EXPECT_EQ(osd::sharpnessFromDdcCi(50, 100), 2);
-    EXPECT_EQ(osd::sharpnessFromDdcCi(9, 4), 4);
-    EXPECT_EQ(osd::sharpnessFromDdcCi(5, 10), 2);
-
-    using osd::ColorMode;
-    const std::pair<int64_t, ColorMode> presets[] = {
-        {0, ColorMode::custom},  {1, ColorMode::srgb},   {2, ColorMode::custom}, {3, ColorMode::warm},
-        {5, ColorMode::warm},    {6, ColorMode::cool},   {9, ColorMode::cool},   {10, ColorMode::cool},
-        {11, ColorMode::custom}, {-1, ColorMode::custom}};
-    for (const auto& [preset, mode] : presets)
-        EXPECT_EQ(osd::mapDdcCiColorPresetToColorMode(preset), mode) << preset;
-}
+// ---- what the app adds to the shared mappings ------------------------------------------------------
 
 TEST(OsdMappings, FieldsBecomeWrittenValues) {
     using namespace osd;
@@ -93,6 +72,11 @@ TEST_F(OsdReading, RepliesOfTheMonitorSetTheFields) {
         {0x10, 1, 120, 0, [](const Osd& c) { return c.brightness(); }, 100},
         {0x87, 3, 50, 100, [](const Osd& c) { return c.sharpness(); }, 2},
         {0x14, 5, 9, 11, [](const Osd& c) { return static_cast<int64_t>(c.colorMode()); }, 2},
+        {0x14, 5, 5, 11, [](const Osd& c) { return static_cast<int64_t>(c.colorMode()); }, 1},
+        {0x14, 5, 2, 11, [](const Osd& c) { return static_cast<int64_t>(c.colorMode()); }, 3},
+        {0x14, 5, 11, 11, [](const Osd& c) { return static_cast<int64_t>(c.colorMode()); }, 3},
+        {0x10, 1, 75, 100, [](const Osd& c) { return c.brightness(); }, 75},
+        {0x87, 3, 3, 4, [](const Osd& c) { return c.sharpness(); }, 3},
         {0x16, 6, 128, 255, [](const Osd& c) { return std::lround(c.redLevel()); }, 50},
         {0x8D, 15, 2, 2, [](const Osd& c) { return c.isMuted() ? 1 : 0; }, 1},
     };
