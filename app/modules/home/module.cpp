@@ -1,6 +1,10 @@
+#include "app/core/tasks.h"
 #include "app/frame/app_modules.h"
 #include "app/frame/app_root.h"
+#include "app/modules/display_settings/display_settings_controller.h"
 #include "app/modules/home/home_controller.h"
+
+#include <stdexcept>
 
 namespace qelmor::app::modules::home {
 
@@ -8,9 +12,16 @@ void registerModule(AppModules& modules) {
     modules.addRoute("/home", "modules/home/HomePage.qml");
     modules.addController<HomeController>([](AppRoot& root) {
         const AppServices& services = root.services();
-        // The monitor page's OSD controller hands its refresh in here once it exists.
+        // The home page starts the permanent OSD controller and refreshes it
+        // when the monitor page opens.
+        root.acquire<DisplaySettingsController>();
+        auto refresh = [&root] {
+            auto* osd = root.controllers().find<DisplaySettingsController>();
+            if (osd == nullptr) throw std::runtime_error("DisplaySettingsController is not registered");
+            spawn(osd->refreshAllSettings(), "DisplaySettingsController.refreshAllSettings");
+        };
         return std::make_unique<HomeController>(services.displayApi, services.listedDisplays,
-                                                services.scheduler);
+                                                services.scheduler, std::move(refresh));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "app/core/method_channel_client.h"
 #include "app/frame/app_root.h"
 #include "app/frame/theme_controller.h"
+#include "app/modules/display_settings/display_settings_controller.h"
 #include "app/modules/home/home_controller.h"
 #include "engine/message_hub.h"
 #include "engine/method_channel.h"
@@ -47,6 +48,7 @@ TEST_F(HomeControllerTest, MonitorPageRefreshesTheOsdOneSecondLater) {
 
 TEST_F(HomeControllerTest, MissingOsdControllerIsLoggedAndThePageStillSwitches) {
     HomeController* home = root().acquire<HomeController>();
+    ASSERT_TRUE(root().controllers().remove<DisplaySettingsController>(true));
     testing::LogCapture log;
     home->switchPage(static_cast<int>(SettingsPageType::display));
     advance(1000ms);
@@ -56,10 +58,11 @@ TEST_F(HomeControllerTest, MissingOsdControllerIsLoggedAndThePageStillSwitches) 
 
 TEST_F(HomeControllerTest, OtherPagesScheduleNothing) {
     HomeController* home = root().acquire<HomeController>();
+    const size_t pending = timers.pendingTimers(); // the OSD controller's start-up
     home->switchPage(SettingsPageType::freeScreen);
     home->switchPage(99); // not a page: ignored
     EXPECT_EQ(home->currentPage(), SettingsPageType::freeScreen);
-    EXPECT_EQ(timers.pendingTimers(), 0u);
+    EXPECT_EQ(timers.pendingTimers(), pending);
 }
 
 TEST_F(HomeControllerTest, NavigationFollowsTheListedDisplays) {
