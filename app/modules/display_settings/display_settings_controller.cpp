@@ -7,6 +7,8 @@
 #include "app/panel_bridge/panel_bridge_display_api.h"
 #include "contracts/panel_bridge_display.h"
 
+#include <QVariantMap>
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -737,6 +739,14 @@ QStringList DisplaySettingsController::monitorNames() const {
     for (const OsdDisplay& display : makerDisplays())
         names.append(QString::fromStdString(display.displayName));
     return names;
+}
+
+QVariantList DisplaySettingsController::monitorItems() const {
+    QVariantList items;
+    const QStringList names = monitorNames();
+    for (int i = 0; i < names.size(); ++i)
+        items.append(QVariantMap{{QStringLiteral("value"), i}, {QStringLiteral("text"), names[i]}});
+    return items;
 }
 
 int DisplaySettingsController::shownMonitorIndex() const {

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcorotask.h>
@@ -58,6 +59,8 @@ class DisplaySettingsController : public Controller {
     // names of the maker's displays, and the entry shown (-1 when none).
     Q_PROPERTY(bool hasDisplays READ hasDisplays NOTIFY updated)
     Q_PROPERTY(QStringList monitorNames READ monitorNames NOTIFY updated)
+    // The same as the selector's items: {value: index, text: name}.
+    Q_PROPERTY(QVariantList monitorItems READ monitorItems NOTIFY updated)
     Q_PROPERTY(int shownMonitorIndex READ shownMonitorIndex NOTIFY updated)
 public:
     using SceneMode = osd::SceneMode;
@@ -165,6 +168,7 @@ public:
     bool hasDisplays() const { return displays_.inventoryAvailable() && !displays_.displays().empty(); }
     std::vector<OsdDisplay> makerDisplays() const;
     QStringList monitorNames() const;
+    QVariantList monitorItems() const;
     int shownMonitorIndex() const;
 
     int colorModeIndex() const { return static_cast<int>(colorMode_); }

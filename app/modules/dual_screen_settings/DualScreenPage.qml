@@ -1,8 +1,87 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Qelmor
 
-// Placeholder until this page is built.
-PlaceholderPage {
+// The companion monitor's dual-screen mode (three tiles) and its top-screen
+// rotation (three options, only in mirror mode). The controller goes with
+// the page, so every visit reads both values afresh.
+Rectangle {
+    id: page
     objectName: "dualScreenPage"
-    title: L10n.texts["dual_screen_setup"]
+    color: "#F5F6F8"
+
+    readonly property DualScreenControllerHandle dualHandle: DualScreenControllerHandle {}
+    readonly property DualScreenController dual: dualHandle.controller
+    readonly property bool mirror: page.dual !== null && page.dual.dualScreenMode === 0
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        anchors.margins: 32 * ScreenAdapter.widthFactor
+        contentHeight: cards.height
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: cards
+            width: scroller.width
+            spacing: 16 * ScreenAdapter.heightFactor
+
+            Rectangle {
+                width: cards.width
+                height: modeCard.height + 48 * ScreenAdapter.heightFactor
+                radius: 12 * ScreenAdapter.radiusFactor
+                color: "white"
+                Column {
+                    id: modeCard
+                    x: 24 * ScreenAdapter.widthFactor
+                    y: 24 * ScreenAdapter.heightFactor
+                    spacing: 16 * ScreenAdapter.heightFactor
+                    AppText {
+                        text: L10n.texts["dual_screen_mode"]
+                        size: 16
+                        weight: 600
+                    }
+                    Row {
+                        spacing: 16
+                        Repeater {
+                            model: [
+                                { "label": L10n.texts["mirror_mode"], "icon": "ic_dual_screen_setting.svg" },
+                                { "label": L10n.texts["cascade_mode"], "icon": "ic_display_setting.svg" },
+                                { "label": L10n.texts["extended_mode"], "icon": "free_pad.svg" }
+                            ]
+                            delegate: ModeTile {
+                                required property var modelData
+                                required property int index
+                                objectName: "dualModeTile_" + index
+                                label: modelData.label
+                                iconName: modelData.icon
+                                selected: page.dual !== null && page.dual.dualScreenMode === index
+                                onTapped: page.dual.chooseDualScreenMode(index)
+                            }
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                width: cards.width
+                height: rotationCard.height + 48 * ScreenAdapter.heightFactor
+                radius: 12 * ScreenAdapter.radiusFactor
+                color: "white"
+                RadioSetting {
+                    id: rotationCard
+                    objectName: "rotationSetting"
+                    x: 24 * ScreenAdapter.widthFactor
+                    y: 24 * ScreenAdapter.heightFactor
+                    title: L10n.texts["top_screen_rotation"]
+                    options: [{ "label": "Auto", "value": 0 }, { "label": "180°", "value": 1 }, { "label": L10n.texts["off"], "value": 2 }]
+                    value: page.dual ? page.dual.screenRotation : 0
+                    enabled: page.mirror
+                    onChosen: value => page.dual.chooseScreenRotation(value)
+                }
+            }
+        }
+    }
 }

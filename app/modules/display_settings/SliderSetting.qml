@@ -1,0 +1,116 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Qelmor
+
+// A labelled slider: the label, the slider with a ring thumb, and the current
+// value as an integer to its right; dragging shows the value in a bubble. A
+// disabled slider is grey and does not react.
+Item {
+    id: setting
+
+    property string label
+    property real value: 0
+    property real maximum: 100
+    property int divisions: 100
+
+    signal moved(real value)
+
+    readonly property real stepSize: setting.divisions > 0 ? setting.maximum / setting.divisions : 0
+    readonly property alias slider: slider
+
+    implicitHeight: caption.implicitHeight + slider.implicitHeight + 8
+    opacity: setting.enabled ? 1 : 0.5
+
+    AppText {
+        id: caption
+        text: setting.label
+        size: 14
+        elide: Text.ElideRight
+        width: parent.width
+        maximumLineCount: 1
+    }
+
+    Slider {
+        id: slider
+        objectName: "slider"
+        anchors.top: caption.bottom
+        anchors.topMargin: 8
+        anchors.left: parent.left
+        anchors.right: number.left
+        anchors.rightMargin: 12
+        from: 0
+        to: setting.maximum
+        stepSize: setting.stepSize
+        snapMode: Slider.SnapAlways
+        value: setting.value
+        enabled: setting.enabled
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.Slider
+        Accessible.name: setting.label
+        onMoved: setting.moved(slider.value)
+
+        background: Rectangle {
+            x: slider.leftPadding
+            y: slider.topPadding + slider.availableHeight / 2 - height / 2
+            width: slider.availableWidth
+            height: 4
+            radius: 2
+            color: "#E8E8E8"
+            Rectangle {
+                width: slider.visualPosition * parent.width
+                height: parent.height
+                radius: 2
+                color: slider.enabled ? AppTheme.accent : "#BFBFBF"
+            }
+        }
+
+        // Ring radius 10, ring width 3: the item is 2R + W so the ring is not clipped.
+        handle: RingSliderThumbShape {
+            ringRadius: 10
+            ringWidth: 3
+            activeTrackColor: slider.enabled ? AppTheme.accent : "#BFBFBF"
+            width: 23
+            height: width
+            x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
+            y: slider.topPadding + slider.availableHeight / 2 - height / 2
+
+            FocusRing {
+                target: slider
+                anchors.fill: parent
+                radius: width / 2
+            }
+
+        }
+    }
+
+    // The value bubble while dragging, above the thumb.
+    Rectangle {
+        objectName: "valueBubble"
+        visible: slider.pressed
+        z: 1
+        x: slider.x + slider.handle.x + slider.handle.width / 2 - width / 2
+        y: slider.y + slider.handle.y - height - 6
+        width: bubbleText.implicitWidth + 12
+        height: bubbleText.implicitHeight + 6
+        radius: 4
+        color: AppTheme.accent
+        AppText {
+            id: bubbleText
+            anchors.centerIn: parent
+            text: Math.trunc(slider.value)
+            color: "white"
+            size: 12
+        }
+    }
+
+    AppText {
+        id: number
+        objectName: "sliderValue"
+        anchors.right: parent.right
+        anchors.verticalCenter: slider.verticalCenter
+        width: 36
+        horizontalAlignment: Text.AlignRight
+        text: Math.trunc(setting.value)
+        size: 14
+    }
+}

@@ -1,0 +1,215 @@
+#include "app/frame/app_theme.h"
+#include "app/modules/dual_screen_settings/dual_screen_controller.h"
+#include "osd_fixture.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qelmor::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (root == nullptr) return nullptr;
+    if (root->objectName() == name && root->isVisible()) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findItem(child, name)) return found;
+    return nullptr;
+}
+
+class OsdPages : public testing::OsdTest {
+protected:
+    void releaseTestObjects() override {
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        OsdTest::releaseTestObjects();
+    }
+
+    // The OSD controller on the test's inventory, registered as the app's,
+    // then the page alone in a view.
+    void loadPage(const char* file, bool registerOsd = true) {
+        if (registerOsd) {
+            auto owned = std::make_unique<DisplaySettingsController>(services().displayApi, inventory,
+                                                                     services().scheduler);
+            registered = root().controllers().put(std::move(owned), true);
+        }
+        AppTheme::installApplicationFont();
+        view = std::make_unique<QQuickView>();
+        root().attachTo(*view->engine());
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(1000, 1400);
+        view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Qelmor/modules/") + file));
+        ASSERT_EQ(view->status(), QQuickView::Ready) << qPrintable(view->errors().value(0).toString());
+        view->show();
+        ASSERT_TRUE(processEventsUntil([&] { return view->isExposed(); }));
+        settle();
+    }
+
+    QQuickItem* item(const QString& name) { return findItem(view->contentItem(), name); }
+    bool enabled(const QString& name) {
+        QQuickItem* found = item(name);
+        EXPECT_NE(found, nullptr) << qPrintable(name);
+        return found != nullptr && found->isEnabled();
+    }
+    void click(QQuickItem* target, double xFraction = 0.5) {
+        ASSERT_NE(target, nullptr);
+        const QPointF point = target->mapToScene(QPointF(target->width() * xFraction, target->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, point.toPoint());
+        settle();
+    }
+    QQuickItem* slider(const QString& setting) {
+        QQuickItem* found = item(setting);
+        return found ? findItem(found, "slider") : nullptr;
+    }
+
+    std::unique_ptr<QQuickView> view;
+    DisplaySettingsController* registered = nullptr;
+};
+
+TEST_F(OsdPages, WithoutListedDisplaysOnlyTheEmptyStateShows) {
+    inventory.available = false;
+    loadPage("display_settings/DisplaySettingsPage.qml");
+    EXPECT_NE(item("displaySettingsEmpty"), nullptr);
+    EXPECT_EQ(item("brightnessSetting"), nullptr);
+}
+
+TEST_F(OsdPages, TheSelectorListsTheMakersDisplaysOnly) {
+    loadPage("display_settings/DisplaySettingsPage.qml");
+    EXPECT_EQ(item("displaySettingsEmpty"), nullptr);
+    ASSERT_EQ(registered->monitorNames().size(), 1); // the laptop panel is left out
+    EXPECT_EQ(registered->shownMonitorIndex(), 0);
+    QQuickItem* selector = item("monitorSelector");
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->property("selectedText").toString(), registered->monitorNames().at(0));
+}
+
+TEST_F(OsdPages, Hdr2084DisablesWhatItOverrides) {
+    loadPage("display_settings/DisplaySettingsPage.qml");
+    registered->updateHDRMode(osd::HDRMode::off);
+    settle();
+    EXPECT_TRUE(enabled("sceneTile_2"));
+    EXPECT_TRUE(enabled("brightnessSetting"));
+    EXPECT_TRUE(enabled("dcrSetting"));
+
+    click(item("option_2084"));
+    EXPECT_EQ(registered->hdrMode(), osd::HDRMode::hdr2084);
+    for (const char* off : {"sceneTile_0", "sceneTile_3", "brightnessSetting", "contrastSetting",
+                            "sharpnessSetting", "dcrSetting"})
+        EXPECT_FALSE(enabled(off)) << off;
+    for (const char* on : {"blueLightSetting", "colorTile_1", "aspectRatioSetting", "hdrSetting"})
+        EXPECT_TRUE(enabled(on)) << on;
+    click(item("sceneTile_2")); // disabled: nothing happens
+    EXPECT_EQ(registered->sceneMode(), osd::SceneMode::standard);
+}
+
+TEST_F(OsdPages, DynamicContrastOnDisablesTheThreeSliders) {
+    loadPage("display_settings/DisplaySettingsPage.qml");
+    registered->updateHDRMode(osd::HDRMode::off);
+    settle();
+    click(item("option_开启"));
+    EXPECT_EQ(registered->dcrMode(), osd::DCRMode::on);
+    for (const char* off : {"brightnessSetting", "contrastSetting", "sharpnessSetting"})
+        EXPECT_FALSE(enabled(off)) << off;
+    EXPECT_TRUE(enabled("blueLightSetting"));
+    EXPECT_TRUE(enabled("sceneTile_1"));
+}
+
+TEST_F(OsdPages, TheLowBlueLightSliderSnapsToQuarters) {
+    loadPage("display_settings/DisplaySettingsPage.qml");
+    EXPECT_EQ(findItem(item("blueLightSetting"), "sliderValue")->property("text").toString(), "2");
+    QQuickItem* track = slider("blueLightSetting");
+    for (double fraction : {0.1, 0.38, 0.62, 0.9}) {
+        click(track, fraction);
+        EXPECT_EQ(registered->blueLightFilter() % 25, 0) << fraction;
+    }
+    EXPECT_EQ(registered->blueLightFilter(), 100);
+}
+
+TEST_F(OsdPages, AGameSceneTurnsTheColourTilesOff) {
+    loadPage("display_settings/DisplaySettingsPage.qml");
+    registered->updateHDRMode(osd::HDRMode::off);
+    settle();
+    click(item("sceneTile_2"));
+    EXPECT_EQ(registered->sceneMode(), osd::SceneMode::game);
+    EXPECT_FALSE(enabled("colorTile_0"));
+    run(2500ms); // the colour write, then the refresh the scene change starts
+    EXPECT_EQ(registered->colorMode(), osd::ColorMode::cool);
+    EXPECT_FALSE(enabled("redSetting"));
+}
+
+TEST_F(OsdPages, DraggingBrightnessEndsOnTheMonitorWithTheLastValue) {
+    loadPage("display_settings/DisplaySettingsPage.qml");
+    registered->updateHDRMode(osd::HDRMode::off);
+    run(1600ms); // the start-up read of the monitor
+    app->windows().clearCalls();
+    QQuickItem* track = slider("brightnessSetting");
+    ASSERT_NE(track, nullptr);
+    const QPointF from = track->mapToScene(QPointF(track->width() * 0.2, track->height() / 2));
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, from.toPoint());
+    for (int step = 1; step <= 10; ++step) {
+        QTest::mouseMove(
+            view.get(),
+            track->mapToScene(QPointF(track->width() * (0.2 + step * 0.05), track->height() / 2)).toPoint());
+        settle();
+        run(30ms);
+    }
+    EXPECT_TRUE(item("valueBubble") != nullptr);
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {},
+                        track->mapToScene(QPointF(track->width() * 0.7, track->height() / 2)).toPoint());
+    settle();
+    run(500ms);
+    const int shown = registered->brightness();
+    EXPECT_GT(shown, 50);
+    EXPECT_EQ(vcpValue(0x10), static_cast<uint32_t>(shown));
+    const auto writes = vcpWrites();
+    EXPECT_LT(writes.size(), 10u); // coalesced, not one write per move
+    for (size_t i = 1; i < writes.size(); ++i)
+        EXPECT_GE(writes[i].timeMs - writes[i - 1].timeMs, 120);
+}
+
+class DualScreenPageTest : public OsdPages {};
+
+TEST_F(DualScreenPageTest, ReadsSelectTheTilesAndOptions) {
+    ASSERT_TRUE(app->windows().setVcpValue("GWD4140", 0xAB, 3)); // no mode: mirror stays
+    ASSERT_TRUE(app->windows().setVcpValue("GWD4140", 0xAA, 180));
+    loadPage("dual_screen_settings/DualScreenPage.qml", false);
+    auto* dual = root().controllers().find<DualScreenController>();
+    ASSERT_NE(dual, nullptr);
+    EXPECT_EQ(dual->dualScreenMode(), DualScreenMode::mirror);
+    EXPECT_TRUE(item("dualModeTile_0")->property("selected").toBool());
+    EXPECT_TRUE(item("option_180°")->property("selected").toBool());
+}
+
+TEST_F(DualScreenPageTest, RotationWaitsForMirrorAndFailedWritesKeepTheTile) {
+    loadPage("dual_screen_settings/DualScreenPage.qml", false);
+    auto* dual = root().controllers().find<DualScreenController>();
+    ASSERT_NE(dual, nullptr);
+    click(item("dualModeTile_1"));
+    EXPECT_EQ(dual->dualScreenMode(), DualScreenMode::cascade);
+    EXPECT_EQ(vcpValue(0xAB), 1u);
+    EXPECT_FALSE(enabled("rotationSetting"));
+    app->windows().clearCalls();
+    click(item("option_180°"));
+    EXPECT_EQ(app->windows().callCount("SetVCPFeature"), 0u);
+
+    app->windows().addFailure({.operation = "SetVCPFeature", .vcpCode = 0xAB});
+    click(item("dualModeTile_2"));
+    EXPECT_TRUE(item("dualModeTile_1")->property("selected").toBool());
+    EXPECT_FALSE(item("dualModeTile_2")->property("selected").toBool());
+    app->windows().clearFailures();
+
+    click(item("dualModeTile_0"));
+    EXPECT_TRUE(enabled("rotationSetting"));
+    click(item("option_180°"));
+    EXPECT_EQ(dual->screenRotation(), ScreenRotation::rotate180);
+    EXPECT_EQ(vcpValue(0xAA), 1u);
+}
+
+} // namespace
+} // namespace qelmor::app
