@@ -1,5 +1,6 @@
 #include "app/core/sp.h"
 #include "app/modules/display_settings/osd_mappings.h"
+#include "app/modules/home/home_controller.h"
 #include "osd_fixture.h"
 #include "tests/app/frame/log_capture.h"
 
@@ -368,6 +369,28 @@ TEST_F(OsdCache, SavedValuesKeepTheirKinds) {
     EXPECT_EQ(watch(Sp::getBool(sp_keys::kDisplayIsMuted))->result(), true);
     EXPECT_EQ(watch(Sp::getInt(sp_keys::kDisplayVolume))->result(), 42);
     settle();
+}
+
+} // namespace
+} // namespace qelmor::app
+
+namespace qelmor::app {
+namespace {
+
+class OsdFromHome : public testing::OsdTest {};
+
+TEST_F(OsdFromHome, TheHomePageStartsTheControllerAndRefreshesItOnTheMonitorPage) {
+    HomeController* home = root().acquire<HomeController>();
+    auto* osd = root().controllers().find<DisplaySettingsController>();
+    ASSERT_NE(osd, nullptr);
+    EXPECT_TRUE(root().controllers().isPermanent(osd));
+    run(1500ms); // its start-up
+    testing::LogCapture log;
+    home->switchPage(SettingsPageType::display);
+    run(990ms);
+    home->switchPage(SettingsPageType::other); // leaving cancels nothing
+    run(20ms);
+    EXPECT_NE(log.take().find("🔄 手动刷新所有设置..."), std::string::npos);
 }
 
 } // namespace
