@@ -47,6 +47,23 @@ TEST_F(SimulatedMonitors, VcpValuesReadAndWriteAndHandlesAreCounted) {
     EXPECT_FALSE(dxva2().DestroyPhysicalMonitors(1, physical.data())) << "released twice";
 }
 
+TEST_F(SimulatedMonitors, CallsAreStampedWithTheInjectedClock) {
+    std::chrono::milliseconds now{1000};
+    windows.setClock([&now] { return now; });
+    auto physical = open(kDisplay2);
+    const auto handle = physical[0].hPhysicalMonitor;
+    windows.clearCalls();
+    ASSERT_TRUE(dxva2().SetVCPFeature(handle, 0x10, 40));
+    now += std::chrono::milliseconds(120);
+    ASSERT_TRUE(dxva2().SetVCPFeature(handle, 0x62, 10));
+    const auto calls = windows.calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].time, std::chrono::milliseconds(1000));
+    EXPECT_EQ(calls[1].time, std::chrono::milliseconds(1120));
+    EXPECT_EQ(calls[1].arguments.substr(calls[1].arguments.find(' ') + 1), "0x62 10");
+    ASSERT_TRUE(dxva2().DestroyPhysicalMonitors(1, physical.data()));
+}
+
 TEST_F(SimulatedMonitors, TheLaptopPanelHasNoDdcciAndAnUnpluggedMonitorStopsAnswering) {
     auto laptop = open(kDisplay1);
     uint32_t current = 0;
