@@ -97,7 +97,7 @@ Rectangle {
                                     { "label": "FPS", "icon": "ic_settings.svg" },
                                     { "label": L10n.texts["pcm"], "icon": "ic_color_setting.svg" }
                                 ]
-                                delegate: ModeTile {
+                                delegate: OptionTile {
                                     required property var modelData
                                     required property int index
                                     objectName: "sceneTile_" + index
@@ -172,7 +172,7 @@ Rectangle {
                                     { "label": L10n.texts["cool_tone"], "icon": "ic_dual_screen_setting.svg" },
                                     { "label": L10n.texts["user_custom"], "icon": "ic_settings.svg" }
                                 ]
-                                delegate: ModeTile {
+                                delegate: OptionTile {
                                     required property var modelData
                                     required property int index
                                     objectName: "colorTile_" + index

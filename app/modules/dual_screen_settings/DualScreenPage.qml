@@ -51,7 +51,7 @@ Rectangle {
                                 { "label": L10n.texts["cascade_mode"], "icon": "ic_display_setting.svg" },
                                 { "label": L10n.texts["extended_mode"], "icon": "free_pad.svg" }
                             ]
-                            delegate: ModeTile {
+                            delegate: OptionTile {
                                 required property var modelData
                                 required property int index
                                 objectName: "dualModeTile_" + index
