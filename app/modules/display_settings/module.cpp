@@ -1,6 +1,7 @@
 #include "app/frame/app_modules.h"
 #include "app/frame/app_root.h"
 #include "app/modules/display_settings/display_settings_controller.h"
+#include "app/modules/display_settings/inventory_display_target.h"
 
 namespace qelmor::app::modules::display_settings {
 
@@ -10,9 +11,9 @@ void registerModule(AppModules& modules) {
     modules.addController<DisplaySettingsController>(
         [](AppRoot& root) {
             const AppServices& services = root.services();
-            // The display inventory takes this target's place once it publishes its selection.
+            // Reads and writes go to the display the inventory has selected.
             return std::make_unique<DisplaySettingsController>(
-                services.displayApi, std::make_unique<NoDisplayInventory>(), services.scheduler);
+                services.displayApi, std::make_unique<InventoryDisplayTarget>(root), services.scheduler);
         },
         AppModules::Lifetime::permanent);
 }

@@ -213,3 +213,58 @@ TEST_F(DualScreenPageTest, RotationWaitsForMirrorAndFailedWritesKeepTheTile) {
 
 } // namespace
 } // namespace qelmor::app
+
+#include "app/modules/home/home_controller.h"
+#include "app/modules/system_display_settings/system_display_controller.h"
+
+namespace qelmor::app {
+namespace {
+
+// The whole window: the inventory lists the desktop, the monitor page's
+// brightness slider is dragged, and the simulated monitor ends on the value shown.
+class OsdInTheWindow : public testing::OsdTest {
+protected:
+    void releaseTestObjects() override {
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        OsdTest::releaseTestObjects();
+    }
+    std::unique_ptr<QQuickView> view;
+};
+
+TEST_F(OsdInTheWindow, DraggingBrightnessReachesTheMonitor) {
+    view = std::make_unique<QQuickView>();
+    ASSERT_TRUE(loadTouchApp(*view, root(), {1200, 800}).isEmpty());
+    run(200ms); // the inventory lists the displays
+    auto* inventory = root().controllers().find<SystemDisplayController>();
+    auto* osd = root().controllers().find<DisplaySettingsController>();
+    ASSERT_TRUE(inventory != nullptr && osd != nullptr);
+    ASSERT_TRUE(osd->hasDisplays());
+    // The OSD works on the selected display: the companion, not the laptop panel.
+    for (const DisplayInfo& display : inventory->displays())
+        if (display.vendorId == 7908) inventory->selectDisplay(display);
+    osd->updateHDRMode(osd::HDRMode::off);
+    root().acquire<HomeController>()->switchPage(SettingsPageType::display);
+    run(2600ms); // the refresh a second after opening reads the companion
+    EXPECT_EQ(osd->brightness(), 80);
+    QQuickItem* setting = findItem(view->contentItem(), "brightnessSetting");
+    ASSERT_NE(setting, nullptr);
+    QQuickItem* track = findItem(setting, "slider");
+    ASSERT_NE(track, nullptr);
+    app->windows().clearCalls();
+    QTest::mousePress(view.get(), Qt::LeftButton, {},
+                      track->mapToScene(QPointF(track->width() * 0.8, track->height() / 2)).toPoint());
+    for (double x = 0.75; x >= 0.3; x -= 0.05) {
+        QTest::mouseMove(view.get(),
+                         track->mapToScene(QPointF(track->width() * x, track->height() / 2)).toPoint());
+        run(20ms);
+    }
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {},
+                        track->mapToScene(QPointF(track->width() * 0.3, track->height() / 2)).toPoint());
+    run(600ms);
+    EXPECT_LT(osd->brightness(), 50);
+    EXPECT_EQ(vcpValue(0x10), static_cast<uint32_t>(osd->brightness()));
+}
+
+} // namespace
+} // namespace qelmor::app

@@ -1,0 +1,61 @@
+#include "app/modules/display_settings/inventory_display_target.h"
+
+#include "app/frame/app_root.h"
+#include "app/frame/common_utils.h"
+#include "app/modules/system_display_settings/system_display_controller.h"
+
+namespace qelmor::app {
+
+namespace {
+
+OsdDisplay osdDisplayOf(const DisplayInfo& display) {
+    return OsdDisplay{display.displayId, display.getDisplayName(CommonUtils::isChinese()), display.vendorId,
+                      display.productId};
+}
+
+} // namespace
+
+InventoryDisplayTarget::InventoryDisplayTarget(AppRoot& root) : root_(root) {
+    connect(&root.services().listedDisplays, &ListedDisplays::changed, this, [this] {
+        inventory();
+        emit changed();
+    });
+}
+
+SystemDisplayController* InventoryDisplayTarget::inventory() const {
+    auto* found = root_.controllers().find<SystemDisplayController>();
+    if (found != nullptr && found != followed_) {
+        followed_ = found;
+        auto* self = const_cast<InventoryDisplayTarget*>(this);
+        connect(found, &Controller::updated, self, &OsdDisplayTarget::changed);
+    }
+    return found;
+}
+
+std::vector<OsdDisplay> InventoryDisplayTarget::displays() const {
+    std::vector<OsdDisplay> listed;
+    if (SystemDisplayController* displays = inventory()) {
+        for (const DisplayInfo& display : displays->displays())
+            listed.push_back(osdDisplayOf(display));
+    }
+    return listed;
+}
+
+std::optional<OsdDisplay> InventoryDisplayTarget::selectedDisplay() const {
+    SystemDisplayController* displays = inventory();
+    if (displays == nullptr || !displays->selectedDisplay()) return std::nullopt;
+    return osdDisplayOf(*displays->selectedDisplay());
+}
+
+void InventoryDisplayTarget::selectDisplay(int64_t displayId) {
+    SystemDisplayController* displays = inventory();
+    if (displays == nullptr) return;
+    for (const DisplayInfo& display : displays->displays()) {
+        if (display.displayId == displayId) {
+            displays->selectDisplay(display);
+            return;
+        }
+    }
+}
+
+} // namespace qelmor::app
