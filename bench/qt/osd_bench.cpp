@@ -131,12 +131,11 @@ int main(int argc, char** argv) {
             lastWrite = call.time.count();
         }
 
-    std::printf("osd full query: %lld ms (floor %d ms: 1 s pause + 14 x 20 ms + %d reads x 50 ms), "
-                "longest UI stall %.1f ms\n",
-                static_cast<long long>(queryMs), floorMs, mappedReads, queryStall);
-    std::printf("osd brightness drag 5 s: %d moves, %d writes, last write %lld ms after the last move "
-                "(one write + 120 ms = 170 ms), longest UI stall %.1f ms\n",
-                moves, writes, static_cast<long long>(lastWrite - lastMove.count()), dragStall);
+    // One line of name value pairs for scripts/bench.
+    std::printf("osd query_ms %lld query_floor_ms %d query_stall_ms %.2f drag_moves %d drag_writes %d "
+                "drag_rounds %.0f last_write_after_move_ms %lld drag_stall_ms %.2f\n",
+                static_cast<long long>(queryMs), floorMs, queryStall, moves, writes, 5000.0 / (50 + 120),
+                static_cast<long long>(lastWrite - lastMove.count()), dragStall);
     osd.reset();
     app::setScheduler(nullptr);
     return 0;
