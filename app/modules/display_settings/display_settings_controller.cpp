@@ -277,6 +277,11 @@ std::optional<OsdDisplay> DisplaySettingsController::currentDisplay() const {
 }
 
 std::optional<OsdDisplay> DisplaySettingsController::_selectedDdcCiDisplay() const {
+    // While another vendor's display is selected (the laptop panel, by
+    // default) the monitor selector shows the first of the maker's displays:
+    // the controls act on the monitor the page names, never on a hidden one.
+    const std::vector<OsdDisplay> makers = makerDisplays();
+    if (const int shown = shownMonitorIndex(); shown >= 0) return makers[static_cast<size_t>(shown)];
     if (std::optional<OsdDisplay> display = currentDisplay()) return display;
     if (!displays_.inventoryAvailable()) return std::nullopt;
     std::vector<OsdDisplay> listed = displays_.displays();

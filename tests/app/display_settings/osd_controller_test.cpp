@@ -170,6 +170,15 @@ TEST_F(OsdWriting, ADragSendsTheNewestValueOncePerDrainRound) {
     EXPECT_EQ(watch(Sp::getInt(sp_keys::kDisplayVolume))->result(), 30);
 }
 
+TEST_F(OsdWriting, WithAnotherVendorsDisplaySelectedTheShownMonitorIsWritten) {
+    inventory.selectedId = inventory.listed.front().displayId; // the laptop panel
+    ASSERT_NE(inventory.selectedId, companionId);
+    controller().updateBrightness(40);
+    run(300ms);
+    EXPECT_EQ(vcpValue(0x10), 40u);
+    EXPECT_EQ(inventory.selectedId, inventory.listed.front().displayId); // the selection stays
+}
+
 TEST_F(OsdWriting, WritesNeverOverlapAndKeepTheirGap) {
     for (int step = 0; step <= 100; step += 5) {
         controller().updateBrightness(step);
