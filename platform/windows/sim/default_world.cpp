@@ -115,7 +115,7 @@ MonitorSpec CompanionMonitor() {
         {0x1A, Set(50, 100)}, // video gain blue
         {0x62, Set(30, 100)}, // audio speaker volume
         {0x87, Set(5, 10)},   // sharpness
-        {0x8D, Set(2, 2)},    // audio mute (1 muted, 2 not)
+        {0x8D, Set(0, 1)},    // audio mute: this model answers 1 muted, 0 not (MCCS has 2 for "not")
         {0xAA, Set(1, 8)},    // screen orientation, as the OSD stores it
         {0xAB, Set(1, 3)},    // dual-screen mode
     };
