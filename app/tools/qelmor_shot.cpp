@@ -5,16 +5,17 @@
 //   qelmor-shot [--page home|language|settings|feedback] [--locale zh]
 //               [--size 1200x800] [--scenario laptop+companion] [--select 0..4] out.png
 
-#include "app/core/listed_displays.h"
-#include "app/core/log.h"
-#include "app/core/tasks.h"
 #include "app/frame/app_pages.h"
+#include "app/frame/app_theme.h"
 #include "app/frame/theme_controller.h"
+#include "app/modules/free_screen_settings/free_screen_controller.h"
 #include "app/modules/home/home_controller.h"
-#include "app/panel_bridge/panel_bridge_display_api.h"
+#include "app/modules/system_display_settings/system_display_controller.h"
 #include "app/tools/offscreen_view.h"
 #include "app/tools/simulated_app.h"
 #include "platform/windows/sim/scenario.h"
+#include "runner/logic/display_mode.h"
+#include "runner/logic/display_mode_channel.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -34,21 +35,20 @@ struct ShotRequest {
     std::optional<int> homePage;
 };
 
-// Until the display inventory's controller publishes the list itself, the
-// tool asks the plug-in for it, as that controller does.
-QCoro::Task<void> publishDisplayList(AppRoot* root) {
-    const auto maps = co_await root->services().displayApi.getDisplayInfo();
-    std::vector<std::optional<int64_t>> vendorIds;
-    for (const auto& map : maps) {
-        auto vendor = map.find("vendorId");
-        vendorIds.push_back(vendor == map.end() ? std::nullopt : vendor->second.asInteger());
-    }
-    root->services().listedDisplays.publish(std::move(vendorIds));
+// The pages' own loading has ended: the display inventory and its
+// catalogues are read, no change or mode switch is running.
+bool pagesSettled(AppRoot& root) {
+    const auto* inventory = root.controllers().find<SystemDisplayController>();
+    if (inventory != nullptr &&
+        (inventory->isLoading() || inventory->isLoadingResolutions() || inventory->isLoadingRefreshRates() ||
+         inventory->isLoadingColorProfileSelector() || inventory->isApplyingChange()))
+        return false;
+    const auto* freeScreen = root.controllers().find<FreeScreenController>();
+    return freeScreen == nullptr || !freeScreen->isSwitching();
 }
 
 QImage renderShot(SimulatedApp& app, const ShotRequest& request, QString* error) {
     AppRoot& root = app.root();
-    spawn(publishDisplayList(&root), "qelmor-shot display list");
     root.acquire<ThemeController>()->updateLanguage(request.locale);
     if (request.homePage) root.acquire<HomeController>()->switchPage(*request.homePage);
 
@@ -65,6 +65,14 @@ QImage renderShot(SimulatedApp& app, const ShotRequest& request, QString* error)
     // The push transition ends with one page on screen and the stack idle.
     auto* stack = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("routeStack"));
     processEventsUntil([stack] { return stack == nullptr || !stack->property("busy").toBool(); });
+    // The picture shows the page as the user finds it once loaded, not its
+    // spinner (the first load waits out Windows' settle delays in real time).
+    if (!processEventsUntil([&root] { return pagesSettled(root); }))
+        std::fprintf(stderr, "qelmor-shot: the page was still loading after 5 s\n");
+    bool swapped = false;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
+    view.update();
+    processEventsUntil([&swapped] { return swapped; }, 1000);
     return view.grabWindow();
 }
 
@@ -72,6 +80,8 @@ QImage renderShot(SimulatedApp& app, const ShotRequest& request, QString* error)
 
 int main(int argc, char* argv[]) {
     prepareOffscreenEnvironment();
+    // A still picture: no fades half-way.
+    AppTheme::setAnimations(false);
     QGuiApplication application(argc, argv);
     ScratchPreferences preferences;
     QCommandLineParser parser;
@@ -125,6 +135,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "qelmor-shot: %s\n", e.what());
         return 2;
     }
+    // The runner's display-mode channel, as QELMOR serves it, so the
+    // mirror/extend page shows the scenario's topology.
+    const qelmor::runner::DisplayModeChannel displayMode(app->hub().nativeMessenger(),
+                                                         qelmor::runner::displayModeRoutines(app->windows()));
     QString error;
     const QImage image = renderShot(*app, request, &error);
     if (image.isNull()) {
