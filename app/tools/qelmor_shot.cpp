@@ -78,6 +78,12 @@ QImage renderShot(SimulatedApp& app, const ShotRequest& request, QString* error)
 
 } // namespace
 
+// Qt's software renderer and font stack keep caches until exit; in the
+// sanitizer build they would turn every render into a failed run.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libQt6Gui\nleak:libQt6Quick\nleak:libQt6Qml\nleak:libfontconfig\n";
+}
+
 int main(int argc, char* argv[]) {
     prepareOffscreenEnvironment();
     // A still picture: no fades half-way.
