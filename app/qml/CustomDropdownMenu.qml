@@ -26,11 +26,21 @@ Item {
     // Placement, measured when the list opens.
     property bool above: false
     property real maxListHeight: 200
+    // Opened from the keyboard: the list shows its cursor, and focus comes
+    // back to the button when it closes.
+    property bool keyboardOpened: false
     // Every Qt Quick window has an overlay layer for popups.
     readonly property bool hasOverlay: control.Window.window !== null
 
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight + 8
+
+    function choose(index: int) {
+        if (index < 0 || index >= items.length)
+            return;
+        changed(items[index].value);
+        menuState.closeMenu();
+    }
 
     DropdownMenuState {
         id: menuState
@@ -42,6 +52,12 @@ Item {
                 control.above = DropdownRules.showAbove(top, button.height, control.Window.height);
                 control.maxListHeight = DropdownRules.maxMenuHeight(top, button.height, control.Window.height);
                 popup.open();
+                // The cursor starts on the shown value.
+                const list = popup.contentItem as ListView;
+                if (list) {
+                    list.currentIndex = Math.max(0, control.selectedIndex);
+                    list.positionViewAtIndex(list.currentIndex, ListView.Contain);
+                }
             } else {
                 popup.close();
             }
@@ -125,6 +141,7 @@ Item {
             Keys.onPressed: event => {
                 if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
                     event.accepted = true;
+                    control.keyboardOpened = true;
                     menuState.toggleMenu();
                 }
             }
@@ -166,7 +183,10 @@ Item {
                 }
             }
             TapHandler {
-                onTapped: menuState.toggleMenu()
+                onTapped: {
+                    control.keyboardOpened = false;
+                    menuState.toggleMenu();
+                }
             }
         }
     }
@@ -185,7 +205,11 @@ Item {
         // The open list takes keyboard focus, so Escape closes it.
         focus: true
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
-        onClosed: menuState.closeMenu()
+        onClosed: {
+            menuState.closeMenu();
+            if (control.keyboardOpened && button.visible)
+                button.forceActiveFocus(Qt.TabFocusReason);
+        }
 
         // The slide of the open and close animations, in pixels.
         property real slideOffset: 0
@@ -246,8 +270,25 @@ Item {
             }
         }
 
+        // Up and Down move the cursor (from the shown value), Home and End
+        // jump, Enter or Space choose; Escape closes (the popup's policy).
         contentItem: ListView {
             objectName: "dropdownList"
+            focus: true
+            keyNavigationEnabled: true
+            highlightFollowsCurrentItem: false
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                    event.accepted = true;
+                    control.choose(currentIndex);
+                } else if (event.key === Qt.Key_Home) {
+                    event.accepted = true;
+                    currentIndex = 0;
+                } else if (event.key === Qt.Key_End) {
+                    event.accepted = true;
+                    currentIndex = count - 1;
+                }
+            }
             clip: true
             transform: Translate {
                 y: popup.slideOffset
@@ -279,6 +320,18 @@ Item {
             Accessible.role: Accessible.ListItem
             Accessible.name: itemRow.modelData.text
             Accessible.selected: itemRow.selected
+            Accessible.onPressAction: control.choose(itemRow.index)
+
+            // The keyboard's cursor.
+            Rectangle {
+                objectName: "dropdownItemCursor"
+                anchors.fill: parent
+                visible: control.keyboardOpened && itemRow.ListView.isCurrentItem
+                radius: parent.radius
+                color: "transparent"
+                border.width: 2
+                border.color: AppTheme.navigationAccent
+            }
 
             HoverHandler {
                 id: hover
@@ -306,10 +359,7 @@ Item {
                 color: "#4096FF"
             }
             TapHandler {
-                onTapped: {
-                    control.changed(itemRow.modelData.value);
-                    menuState.closeMenu();
-                }
+                onTapped: control.choose(itemRow.index)
             }
         }
     }

@@ -365,6 +365,7 @@ TEST_F(DropdownUiTest, ChoosingAnItemReportsItsValueAndCloses) {
     ASSERT_TRUE(rotation->property("open").toBool());
     QQuickItem* choice = item("dropdownItem_2");
     ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(findItem(item("dropdownItem_1"), "dropdownItemCursor"), nullptr); // the mouse needs no cursor
     // Below the button: plenty of room under it.
     EXPECT_GT(sceneRect(choice).top(), sceneRect(button).bottom());
     QDir().mkpath(QStringLiteral(QELMOR_SCREENSHOT_DIR));
@@ -373,6 +374,42 @@ TEST_F(DropdownUiTest, ChoosingAnItemReportsItsValueAndCloses) {
     EXPECT_EQ(view->rootObject()->property("chosen").toInt(), 180);
     EXPECT_FALSE(rotation->property("open").toBool());
     EXPECT_EQ(view->rootObject()->property("backgroundClicks").toInt(), 0);
+}
+
+TEST_F(DropdownUiTest, TheKeyboardChoosesAnItemAndFocusComesBackToTheButton) {
+    QQuickItem* rotation = menu("rotationMenu");
+    QQuickItem* button = findItem(rotation, "dropdownButton");
+    QObject* popup = rotation->findChild<QObject*>(QStringLiteral("dropdownPopup"));
+    ASSERT_TRUE(button && popup);
+    auto press = [&](Qt::Key key) {
+        QTest::keyClick(view.get(), key);
+        settle();
+    };
+    auto openFromTheKeyboard = [&] {
+        button->forceActiveFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }));
+    };
+
+    // The cursor starts on the shown value (90°) and shows where it is.
+    openFromTheKeyboard();
+    press(Qt::Key_Down);
+    QQuickItem* cursor = findItem(item("dropdownItem_2"), "dropdownItemCursor");
+    EXPECT_NE(cursor, nullptr);
+    press(Qt::Key_Return);
+    EXPECT_EQ(view->rootObject()->property("chosen").toInt(), 180);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rotation->property("open").toBool(); }));
+    EXPECT_TRUE(button->hasActiveFocus());
+
+    // Home, then Escape: nothing chosen, focus back all the same.
+    view->rootObject()->setProperty("chosen", QVariant());
+    openFromTheKeyboard();
+    press(Qt::Key_Home);
+    EXPECT_NE(findItem(item("dropdownItem_0"), "dropdownItemCursor"), nullptr);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rotation->property("open").toBool(); }));
+    EXPECT_TRUE(view->rootObject()->property("chosen").isNull());
+    EXPECT_TRUE(button->hasActiveFocus());
 }
 
 TEST_F(DropdownUiTest, ClickOutsideClosesWithoutReachingThePage) {
