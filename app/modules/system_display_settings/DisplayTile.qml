@@ -50,13 +50,16 @@ Item {
     Rectangle {
         objectName: "mainBadge"
         visible: tile.modelData.isMain
-        x: parent.width - 45 - 4
+        x: parent.width - width - 4
         y: 4
-        width: 45
+        // 45 wide, or as wide as a longer label needs ("Main Display").
+        width: Math.max(45, badgeText.implicitWidth + 6)
         height: 18
         radius: 2
         color: "#4096FF"
         AppText {
+            id: badgeText
+            objectName: "mainBadgeText"
             anchors.centerIn: parent
             text: L10n.texts["main_display_label"]
             size: 8

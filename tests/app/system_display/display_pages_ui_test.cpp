@@ -139,7 +139,9 @@ TEST_F(DisplayPages, LayoutIsDrawnToScaleAndAClickSelectsTheDisplayUnderIt) {
     EXPECT_NEAR(companion->width() / laptop->width(), 1.0, 1e-6);
     EXPECT_NEAR(panel->width() / laptop->width(), 1080.0 / 1920.0, 1e-6);
     EXPECT_NEAR(companion->x(), laptop->x() + laptop->width(), 1e-6);
-    EXPECT_NE(findItem(laptop, "mainBadge"), nullptr);
+    QQuickItem* badge = findItem(laptop, "mainBadge");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_GE(badge->width(), findItem(badge, "mainBadgeText")->implicitWidth()); // "Main Display" fits
     EXPECT_EQ(findItem(companion, "mainBadge"), nullptr);
     // The primary is selected: its rotation is not offered.
     EXPECT_EQ(item("rotationSelector"), nullptr);
