@@ -19,6 +19,8 @@ Item {
     width: modelData.width
     height: modelData.height
     activeFocusOnTab: true
+    // Above its neighbours while focused: tiles touch, and the ring lies outside the tile.
+    z: activeFocus ? 1 : 0
 
     Accessible.role: Accessible.Button
     Accessible.name: modelData.name + (modelData.isMain ? ", " + L10n.texts["main_display_label"] : "")

@@ -125,7 +125,8 @@ Rectangle {
                         height: parent.height - 80 * page.hf
                         radius: 8 * page.rf
                         color: "transparent"
-                        clip: true
+                        // Not clipped: the tiles always fit, and the focus ring
+                        // of a tile at the edge lies just outside the area.
 
                         // A tap anywhere: the first display whose rectangle holds it; gaps select nothing.
                         TapHandler {

@@ -186,6 +186,10 @@ TEST_F(DisplayPages, LayoutIsDrawnToScaleAndAClickSelectsTheDisplayUnderIt) {
         QTest::keyClick(view.get(), Qt::Key_Tab);
     ASSERT_TRUE(laptop->hasActiveFocus());
     EXPECT_NE(findItem(laptop, "focusRing"), nullptr);
+    // The ring lies just outside the tile: neither cut off by the area nor covered by the next tile.
+    EXPECT_GT(laptop->z(), companion->z());
+    for (QQuickItem* outer = laptop->parentItem(); outer != item("layoutCard"); outer = outer->parentItem())
+        EXPECT_FALSE(outer->clip()) << qPrintable(outer->objectName());
     QTest::keyClick(view.get(), Qt::Key_Return);
     render();
     EXPECT_TRUE(inventory()->selectedDisplay()->isMain);
