@@ -50,6 +50,31 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
+        // Scrolls so that a control inside the cards is wholly in view.
+        function reveal(target: Item) {
+            let inside = target;
+            while (inside && inside !== cards)
+                inside = inside.parent;
+            if (!inside)
+                return;
+            const margin = 8 * page.hf;
+            const top = target.mapToItem(scroller.contentItem, 0, 0).y - margin;
+            const bottom = top + target.height + 2 * margin;
+            const lowest = Math.max(0, scroller.contentHeight - scroller.height);
+            if (top < scroller.contentY)
+                scroller.contentY = Math.max(0, top);
+            else if (bottom > scroller.contentY + scroller.height)
+                scroller.contentY = Math.min(lowest, bottom - scroller.height);
+        }
+
+        // Tab to a control below (or above) the visible part brings it into view.
+        Connections {
+            target: page.Window.window
+            function onActiveFocusItemChanged() {
+                scroller.reveal(page.Window.activeFocusItem);
+            }
+        }
+
         Column {
             id: cards
             x: 24 * page.wf

@@ -42,13 +42,13 @@ protected:
     void SetUp() override { QDir().mkpath(QStringLiteral(QELMOR_SCREENSHOT_DIR)); }
 
     void start(sim::World world, std::optional<int64_t> storedId = std::nullopt,
-               const QString& locale = "en") {
+               const QString& locale = "en", QSize size = {1200, 800}) {
         desk = std::make_unique<SimulatedDesk>(std::move(world));
         root = std::make_unique<AppRoot>(desk->appMessenger(), &desk->scheduler, &desk->windows);
         if (storedId) remember(*storedId);
         root->acquire<ThemeController>()->updateLanguage(locale);
         view = std::make_unique<QQuickView>();
-        const QString error = loadTouchApp(*view, *root, {1200, 800});
+        const QString error = loadTouchApp(*view, *root, size);
         ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
         advance(1000ms); // the first load with its settle delays
     }
@@ -193,6 +193,27 @@ TEST_F(DisplayPages, LayoutIsDrawnToScaleAndAClickSelectsTheDisplayUnderIt) {
     QTest::keyClick(view.get(), Qt::Key_Return);
     render();
     EXPECT_TRUE(inventory()->selectedDisplay()->isMain);
+}
+
+TEST_F(DisplayPages, InASmallWindowTabScrollsTheFocusedSelectorIntoView) {
+    start(scenarioWorld("laptop+companion+portrait"), std::nullopt, QStringLiteral("en"), {800, 600});
+    QQuickItem* profile = findItem(item("colorProfileSelector"), "dropdownButton");
+    ASSERT_NE(profile, nullptr);
+    for (int presses = 0; presses < 20 && !profile->hasActiveFocus(); ++presses)
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+    ASSERT_TRUE(profile->hasActiveFocus());
+    render();
+    const QRectF shown = profile->mapRectToScene(QRectF(0, 0, profile->width(), profile->height()));
+    EXPECT_LE(shown.bottom(), 600);
+    EXPECT_GE(shown.top(), 0);
+    // Back up to the layout: the header comes back too.
+    QQuickItem* modify = item("modifyButton");
+    for (int presses = 0; presses < 20 && !modify->hasActiveFocus(); ++presses)
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+    ASSERT_TRUE(modify->hasActiveFocus());
+    render();
+    EXPECT_GE(modify->mapToScene(QPointF(0, 0)).y(), 0);
+    shoot("system_display_small_window.png");
 }
 
 TEST_F(DisplayPages, ChineseScreenshot) {
