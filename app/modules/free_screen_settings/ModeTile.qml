@@ -41,9 +41,11 @@ Item {
             }
         }
     }
+    // Two pixels clear of the tile: the current tile is filled with the ring's own colour.
     FocusRing {
         anchors.fill: parent
-        radius: 14 * ScreenAdapter.radiusFactor
+        anchors.margins: -4
+        radius: 16 * ScreenAdapter.radiusFactor
     }
     Column {
         anchors.centerIn: parent
