@@ -36,6 +36,7 @@ Item {
         border.width: 1
         border.color: tile.accent
         Behavior on color {
+            enabled: AppTheme.animations
             ColorAnimation {
                 duration: 200
             }

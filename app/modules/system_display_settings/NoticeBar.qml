@@ -18,6 +18,7 @@ Rectangle {
     radius: 8
     color: notice.isError ? "#E53935" : "#1677FF"
     Behavior on opacity {
+        enabled: AppTheme.animations
         NumberAnimation {
             duration: 200
         }
