@@ -41,8 +41,8 @@ class DisplayPages : public ::testing::Test {
 protected:
     void SetUp() override { QDir().mkpath(QStringLiteral(QELMOR_SCREENSHOT_DIR)); }
 
-    void start(sim::World world, std::optional<int64_t> storedId = std::nullopt,
-               const QString& locale = "en", QSize size = {1200, 800}) {
+    void start(sim::World world, std::optional<int64_t> storedId = std::nullopt, const QString& locale = "en",
+               QSize size = {1200, 800}) {
         desk = std::make_unique<SimulatedDesk>(std::move(world));
         root = std::make_unique<AppRoot>(desk->appMessenger(), &desk->scheduler, &desk->windows);
         if (storedId) remember(*storedId);
