@@ -52,6 +52,10 @@ Rectangle {
             color: "white"
         }
     }
+    // A click dismisses it.
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
     TapHandler {
         onTapped: bar.dismissed()
     }

@@ -286,6 +286,9 @@ TEST_F(DisplayPages, OpeningTheWindowsSettingsShowsTheBlueBar) {
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return item("noticeBar") != nullptr && !inventory()->isOpeningSettings(); }));
     EXPECT_EQ(textOf("noticeTitle"), QStringLiteral("系统设置"));
+    QTest::mouseMove(view.get(), centreOf(item("noticeBar")).toPoint()); // a click dismisses it
+    render();
+    EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
     shoot("system_display_notice.png");
     advance(2000ms);
     EXPECT_TRUE(inventory()->currentNotice().isEmpty());
