@@ -43,6 +43,11 @@ Rectangle {
             width: parent.width
 
             Repeater {
+                id: navigation
+                // The page whose tile last had keyboard focus: a new list (a
+                // display plugged or unplugged) gives it back when nothing else took it.
+                property var focusedPage
+
                 model: page.controller.navigationItems
                 delegate: NavigationTile {
                     required property var modelData
@@ -50,6 +55,16 @@ Rectangle {
                     item: modelData
                     selected: modelData.page === page.controller.currentPage
                     onClicked: page.controller.switchPage(modelData.page)
+                    onActiveFocusChanged: {
+                        if (activeFocus)
+                            navigation.focusedPage = modelData.page;
+                    }
+                }
+                onItemAdded: (index, added) => {
+                    const holder = page.Window.activeFocusItem;
+                    // The rebuilt tile's focus falls back to a scope (the route stack), never a control.
+                    if (added.modelData.page === navigation.focusedPage && (!holder || !holder.activeFocusOnTab))
+                        added.forceActiveFocus(Qt.TabFocusReason);
                 }
             }
         }

@@ -217,6 +217,20 @@ TEST_F(FrameKeyboardTest, TabAndShiftTabWalkTheNavigationAndTheGearWithAVisibleR
     EXPECT_FALSE(ringShown("settingsButton"));
 }
 
+TEST_F(FrameKeyboardTest, TheFocusedTileKeepsFocusWhenADisplayChangesTheList) {
+    load();
+    for (int presses = 0; presses < 10 && focused() != "navItem_free_screen_setting"; ++presses)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(focused(), "navItem_free_screen_setting");
+    services().listedDisplays.publish({std::nullopt, 25368}); // the portrait panel: three tiles go
+    settle();
+    ASSERT_EQ(item("navItem_monitor_settings"), nullptr);
+    EXPECT_EQ(focused(), "navItem_free_screen_setting");
+    EXPECT_TRUE(ringShown("navItem_free_screen_setting"));
+    press(Qt::Key_Tab); // and Tab goes on from there
+    EXPECT_EQ(focused(), "settingsButton");
+}
+
 TEST_F(FrameKeyboardTest, EnterAndSpaceActivateEscapeAndAltLeftGoBack) {
     load();
     press(Qt::Key_Tab);
