@@ -1,6 +1,6 @@
 qelmor_page_module(other_settings
-  QML_FILES OtherSettingsPage.qml
-  SOURCES module.cpp
+  QML_FILES OtherSettingsPage.qml CompactSwitch.qml OutlinedButton.qml FactoryResetDialog.qml
+  SOURCES module.cpp other_settings_controller.h other_settings_controller.cpp
 )
 
 # The touch link (app/touch/): the touch card's controller and its touch model.

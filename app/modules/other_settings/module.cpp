@@ -1,5 +1,6 @@
 #include "app/frame/app_modules.h"
 #include "app/frame/app_root.h"
+#include "app/modules/other_settings/other_settings_controller.h"
 #include "app/touch/hid_touch_controller.h"
 #include "app/touch/next_frame.h"
 
@@ -16,6 +17,12 @@ void registerModule(AppModules& modules) {
                 HidTouchController::Services{services.displayApi, services.scheduler, &afterNextAppFrame});
         },
         AppModules::Lifetime::permanent);
+    // Lives as long as its page.
+    modules.addController<OtherSettingsController>([](AppRoot& root) {
+        // The OSD controller's reset and re-read join here once it exists.
+        return std::make_unique<OtherSettingsController>(root.services().listedDisplays,
+                                                         OtherSettingsController::OsdReset{});
+    });
 }
 
 } // namespace qelmor::app::modules::other_settings
