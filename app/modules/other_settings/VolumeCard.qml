@@ -80,6 +80,10 @@ Rectangle {
                 Accessible.name: L10n.texts["volume"]
                 onMoved: card.volumeMoved(Math.trunc(slider.value))
 
+                // The thumb's ring; the thumb item is 2R + W wide so the ring is not clipped.
+                readonly property real ringRadius: 7 * ScreenAdapter.radiusFactor
+                readonly property real ringWidth: 3 * ScreenAdapter.radiusFactor
+
                 HoverHandler {
                     cursorShape: Qt.PointingHandCursor
                 }
@@ -99,32 +103,30 @@ Rectangle {
                     }
                 }
                 handle: RingSliderThumbShape {
-                    id: thumb
-                    ringRadius: 7 * ScreenAdapter.radiusFactor
-                    ringWidth: 3 * ScreenAdapter.radiusFactor
+                    ringRadius: slider.ringRadius
+                    ringWidth: slider.ringWidth
                     activeTrackColor: AppTheme.accent
-                    x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - thumb.preferredSize)
-                       - (thumb.width - thumb.preferredSize) / 2
-                    y: slider.topPadding + slider.availableHeight / 2 - thumb.height / 2
+                    x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - 2 * slider.ringRadius)
+                       - slider.ringWidth / 2
+                    y: slider.topPadding + slider.availableHeight / 2 - slider.ringRadius - slider.ringWidth / 2
 
                     // The value while dragging.
-                    Rectangle {
+                    Label {
                         objectName: "volumeBubble"
                         visible: slider.pressed
                         anchors.horizontalCenter: parent.horizontalCenter
                         anchors.bottom: parent.top
                         anchors.bottomMargin: 6 * ScreenAdapter.heightFactor
-                        width: Math.max(bubbleText.implicitWidth + 12, height)
-                        height: bubbleText.implicitHeight + 6
-                        radius: 4 * ScreenAdapter.radiusFactor
-                        color: AppTheme.accent
-
-                        AppText {
-                            id: bubbleText
-                            anchors.centerIn: parent
-                            text: Math.trunc(slider.value)
-                            size: 12
-                            color: "white"
+                        leftPadding: 6
+                        rightPadding: 6
+                        topPadding: 3
+                        bottomPadding: 3
+                        text: Math.trunc(slider.value)
+                        font: AppTheme.font(12 * ScreenAdapter.textFactor, 400)
+                        color: "white"
+                        background: Rectangle {
+                            radius: 4 * ScreenAdapter.radiusFactor
+                            color: AppTheme.accent
                         }
                     }
                 }
