@@ -12,6 +12,19 @@ Rectangle {
     readonly property OtherSettingsController controller: handle.controller
     readonly property HidTouchControllerHandle touchHandle: HidTouchControllerHandle {}
     readonly property HidTouchController touch: touchHandle.controller
+    readonly property DisplaySettingsControllerHandle osdHandle: DisplaySettingsControllerHandle {}
+    readonly property DisplaySettingsController osd: osdHandle.controller
+    // The monitor selector's entries: {value: index in monitorNames, text: name}.
+    readonly property var monitorItems: {
+        const names = page.osd.monitorNames;
+        const entries = [];
+        for (let i = 0; i < names.length; ++i)
+            entries.push({
+                "value": i,
+                "text": names[i]
+            });
+        return entries;
+    }
     readonly property real gap: 16 * ScreenAdapter.heightFactor
     readonly property color cardTitleColor: "#8C8C8C"
 
@@ -52,6 +65,23 @@ Rectangle {
             id: cards
             width: scroller.width
             spacing: page.gap
+
+            // The monitor the OSD settings act on (the maker's displays only).
+            CustomDropdownMenu {
+                objectName: "monitorSelector"
+                value: page.osd.shownMonitorIndex
+                items: page.monitorItems
+                onChanged: value => page.osd.chooseMonitor(value)
+            }
+
+            VolumeCard {
+                width: parent.width
+                titleColor: page.cardTitleColor
+                volume: page.osd.volume
+                muted: page.osd.isMuted
+                onVolumeMoved: volume => page.osd.updateVolume(volume)
+                onMuteRequested: muted => page.osd.updateMute(muted)
+            }
 
             Rectangle {
                 id: touchCard

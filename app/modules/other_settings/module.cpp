@@ -1,5 +1,6 @@
 #include "app/frame/app_modules.h"
 #include "app/frame/app_root.h"
+#include "app/modules/display_settings/display_settings_controller.h"
 #include "app/modules/other_settings/other_settings_controller.h"
 #include "app/touch/hid_touch_controller.h"
 #include "app/touch/next_frame.h"
@@ -17,11 +18,15 @@ void registerModule(AppModules& modules) {
                 HidTouchController::Services{services.displayApi, services.scheduler, &afterNextAppFrame});
         },
         AppModules::Lifetime::permanent);
-    // Lives as long as its page.
+    // Lives as long as its page; the OSD controller it resets is permanent,
+    // so it outlives this one.
     modules.addController<OtherSettingsController>([](AppRoot& root) {
-        // The OSD controller's reset and re-read join here once it exists.
-        return std::make_unique<OtherSettingsController>(root.services().listedDisplays,
-                                                         OtherSettingsController::OsdReset{});
+        OtherSettingsController::OsdReset reset;
+        if (DisplaySettingsController* osd = root.acquire<DisplaySettingsController>()) {
+            reset.resetOSDMenu = [osd] { return osd->resetOSDMenu(); };
+            reset.syncAllSettingsFromDevice = [osd] { return osd->syncAllSettingsFromDevice(); };
+        }
+        return std::make_unique<OtherSettingsController>(root.services().listedDisplays, std::move(reset));
     });
 }
 

@@ -1,11 +1,14 @@
+#include "app/core/preference_store.h"
 #include "app/frame/app_root.h"
 #include "app/frame/simple_toast.h"
 #include "app/frame/theme_controller.h"
+#include "app/modules/display_settings/display_settings_controller.h"
 #include "app/modules/home/home_controller.h"
 #include "app/modules/other_settings/other_settings_controller.h"
 #include "app/tools/offscreen_view.h"
 #include "app/touch/hid_touch_controller.h"
 #include "tests/support/app_test_root.h"
+#include "tests/support/task_outcome.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -40,9 +43,30 @@ void settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The display inventory as the OSD controller sees it: every simulated
+// display, the companion monitor selected.
+class ListedInventory final : public OsdDisplayTarget {
+public:
+    std::vector<OsdDisplay> listed;
+    std::optional<int64_t> selectedId;
+
+    bool inventoryAvailable() const override { return true; }
+    std::vector<OsdDisplay> displays() const override { return listed; }
+    std::optional<OsdDisplay> selectedDisplay() const override {
+        for (const OsdDisplay& display : listed)
+            if (display.displayId == selectedId) return display;
+        return std::nullopt;
+    }
+    void selectDisplay(int64_t displayId) override {
+        selectedId = displayId;
+        emit changed();
+    }
+};
+
 // The other-settings page in the real frame, offscreen, on the simulated
-// desktop. Its controller is registered by the test before the page builds,
-// so the page finds it and the test sees what the factory reset calls.
+// desktop, with the OSD controller on the companion monitor. A test may
+// register the page's controller itself before the page builds, so the page
+// finds it and the test sees what the factory reset calls.
 class OtherSettingsPageTest : public testing::AppRootTest {
 protected:
     std::string scenario() const override { return "laptop+companion"; }
@@ -53,8 +77,34 @@ protected:
         AppRootTest::releaseTestObjects();
     }
 
-    void open(bool withDisplays = true) {
+    void open(bool withDisplays = true, bool recordReset = true) {
         if (withDisplays) services().listedDisplays.publish({std::nullopt, 7908});
+        const auto maps = testing::watch(services().displayApi.getDisplayInfo());
+        for (const auto& map : maps->result()) {
+            const DisplayInfo display = DisplayInfo::fromPluginMap(map);
+            inventory.listed.push_back(
+                {display.displayId, display.displayName, display.vendorId, display.productId});
+            if (display.vendorId == 7908) inventory.selectedId = display.displayId;
+        }
+        // Started and read before it is registered: registering then finds
+        // it ready and its own start-up returns at once.
+        auto osd = std::make_unique<DisplaySettingsController>(services().displayApi, inventory,
+                                                               services().scheduler);
+        auto started = testing::watch(osd->initialize());
+        run(2s); // the start-up reads
+        ASSERT_TRUE(started->done);
+        root().controllers().put(std::move(osd), true);
+        app->windows().clearCalls();
+        if (recordReset) registerRecordingController();
+        root().acquire<ThemeController>()->updateLanguage(QStringLiteral("en"));
+        view = std::make_unique<QQuickView>();
+        const QString error = loadTouchApp(*view, root(), {1200, 800});
+        ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+        root().acquire<HomeController>()->switchPage(SettingsPageType::other);
+        settle();
+        ASSERT_NE(item("otherSettingsPage"), nullptr);
+    }
+    void registerRecordingController() {
         root().controllers().put(std::make_unique<OtherSettingsController>(
             services().listedDisplays, OtherSettingsController::OsdReset{
                                            [this]() -> QCoro::Task<void> {
@@ -67,14 +117,33 @@ protected:
                                                co_return;
                                            },
                                        }));
-        root().acquire<ThemeController>()->updateLanguage(QStringLiteral("en"));
-        view = std::make_unique<QQuickView>();
-        const QString error = loadTouchApp(*view, root(), {1200, 800});
-        ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
-        root().acquire<HomeController>()->switchPage(SettingsPageType::other);
-        settle();
-        ASSERT_NE(item("otherSettingsPage"), nullptr);
     }
+
+    // Virtual time in steps, letting the preference store's worker finish
+    // and the awaiting setters resume between them.
+    void run(Milliseconds total, Milliseconds step = 10ms) {
+        for (Milliseconds passed{0}; passed < total; passed += step) {
+            timers.advanceBy(step);
+            for (int round = 0; round < 50; ++round) {
+                PreferenceStore::instance().waitIdle();
+                QCoreApplication::processEvents();
+            }
+        }
+    }
+    DisplaySettingsController* osd() { return root().controllers().find<DisplaySettingsController>(); }
+    uint32_t companionVcp(uint8_t code) {
+        for (const auto& monitor : app->windows().snapshot().monitors)
+            if (monitor.key == "GWD4140") return monitor.physicalMonitors.at(0).vcp.at(code).current;
+        ADD_FAILURE() << "no companion monitor";
+        return 0;
+    }
+    size_t callsOf(const std::string& operation) {
+        size_t count = 0;
+        for (const auto& call : app->windows().calls())
+            count += call.operation == operation;
+        return count;
+    }
+    QString shownVolume() { return item("volumeValue")->property("text").toString(); }
 
     QQuickItem* item(const QString& name) const { return findItem(view->contentItem(), name); }
     void click(QQuickItem* target) {
@@ -101,6 +170,7 @@ protected:
         view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/") + QString::fromLatin1(name));
     }
 
+    ListedInventory inventory;
     std::unique_ptr<QQuickView> view;
     std::vector<std::string> calls;
 };
@@ -108,7 +178,8 @@ protected:
 TEST_F(OtherSettingsPageTest, EmptyDisplayListShowsOnlyTheEmptyState) {
     open(false);
     EXPECT_NE(item("otherSettingsEmptyState"), nullptr);
-    for (const char* card : {"otherSettingsContent", "touchCard", "factoryResetCard"})
+    for (const char* card :
+         {"otherSettingsContent", "monitorSelector", "volumeCard", "touchCard", "factoryResetCard"})
         EXPECT_EQ(item(QString::fromLatin1(card)), nullptr) << card;
     saveScreenshot("other_settings_empty.png");
 
@@ -116,6 +187,50 @@ TEST_F(OtherSettingsPageTest, EmptyDisplayListShowsOnlyTheEmptyState) {
     settle();
     EXPECT_EQ(item("otherSettingsEmptyState"), nullptr);
     EXPECT_NE(item("touchCard"), nullptr);
+}
+
+TEST_F(OtherSettingsPageTest, DraggingTheVolumeShowsTheNumberAtOnceAndTheMonitorGetsTheLastValue) {
+    open();
+    QQuickItem* slider = item("volumeSlider");
+    ASSERT_NE(slider, nullptr);
+    const QRectF track = sceneRect(slider);
+    const auto at = [&](double fraction) {
+        return QPoint(int(track.left() + fraction * track.width()), int(track.center().y()));
+    };
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, at(0.1));
+    settle();
+    for (double fraction : {0.3, 0.5, 0.7, 0.9}) {
+        QTest::mouseMove(view.get(), at(fraction));
+        settle();
+        const int shown = shownVolume().toInt();
+        EXPECT_EQ(shown, osd()->volume()) << fraction;
+        EXPECT_NEAR(shown, 100 * fraction, 5) << fraction;
+    }
+    EXPECT_NE(item("volumeBubble"), nullptr); // the value rides on the thumb while dragging
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, at(0.9));
+    settle();
+    EXPECT_EQ(item("volumeBubble"), nullptr);
+    const int last = osd()->volume();
+
+    run(1s); // the write queue drains, 120 ms between writes
+    EXPECT_EQ(companionVcp(0x62), uint32_t(last));
+    // Values that came while a write was in flight were coalesced.
+    EXPECT_LE(callsOf("SetVCPFeature"), 3u);
+}
+
+TEST_F(OtherSettingsPageTest, MuteSwitchSetsTheMonitorsMute) {
+    open();
+    QQuickItem* mute = item("muteSwitch");
+    ASSERT_NE(mute, nullptr);
+    const bool before = osd()->isMuted(); // as the monitor reported it
+    EXPECT_EQ(mute->property("checked").toBool(), before);
+    for (bool wanted : {!before, before}) {
+        click(mute);
+        EXPECT_EQ(osd()->isMuted(), wanted);
+        EXPECT_EQ(mute->property("checked").toBool(), wanted);
+        run(200ms);
+        EXPECT_EQ(companionVcp(0x8D), wanted ? 1u : 0u);
+    }
 }
 
 TEST_F(OtherSettingsPageTest, TouchSwitchOffCallsTheTouchLinkOnceAndFollowsIt) {
@@ -175,6 +290,16 @@ TEST_F(OtherSettingsPageTest, ConfirmClosesTheDialogResetsAndThenSyncs) {
     EXPECT_EQ(calls, (std::vector<std::string>{"reset", "reset done", "sync"}));
 }
 
+TEST_F(OtherSettingsPageTest, ConfirmedResetGoesToTheOsdControllerAndTheMonitorIsReadAgain) {
+    open(true, false);
+    openDialog();
+    click(item("factoryResetConfirm"));
+    // The reset has no DDC/CI code: nothing is written, and the re-read follows.
+    run(2s);
+    EXPECT_EQ(callsOf("SetVCPFeature"), 0u);
+    EXPECT_GT(callsOf("GetVCPFeatureAndVCPFeatureReply"), 0u);
+}
+
 TEST_F(OtherSettingsPageTest, ControlsAreReachableByKeyboardWithRolesNamesAndAHandPointer) {
     open();
     QQuickItem* touchSwitch = item("touchSwitch");
@@ -193,7 +318,9 @@ TEST_F(OtherSettingsPageTest, ControlsAreReachableByKeyboardWithRolesNamesAndAHa
         QQuickItem* control;
         QAccessible::Role role;
         const char* name;
-    } controls[]{{touchSwitch, QAccessible::CheckBox, "Touch Function:"},
+    } controls[]{{item("muteSwitch"), QAccessible::CheckBox, "Mute:"},
+                 {item("volumeSlider"), QAccessible::Slider, "Volume:"},
+                 {touchSwitch, QAccessible::CheckBox, "Touch Function:"},
                  {resetButton, QAccessible::Button, "Factory Reset"}};
     for (const Expected& expected : controls) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(expected.control);
