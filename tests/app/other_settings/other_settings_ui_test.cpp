@@ -239,6 +239,9 @@ TEST_F(OtherSettingsPageTest, TouchSwitchOffCallsTheTouchLinkOnceAndFollowsIt) {
     QQuickItem* touchSwitch = item("touchSwitch");
     ASSERT_NE(touchSwitch, nullptr);
     ASSERT_TRUE(touchSwitch->property("checked").toBool());
+    // The home page registered the touch link, which started after the window's frame.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return touch()->displayMonitoring(); }));
+    EXPECT_NE(touch()->gestureRecognizer(), nullptr);
     int updates = 0;
     QObject::connect(touch(), &Controller::updated, [&] { ++updates; });
 
