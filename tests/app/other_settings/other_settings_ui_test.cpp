@@ -77,8 +77,7 @@ protected:
         AppRootTest::releaseTestObjects();
     }
 
-    void open(bool withDisplays = true, bool recordReset = true) {
-        if (withDisplays) services().listedDisplays.publish({std::nullopt, 7908});
+    void open(bool recordReset = true) {
         const auto maps = testing::watch(services().displayApi.getDisplayInfo());
         for (const auto& map : maps->result()) {
             const DisplayInfo display = DisplayInfo::fromPluginMap(map);
@@ -176,15 +175,22 @@ protected:
 };
 
 TEST_F(OtherSettingsPageTest, EmptyDisplayListShowsOnlyTheEmptyState) {
-    open(false);
+    open();
+    EXPECT_EQ(item("otherSettingsEmptyState"), nullptr);
+    ASSERT_NE(item("touchCard"), nullptr);
+
+    // Every monitor unplugged: the inventory's next check lists nothing.
+    ASSERT_TRUE(app->windows().unplugMonitor("GWD4140"));
+    ASSERT_TRUE(app->windows().unplugMonitor("LPN1A2B"));
+    run(3s, 100ms);
     EXPECT_NE(item("otherSettingsEmptyState"), nullptr);
     for (const char* card :
          {"otherSettingsContent", "monitorSelector", "volumeCard", "touchCard", "factoryResetCard"})
         EXPECT_EQ(item(QString::fromLatin1(card)), nullptr) << card;
     saveScreenshot("other_settings_empty.png");
 
-    services().listedDisplays.publish({7908});
-    settle();
+    ASSERT_TRUE(app->windows().plugMonitor("GWD4140"));
+    run(3s, 100ms);
     EXPECT_EQ(item("otherSettingsEmptyState"), nullptr);
     EXPECT_NE(item("touchCard"), nullptr);
 }
@@ -294,7 +300,7 @@ TEST_F(OtherSettingsPageTest, ConfirmClosesTheDialogResetsAndThenSyncs) {
 }
 
 TEST_F(OtherSettingsPageTest, ConfirmedResetGoesToTheOsdControllerAndTheMonitorIsReadAgain) {
-    open(true, false);
+    open(false);
     openDialog();
     click(item("factoryResetConfirm"));
     // The reset has no DDC/CI code: nothing is written, and the re-read follows.
