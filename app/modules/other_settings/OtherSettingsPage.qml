@@ -14,17 +14,6 @@ Rectangle {
     readonly property HidTouchController touch: touchHandle.controller
     readonly property DisplaySettingsControllerHandle osdHandle: DisplaySettingsControllerHandle {}
     readonly property DisplaySettingsController osd: osdHandle.controller
-    // The monitor selector's entries: {value: index in monitorNames, text: name}.
-    readonly property var monitorItems: {
-        const names = page.osd.monitorNames;
-        const entries = [];
-        for (let i = 0; i < names.length; ++i)
-            entries.push({
-                "value": i,
-                "text": names[i]
-            });
-        return entries;
-    }
     readonly property real gap: 16 * ScreenAdapter.heightFactor
     readonly property color cardTitleColor: "#8C8C8C"
 
@@ -66,19 +55,21 @@ Rectangle {
             width: scroller.width
             spacing: page.gap
 
-            // The monitor the OSD settings act on (the maker's displays only).
+            // The monitor the OSD settings act on (the maker's displays only),
+            // as on the monitor page.
             CustomDropdownMenu {
                 objectName: "monitorSelector"
-                value: page.osd.shownMonitorIndex
-                items: page.monitorItems
+                width: Math.min(cards.width, 360)
+                items: page.osd ? page.osd.monitorItems : []
+                value: page.osd ? page.osd.shownMonitorIndex : -1
                 onChanged: value => page.osd.chooseMonitor(value)
             }
 
             VolumeCard {
                 width: parent.width
                 titleColor: page.cardTitleColor
-                volume: page.osd.volume
-                muted: page.osd.isMuted
+                volume: page.osd ? page.osd.volume : 0
+                muted: page.osd ? page.osd.isMuted : false
                 onVolumeMoved: volume => page.osd.updateVolume(volume)
                 onMuteRequested: muted => page.osd.updateMute(muted)
             }

@@ -142,7 +142,9 @@ protected:
             count += call.operation == operation;
         return count;
     }
-    QString shownVolume() { return item("volumeValue")->property("text").toString(); }
+    QString shownVolume() {
+        return findItem(item("volumeSetting"), "sliderValue")->property("text").toString();
+    }
 
     QQuickItem* item(const QString& name) const { return findItem(view->contentItem(), name); }
     void click(QQuickItem* target) {
@@ -197,7 +199,7 @@ TEST_F(OtherSettingsPageTest, EmptyDisplayListShowsOnlyTheEmptyState) {
 
 TEST_F(OtherSettingsPageTest, DraggingTheVolumeShowsTheNumberAtOnceAndTheMonitorGetsTheLastValue) {
     open();
-    QQuickItem* slider = item("volumeSlider");
+    QQuickItem* slider = findItem(item("volumeSetting"), "slider");
     ASSERT_NE(slider, nullptr);
     const QRectF track = sceneRect(slider);
     const auto at = [&](double fraction) {
@@ -212,10 +214,11 @@ TEST_F(OtherSettingsPageTest, DraggingTheVolumeShowsTheNumberAtOnceAndTheMonitor
         EXPECT_EQ(shown, osd()->volume()) << fraction;
         EXPECT_NEAR(shown, 100 * fraction, 5) << fraction;
     }
-    EXPECT_NE(item("volumeBubble"), nullptr); // the value rides on the thumb while dragging
+    EXPECT_NE(findItem(item("volumeSetting"), "valueBubble"),
+              nullptr); // the value rides on the thumb while dragging
     QTest::mouseRelease(view.get(), Qt::LeftButton, {}, at(0.9));
     settle();
-    EXPECT_EQ(item("volumeBubble"), nullptr);
+    EXPECT_EQ(findItem(item("volumeSetting"), "valueBubble"), nullptr);
     const int last = osd()->volume();
 
     run(1s); // the write queue drains, 120 ms between writes
@@ -323,21 +326,25 @@ TEST_F(OtherSettingsPageTest, ControlsAreReachableByKeyboardWithRolesNamesAndAHa
     press(Qt::Key_Return);
     EXPECT_TRUE(controller()->factoryResetDialogOpen());
 
+    // `pointer`: the item whose hover shows the hand (the whole row for the slider).
     struct Expected {
         QQuickItem* control;
+        QQuickItem* pointer;
         QAccessible::Role role;
         const char* name;
-    } controls[]{{item("muteSwitch"), QAccessible::CheckBox, "Mute:"},
-                 {item("volumeSlider"), QAccessible::Slider, "Volume:"},
-                 {touchSwitch, QAccessible::CheckBox, "Touch Function:"},
-                 {resetButton, QAccessible::Button, "Factory Reset"}};
+    } controls[]{
+        {item("muteSwitch"), item("muteSwitch"), QAccessible::CheckBox, "Mute:"},
+        {findItem(item("volumeSetting"), "slider"), item("volumeSetting"), QAccessible::Slider, "Volume:"},
+        {touchSwitch, touchSwitch, QAccessible::CheckBox, "Touch Function:"},
+        {resetButton, resetButton, QAccessible::Button, "Factory Reset"}};
     for (const Expected& expected : controls) {
+        ASSERT_NE(expected.control, nullptr) << expected.name;
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(expected.control);
         ASSERT_NE(accessible, nullptr) << expected.name;
         EXPECT_EQ(accessible->role(), expected.role) << expected.name;
         EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(expected.name));
         bool handPointer = false;
-        for (QObject* child : expected.control->children())
+        for (QObject* child : expected.pointer->children())
             if (child->inherits("QQuickHoverHandler"))
                 handPointer = child->property("cursorShape").toInt() == Qt::PointingHandCursor;
         EXPECT_TRUE(handPointer) << expected.name;
