@@ -5,6 +5,7 @@
 #include "app/modules/display_settings/display_settings_controller.h"
 #include "app/modules/home/home_controller.h"
 #include "app/modules/other_settings/other_settings_controller.h"
+#include "app/modules/system_display_settings/system_display_controller.h"
 #include "app/tools/offscreen_view.h"
 #include "app/touch/hid_touch_controller.h"
 #include "tests/support/app_test_root.h"
@@ -77,22 +78,22 @@ protected:
         AppRootTest::releaseTestObjects();
     }
 
-    void open(bool recordReset = true) {
-        const auto maps = testing::watch(services().displayApi.getDisplayInfo());
-        for (const auto& map : maps->result()) {
-            const DisplayInfo display = DisplayInfo::fromPluginMap(map);
-            inventory.listed.push_back(
-                {display.displayId, display.displayName, display.vendorId, display.productId});
-            if (display.vendorId == 7908) inventory.selectedId = display.displayId;
+    // `ownOsd`: the OSD controller works on the test's inventory (the companion
+    // selected); otherwise the app's own, on the display inventory.
+    void open(bool recordReset = true, bool ownOsd = true) {
+        if (ownOsd) {
+            const auto maps = testing::watch(services().displayApi.getDisplayInfo());
+            for (const auto& map : maps->result()) {
+                const DisplayInfo display = DisplayInfo::fromPluginMap(map);
+                inventory.listed.push_back(
+                    {display.displayId, display.displayName, display.vendorId, display.productId});
+                if (display.vendorId == 7908) inventory.selectedId = display.displayId;
+            }
+            root().controllers().put(std::make_unique<DisplaySettingsController>(
+                                         services().displayApi, inventory, services().scheduler),
+                                     true);
+            run(2s); // its start-up reads
         }
-        // Started and read before it is registered: registering then finds
-        // it ready and its own start-up returns at once.
-        auto osd = std::make_unique<DisplaySettingsController>(services().displayApi, inventory,
-                                                               services().scheduler);
-        auto started = testing::watch(osd->initialize());
-        run(2s); // the start-up reads
-        ASSERT_TRUE(started->done);
-        root().controllers().put(std::move(osd), true);
         app->windows().clearCalls();
         if (recordReset) registerRecordingController();
         root().acquire<ThemeController>()->updateLanguage(QStringLiteral("en"));
@@ -225,6 +226,30 @@ TEST_F(OtherSettingsPageTest, DraggingTheVolumeShowsTheNumberAtOnceAndTheMonitor
     EXPECT_EQ(companionVcp(0x62), uint32_t(last));
     // Values that came while a write was in flight were coalesced.
     EXPECT_LE(callsOf("SetVCPFeature"), 3u);
+}
+
+TEST_F(OtherSettingsPageTest, AsTheAppWiresItTheVolumeReachesTheMonitorChosenInTheSelector) {
+    open(true, false);
+    run(3s, 100ms);                             // the inventory's first list and the OSD start-up
+    ASSERT_EQ(osd()->monitorItems().size(), 1); // the maker's displays only
+    // The OSD settings act on the display the inventory has selected (the
+    // selector shows its first entry while another display is selected).
+    SystemDisplayController* inventory = root().controllers().find<SystemDisplayController>();
+    ASSERT_NE(inventory, nullptr);
+    for (const DisplayInfo& display : inventory->displays())
+        if (display.vendorId == 7908) inventory->selectDisplay(display);
+    run(2s, 100ms);
+    app->windows().clearCalls();
+
+    QQuickItem* slider = findItem(item("volumeSetting"), "slider");
+    ASSERT_NE(slider, nullptr);
+    slider->forceActiveFocus(Qt::TabFocusReason);
+    const int before = osd()->volume();
+    press(Qt::Key_Right); // one step up from the keyboard
+    EXPECT_EQ(osd()->volume(), before + 1);
+    EXPECT_EQ(shownVolume().toInt(), before + 1);
+    run(300ms);
+    EXPECT_EQ(companionVcp(0x62), uint32_t(before + 1));
 }
 
 TEST_F(OtherSettingsPageTest, MuteSwitchSetsTheMonitorsMute) {
