@@ -5,7 +5,6 @@
 #include "app/modules/display_settings/display_settings_controller.h"
 #include "app/modules/home/home_controller.h"
 #include "app/modules/other_settings/other_settings_controller.h"
-#include "app/modules/system_display_settings/system_display_controller.h"
 #include "app/tools/offscreen_view.h"
 #include "app/touch/hid_touch_controller.h"
 #include "tests/support/app_test_root.h"
@@ -228,17 +227,13 @@ TEST_F(OtherSettingsPageTest, DraggingTheVolumeShowsTheNumberAtOnceAndTheMonitor
     EXPECT_LE(callsOf("SetVCPFeature"), 3u);
 }
 
-TEST_F(OtherSettingsPageTest, AsTheAppWiresItTheVolumeReachesTheMonitorChosenInTheSelector) {
+TEST_F(OtherSettingsPageTest, AsTheAppWiresItTheVolumeReachesTheMonitorTheSelectorShows) {
     open(true, false);
-    run(3s, 100ms);                             // the inventory's first list and the OSD start-up
-    ASSERT_EQ(osd()->monitorItems().size(), 1); // the maker's displays only
-    // The OSD settings act on the display the inventory has selected (the
-    // selector shows its first entry while another display is selected).
-    SystemDisplayController* inventory = root().controllers().find<SystemDisplayController>();
-    ASSERT_NE(inventory, nullptr);
-    for (const DisplayInfo& display : inventory->displays())
-        if (display.vendorId == 7908) inventory->selectDisplay(display);
-    run(2s, 100ms);
+    run(3s, 100ms); // the inventory's first list and the OSD start-up
+    // The selector lists the maker's displays only, and the OSD settings act
+    // on the one it shows even while the inventory has the laptop selected.
+    ASSERT_EQ(osd()->monitorItems().size(), 1);
+    EXPECT_EQ(osd()->shownMonitorIndex(), 0);
     app->windows().clearCalls();
 
     QQuickItem* slider = findItem(item("volumeSetting"), "slider");
