@@ -9,8 +9,8 @@
 #include "runner/runner_host.h"
 #include "runner/startup_phases.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QStandardPaths>
 
@@ -152,7 +152,11 @@ int main(int argc, char* argv[]) {
 #endif
     qelmor::runner::markStartupPhase("main");
     const bool offscreen = chooseOffscreenWhenHeadless();
-    QGuiApplication application(argc, argv);
+    // A QApplication: the tray icon's menu is a widget.
+    QApplication application(argc, argv);
+    // Closing the window is the app's decision (hide, ask or exit); the
+    // window service quits when a close is let through.
+    QApplication::setQuitOnLastWindowClosed(false);
     if (offscreen) std::printf("QELMOR: no display found, running offscreen\n");
 
 #ifdef QELMOR_HAVE_SIM_CONTROL
@@ -195,6 +199,8 @@ int main(int argc, char* argv[]) {
     qelmor::app::AppStartupOptions startup;
     startup.arguments = host.arguments();
     startup.apiClient = &root.services().feedback.client();
+    startup.trayManager = &root.trayManager();
+    startup.autoStart = &root.services().autoStart;
     startup.startUi = [&host] {
         qelmor::runner::markStartupPhase("appmain");
         if (!qelmor::app::startRootView(host.window()))
