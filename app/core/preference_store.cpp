@@ -143,7 +143,9 @@ PreferenceStore::PreferenceStore(QString file, engine::TaskRunner& completions)
     : file_(std::move(file)), shared_(std::make_shared<Shared>()) {
     shared_->file = file_;
     shared_->completions = &completions;
-    worker_ = std::thread([shared = shared_] { shared->run(shared); });
+    worker_.reset(QThread::create([shared = shared_] { shared->run(shared); }));
+    worker_->setObjectName(QStringLiteral("preference writer"));
+    worker_->start();
 }
 
 PreferenceStore::~PreferenceStore() {
@@ -152,7 +154,7 @@ PreferenceStore::~PreferenceStore() {
         shared_->stopping = true;
     }
     shared_->wake.notify_all();
-    worker_.join();
+    worker_->wait();
 }
 
 void PreferenceStore::loadOnce() {

@@ -3,6 +3,7 @@
 #include "engine/task_runner.h"
 
 #include <QString>
+#include <QThread>
 
 #include <qcorotask.h>
 
@@ -105,7 +106,8 @@ private:
     bool loaded_ = false;
     PreferenceMap values_;
     uint64_t generation_ = 0;
-    std::thread worker_;
+    // A QThread: the worker uses Qt's files (see LogFileWriter).
+    std::unique_ptr<QThread> worker_;
 };
 
 } // namespace qelmor::app
