@@ -1,5 +1,6 @@
 #include "app/app_host.h"
 #include "app/core/log.h"
+#include "app/core/preference_store.h"
 #include "app/core/tasks.h"
 #include "app/frame/app_root.h"
 #include "app/startup.h"
@@ -213,6 +214,11 @@ int main(int argc, char* argv[]) {
     const int exitCode = application.exec();
     // Pages and their controllers go before the services they were given.
     qelmor::app::stopRootView(host.window());
+    // The writer threads end while Qt is still up: joined during static
+    // destruction they crashed or hung in Qt6Core's per-thread teardown on
+    // Windows (MinGW).
+    qelmor::app::PreferenceStore::instance().stopWriter();
+    qelmor::app::Log::stopFileLog();
 #ifdef Q_OS_WIN
     qelmor::runner::win32::uninitializeCom();
 #endif

@@ -149,12 +149,18 @@ PreferenceStore::PreferenceStore(QString file, engine::TaskRunner& completions)
 }
 
 PreferenceStore::~PreferenceStore() {
+    stopWriter();
+}
+
+void PreferenceStore::stopWriter() {
+    if (!worker_) return;
     {
         std::lock_guard lock(shared_->mutex);
         shared_->stopping = true;
     }
     shared_->wake.notify_all();
     worker_->wait();
+    worker_.reset();
 }
 
 void PreferenceStore::loadOnce() {
