@@ -39,4 +39,12 @@ inline constexpr Milliseconds kRotationSettle{300};
 // leaves room for slow scalers.
 inline constexpr Milliseconds kDdcCiWriteGap{120};
 
+// Touch link.
+// The attempt to connect a touch device while auto-connect is on (the display
+// poll is kDisplayConfigurationCheck).
+inline constexpr Milliseconds kTouchDeviceScan{3000};
+// A debug-console text repeated within this window is held back and counted,
+// so checks that repeat every 3 s do not flood the console.
+inline constexpr Milliseconds kRepeatedPrintWindow{60000};
+
 } // namespace qelmor::app::timing

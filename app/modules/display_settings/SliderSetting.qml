@@ -21,6 +21,21 @@ Item {
     implicitHeight: caption.implicitHeight + slider.implicitHeight + 8
     opacity: setting.enabled ? 1 : 0.5
 
+    component ValueBubble: Rectangle {
+        property int value
+        width: bubbleText.implicitWidth + 12
+        height: bubbleText.implicitHeight + 6
+        radius: 4
+        color: AppTheme.accent
+        AppText {
+            id: bubbleText
+            anchors.centerIn: parent
+            text: parent.value
+            color: "white"
+            size: 12
+        }
+    }
+
     AppText {
         id: caption
         text: setting.label
@@ -80,26 +95,18 @@ Item {
                 radius: width / 2
             }
 
-        }
-    }
+            // The value bubble while dragging, above the thumb. A child of
+            // the thumb, so it follows it without bindings across items.
+            ValueBubble {
+                objectName: "valueBubble"
+                visible: slider.pressed
+                z: 1
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.top
+                anchors.bottomMargin: 6
+                value: Math.trunc(slider.value)
+            }
 
-    // The value bubble while dragging, above the thumb.
-    Rectangle {
-        objectName: "valueBubble"
-        visible: slider.pressed
-        z: 1
-        x: slider.x + slider.handle.x + slider.handle.width / 2 - width / 2
-        y: slider.y + slider.handle.y - height - 6
-        width: bubbleText.implicitWidth + 12
-        height: bubbleText.implicitHeight + 6
-        radius: 4
-        color: AppTheme.accent
-        AppText {
-            id: bubbleText
-            anchors.centerIn: parent
-            text: Math.trunc(slider.value)
-            color: "white"
-            size: 12
         }
     }
 

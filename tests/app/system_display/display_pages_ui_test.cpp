@@ -117,9 +117,8 @@ protected:
         return 99;
     }
     int64_t id(const std::string& monitor) const { return *desk->displayIdOf(monitor); }
-    // For the picture only: the 200 ms colour fades and the icons' first paint.
+    // For the picture only; animations are off, so the grab shows the final state.
     void shoot(const QString& name) {
-        QTest::qWait(400);
         view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/") + name);
     }
 

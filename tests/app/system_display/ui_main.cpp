@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication application(argc, argv);
     qelmor::app::AppTheme::installApplicationFont();
+    // No fades: what a test reads or grabs is the final state at once.
+    qelmor::app::AppTheme::setAnimations(false);
     qelmor::app::ScratchPreferences preferences;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

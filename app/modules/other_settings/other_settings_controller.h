@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/core/controller_registry.h"
+#include "app/core/listed_displays.h"
+#include "app/frame/app_controllers.h"
+
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcorotask.h>
+
+#include <functional>
+
+namespace qelmor::app {
+
+// The other-settings page's own concern: the factory-reset confirmation. The
+// speaker settings belong to the OSD settings controller and the touch switch
+// to the touch link; the page binds to those directly.
+class OtherSettingsController : public Controller {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("built for the other-settings page")
+    // False while the display inventory lists no display: the page shows its empty state.
+    Q_PROPERTY(bool hasDisplays READ hasDisplays NOTIFY updated)
+    Q_PROPERTY(bool factoryResetDialogOpen READ factoryResetDialogOpen NOTIFY updated)
+    Q_PROPERTY(QString factoryResetMessage READ factoryResetMessage CONSTANT)
+public:
+    // The OSD controller's reset (awaited) and the full re-read that follows it.
+    struct OsdReset {
+        std::function<QCoro::Task<void>()> resetOSDMenu;
+        std::function<QCoro::Task<void>()> syncAllSettingsFromDevice;
+    };
+
+    // The dialog's text is fixed, in every language.
+    static constexpr const char* kFactoryResetMessage =
+        "此操作将将重置您所有的设置内容，您确定要恢复出厂设置吗？";
+
+    OtherSettingsController(ListedDisplays& listedDisplays, OsdReset osd, QObject* parent = nullptr);
+    ~OtherSettingsController() override;
+
+    bool hasDisplays() const { return !listedDisplays_.vendorIds().empty(); }
+    bool factoryResetDialogOpen() const { return dialogOpen_; }
+    static QString factoryResetMessage() { return QString::fromUtf8(kFactoryResetMessage); }
+
+    // Opens the confirmation dialog.
+    Q_INVOKABLE void showFactoryResetDialog();
+    // Cancel, a tap outside or Escape: closes it and sends nothing.
+    Q_INVOKABLE void dismissFactoryResetDialog();
+    // "sure": closes it, resets the monitor's OSD, then starts a full re-read.
+    Q_INVOKABLE void confirmFactoryReset();
+    QCoro::Task<void> factoryReset();
+
+private:
+    ListedDisplays& listedDisplays_;
+    OsdReset osd_;
+    bool dialogOpen_ = false;
+};
+
+// The other-settings page's handle on its controller.
+class OtherSettingsControllerHandle : public ControllerHandle {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qelmor::app::OtherSettingsController* controller READ controller CONSTANT)
+public:
+    OtherSettingsControllerHandle() : ControllerHandle(typeid(OtherSettingsController)) {}
+    OtherSettingsController* controller() { return static_cast<OtherSettingsController*>(acquired()); }
+};
+
+} // namespace qelmor::app
