@@ -1,6 +1,7 @@
 #include "app/app_host.h"
 #include "app/core/log.h"
 #include "app/core/preference_store.h"
+#include "app/core/process_end.h"
 #include "app/core/tasks.h"
 #include "app/frame/app_root.h"
 #include "app/startup.h"
@@ -144,13 +145,7 @@ void quitOnceTheDisplayModeChannelAnswers(qelmor::engine::BinaryMessenger& appMe
         });
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
-#ifdef Q_OS_WIN
-    qelmor::runner::win32::attachConsoleForDebugging();
-    qelmor::runner::win32::initializeComApartment();
-#endif
+int runProgram(int argc, char* argv[]) {
     qelmor::runner::markStartupPhase("main");
     const bool offscreen = chooseOffscreenWhenHeadless();
     // A QApplication: the tray icon's menu is a widget.
@@ -190,8 +185,7 @@ int main(int argc, char* argv[]) {
     // app logic's scheduler on this event loop.
     qelmor::app::AppRoot root(host.appMessenger());
     qelmor::runner::markStartupPhase("services");
-    // A window or engine that cannot be created ends the program with 1;
-    // COM stays initialised on that path, the process is ending anyway.
+    // A window or engine that cannot be created ends the program with 1.
     if (!host.start()) return 1;
     root.attachTo(host.qmlEngine());
     qelmor::runner::markStartupPhase("attached");
@@ -219,8 +213,22 @@ int main(int argc, char* argv[]) {
     // Windows (MinGW).
     qelmor::app::PreferenceStore::instance().stopWriter();
     qelmor::app::Log::stopFileLog();
+    return exitCode;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+#ifdef Q_OS_WIN
+    qelmor::runner::win32::attachConsoleForDebugging();
+    qelmor::runner::win32::initializeComApartment();
+#endif
+    const int exitCode = runProgram(argc, argv);
 #ifdef Q_OS_WIN
     qelmor::runner::win32::uninitializeCom();
-#endif
+    // Everything the program owns is saved and gone by now.
+    qelmor::app::endProcessNow(exitCode);
+#else
     return exitCode;
+#endif
 }

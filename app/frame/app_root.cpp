@@ -1,6 +1,7 @@
 #include "app/frame/app_root.h"
 
 #include "app/core/log.h"
+#include "app/core/process_end.h"
 #include "app/frame/app_locale.h"
 #include "app/frame/dropdown_menu.h"
 #include "app/frame/theme_controller.h"
@@ -12,7 +13,6 @@
 #include <QStandardPaths>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace qelmor::app {
@@ -68,7 +68,7 @@ AppRoot::AppRoot(engine::BinaryMessenger& messenger, Scheduler* timers,
             // thread), the process still ends, with the same code.
             std::thread([code] {
                 std::this_thread::sleep_for(kCleanUpLimit);
-                std::_Exit(code);
+                endProcessNow(code);
             }).detach();
             QCoreApplication::exit(code);
         },
