@@ -1,5 +1,7 @@
 # The app frame, included by app/CMakeLists.txt so paths stay relative to
 # app/ (they become the module's resource paths under qrc:/qt/qml/Qelmor/).
+# The tray icon is the runner's window icon, found by the tray service in the app's assets.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/runner/windows/qelmor.ico PROPERTIES QT_RESOURCE_ALIAS assets/images/app_icon.ico)
 qt_target_qml_sources(qelmor_app
   QML_FILES
     qml/TouchApp.qml
@@ -13,6 +15,11 @@ qt_target_qml_sources(qelmor_app
     qml/ToastCard.qml
     qml/CustomDropdownMenu.qml
     qml/AccentButton.qml
+    shell/ShellDialogHost.qml
+    shell/CloseConfirmDialog.qml
+    shell/MarkerChoice.qml
+    shell/DialogButton.qml
+    shell/AppAboutDialog.qml
   RESOURCES
     assets/images/img_logo.svg
     assets/images/svg/ic_display_setting.svg
@@ -28,6 +35,9 @@ qt_target_qml_sources(qelmor_app
     assets/images/svg/ic_toast_error.svg
     assets/images/svg/ic_toast_warning.svg
     assets/images/svg/ic_toast_info.svg
+    assets/images/svg/ic_vector.svg
+    assets/images/svg/ic_touch.svg
+    ${PROJECT_SOURCE_DIR}/runner/windows/qelmor.ico
 )
 target_sources(qelmor_app PRIVATE
   frame/screen_adapter.h frame/screen_adapter.cpp
@@ -43,10 +53,17 @@ target_sources(qelmor_app PRIVATE
   frame/simple_toast.h frame/simple_toast.cpp
   frame/dropdown_menu.h frame/dropdown_menu.cpp
   frame/ring_slider_thumb_shape.h frame/ring_slider_thumb_shape.cpp
+  shell/exit_policy.h shell/exit_policy.cpp
+  shell/shell_services.h
+  shell/shell_channels.h shell/shell_channels.cpp
+  shell/time_limit.h shell/time_limit.cpp
+  shell/shell_dialogs.h shell/shell_dialogs.cpp
+  shell/app_tray_manager.h shell/app_tray_manager.cpp
 )
 target_link_libraries(qelmor_app PUBLIC qelmor_l10n qelmor_panel_bridge_api qelmor_display_tuner_api qelmor_display_mode_api
-                      qelmor_app_model qelmor_platform)
+                      qelmor_app_model qelmor_platform
+                      qelmor_auto_start)
 # The generated QML type registrations include each header by its file name.
-target_include_directories(qelmor_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/frame)
+target_include_directories(qelmor_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/frame ${CMAKE_CURRENT_SOURCE_DIR}/shell)
 
 

@@ -4,6 +4,8 @@
 #include "app/core/log.h"
 #include "app/core/windows_sources.h"
 #include "app/http/api_client.h"
+#include "app/shell/app_tray_manager.h"
+#include "app/shell/auto_start/auto_start.h"
 #include "platform/windows/windows_api.h"
 
 #include <QCoreApplication>
@@ -24,11 +26,13 @@ void bindUiEngine() {
 }
 
 // Window options, first show and focus, close interception, window
-// listener, tray icon and menu. Not built yet: the window comes up as the
-// runner shows it, there is no tray icon.
-QCoro::Task<void> initializeAppTray() {
-    Log::info("AppTrayManager.initialize: window and tray set-up not part of this build yet");
-    co_return;
+// listener, tray icon and menu.
+QCoro::Task<void> initializeAppTray(AppTrayManager* manager) {
+    if (manager == nullptr) {
+        Log::print("系统托盘管理器初始化失败: no window and tray services");
+        co_return;
+    }
+    co_await manager->initialize();
 }
 
 // The shared HTTP client of the feedback service (the composition root's):
@@ -42,10 +46,21 @@ QCoro::Task<void> initializeApiClient(http::ApiClient* client) {
     Log::info("ApiClient.init: HTTP client ready");
 }
 
-// Auto start with Windows. Not built yet: nothing is registered.
-QCoro::Task<void> configureAutoStart(std::string appName, std::string executablePath) {
-    Log::info("Auto start set-up not part of this build yet (" + appName + ", " + executablePath + ", " +
-              kPackageIdentity + ")");
+// Auto start with the system: the Run value (or a Startup-folder shortcut
+// for an installed package) on Windows, an XDG autostart entry elsewhere.
+QCoro::Task<void> configureAutoStart(AutoStart* autoStart, std::string appName, std::string executablePath) {
+    AutoStartConfig config{std::move(appName), std::move(executablePath), kPackageIdentity};
+#ifdef Q_OS_WIN
+    const AutoStartMode mode = AutoStart::windowsModeFor(config);
+#else
+    const AutoStartMode mode = AutoStartMode::xdg;
+#endif
+    const char* modeName = mode == AutoStartMode::registry   ? "registry"
+                           : mode == AutoStartMode::packaged ? "startup shortcut"
+                                                             : "XDG autostart entry";
+    Log::info("Auto start set up: " + config.appName + ", " + config.executablePath + ", " +
+              config.packageIdentity + " (" + modeName + ")");
+    if (autoStart != nullptr) autoStart->setup(std::move(config), mode);
     co_return;
 }
 
@@ -56,18 +71,19 @@ QCoro::Task<void> _initAutoUpdater() {
     co_return;
 }
 
-QCoro::Task<void> _initAppServices(http::ApiClient* apiClient) {
+QCoro::Task<void> _initAppServices(AppStartupOptions options) {
     co_await Log::initFileLog();
-    co_await initializeAppTray();
+    co_await initializeAppTray(options.trayManager);
     co_await _initAutoUpdater();
-    co_await initializeApiClient(apiClient);
+    co_await initializeApiClient(options.apiClient);
 }
 
 QCoro::Task<void> appMain(AppStartupOptions options) {
     bindUiEngine();
-    co_await _initAppServices(options.apiClient);
+    co_await _initAppServices(options);
     const DeviceUtils::AppInfo appInfo = co_await DeviceUtils::getAppInfo();
-    co_await configureAutoStart(appInfo.at("appName"), QCoreApplication::applicationFilePath().toStdString());
+    co_await configureAutoStart(options.autoStart, appInfo.at("appName"),
+                                QCoreApplication::applicationFilePath().toStdString());
     if (options.startUi) options.startUi();
 }
 

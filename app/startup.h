@@ -11,6 +11,8 @@ namespace qelmor::app {
 namespace http {
 class ApiClient;
 }
+class AppTrayManager;
+class AutoStart;
 
 struct AppStartupOptions {
     // The program's command line without the program; the app ignores it.
@@ -20,6 +22,10 @@ struct AppStartupOptions {
     std::function<void()> startUi;
     // The composition root's HTTP client, set up in step 2; none, none is.
     http::ApiClient* apiClient = nullptr;
+    // The window and tray set-up (the composition root's); none: skipped.
+    AppTrayManager* trayManager = nullptr;
+    // The auto-start component to configure (the composition root's); none: skipped.
+    AutoStart* autoStart = nullptr;
 };
 
 // The app's entry: each step is awaited before the next begins.
@@ -33,7 +39,7 @@ struct AppStartupOptions {
 QCoro::Task<void> appMain(AppStartupOptions options);
 
 // File log, window and tray, updater, HTTP client, in this order.
-QCoro::Task<void> _initAppServices(http::ApiClient* apiClient);
+QCoro::Task<void> _initAppServices(AppStartupOptions options);
 
 // The app has no update check.
 QCoro::Task<void> _initAutoUpdater();

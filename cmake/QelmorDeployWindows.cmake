@@ -13,8 +13,9 @@
 # run with `cmake -P` it is the step itself.
 
 # Qt plug-ins the program loads by name: the Windows platform, TLS through
-# Schannel (Qt Network has no OpenSSL on Windows here), SVG images.
-set(QELMOR_DEPLOY_QT_PLUGINS platforms/qwindows tls/qschannelbackend imageformats/qsvg)
+# Schannel (Qt Network has no OpenSSL on Windows here), SVG images, and ICO
+# images (the tray icon).
+set(QELMOR_DEPLOY_QT_PLUGINS platforms/qwindows tls/qschannelbackend imageformats/qsvg imageformats/qico)
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   set(QELMOR_DEPLOY_DIR "${PROJECT_BINARY_DIR}/deploy/QELMOR" CACHE PATH "Folder the deploy target fills")

@@ -1,5 +1,7 @@
 #include "app/app_host.h"
 #include "app/core/log.h"
+#include "app/core/preference_store.h"
+#include "app/core/process_end.h"
 #include "app/core/tasks.h"
 #include "app/frame/app_root.h"
 #include "app/startup.h"
@@ -9,8 +11,8 @@
 #include "runner/runner_host.h"
 #include "runner/startup_phases.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QStandardPaths>
 
@@ -143,16 +145,14 @@ void quitOnceTheDisplayModeChannelAnswers(qelmor::engine::BinaryMessenger& appMe
         });
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
-#ifdef Q_OS_WIN
-    qelmor::runner::win32::attachConsoleForDebugging();
-    qelmor::runner::win32::initializeComApartment();
-#endif
+int runProgram(int argc, char* argv[]) {
     qelmor::runner::markStartupPhase("main");
     const bool offscreen = chooseOffscreenWhenHeadless();
-    QGuiApplication application(argc, argv);
+    // A QApplication: the tray icon's menu is a widget.
+    QApplication application(argc, argv);
+    // Closing the window is the app's decision (hide, ask or exit); the
+    // window service quits when a close is let through.
+    QApplication::setQuitOnLastWindowClosed(false);
     if (offscreen) std::printf("QELMOR: no display found, running offscreen\n");
 
 #ifdef QELMOR_HAVE_SIM_CONTROL
@@ -185,8 +185,7 @@ int main(int argc, char* argv[]) {
     // app logic's scheduler on this event loop.
     qelmor::app::AppRoot root(host.appMessenger());
     qelmor::runner::markStartupPhase("services");
-    // A window or engine that cannot be created ends the program with 1;
-    // COM stays initialised on that path, the process is ending anyway.
+    // A window or engine that cannot be created ends the program with 1.
     if (!host.start()) return 1;
     root.attachTo(host.qmlEngine());
     qelmor::runner::markStartupPhase("attached");
@@ -195,6 +194,8 @@ int main(int argc, char* argv[]) {
     qelmor::app::AppStartupOptions startup;
     startup.arguments = host.arguments();
     startup.apiClient = &root.services().feedback.client();
+    startup.trayManager = &root.trayManager();
+    startup.autoStart = &root.services().autoStart;
     startup.startUi = [&host] {
         qelmor::runner::markStartupPhase("appmain");
         if (!qelmor::app::startRootView(host.window()))
@@ -207,8 +208,27 @@ int main(int argc, char* argv[]) {
     const int exitCode = application.exec();
     // Pages and their controllers go before the services they were given.
     qelmor::app::stopRootView(host.window());
+    // The writer threads end while Qt is still up: joined during static
+    // destruction they crashed or hung in Qt6Core's per-thread teardown on
+    // Windows (MinGW).
+    qelmor::app::PreferenceStore::instance().stopWriter();
+    qelmor::app::Log::stopFileLog();
+    return exitCode;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+#ifdef Q_OS_WIN
+    qelmor::runner::win32::attachConsoleForDebugging();
+    qelmor::runner::win32::initializeComApartment();
+#endif
+    const int exitCode = runProgram(argc, argv);
 #ifdef Q_OS_WIN
     qelmor::runner::win32::uninitializeCom();
-#endif
+    // Everything the program owns is saved and gone by now.
+    qelmor::app::endProcessNow(exitCode);
+#else
     return exitCode;
+#endif
 }

@@ -59,6 +59,8 @@ RunnerHost::RunnerHost(RunnerOptions options, QObject* parent)
 
 RunnerHost::~RunnerHost() {
     displayChangeSource_.reset();
+    // No window events once the host starts going.
+    if (windowService_) windowService_->detach();
     // The channel goes first (no calls or events after it), then the
     // plug-ins; both on the thread that runs their handlers, after the work
     // already queued there.
@@ -69,13 +71,22 @@ RunnerHost::~RunnerHost() {
     platformRunner_.stop();
     displayMode_.reset();
     plugins_.reset();
+    trayService_.reset();
+    windowService_.reset();
     qmlEngine_.reset();
 }
 
 bool RunnerHost::start() {
     plugins_ = std::make_unique<PluginHost>(hub_.nativeMessenger());
+    windowService_ = std::make_unique<MainWindowService>(uiRunner_);
+    trayService_ = std::make_unique<TrayIconService>(uiRunner_);
     PluginBindings bindings = options_.appServices;
     bindings.merge(nativePluginBindings());
+    PluginBindings shellServices{
+        {PluginRole::windowManager, windowService_->registration()},
+        {PluginRole::trayIcon, trayService_->registration()},
+    };
+    bindings.merge(shellServices);
     // Registered before the app starts, so its first calls find their handlers.
     std::string unbound;
     for (PluginRole role : registerPlugins(*plugins_, bindings))
@@ -92,6 +103,7 @@ bool RunnerHost::start() {
     if (roots.isEmpty()) return false;
     window_ = qobject_cast<QQuickWindow*>(roots.constFirst());
     if (window_ == nullptr) return false;
+    windowService_->attachWindow(window_);
 
     window_->setVisible(false);
     window_->setTitle(QStringLiteral("QELMOR"));

@@ -7,6 +7,8 @@
 #include "runner/logic/display_mode_channel.h"
 #include "runner/logic/plugin_registration.h"
 #include "runner/logic/window_placement.h"
+#include "runner/main_window_service.h"
+#include "runner/tray_icon_service.h"
 
 #include <QObject>
 #include <QPointer>
@@ -68,6 +70,9 @@ public:
     engine::BinaryMessenger& appMessenger() { return hub_.appMessenger(); }
     QQmlApplicationEngine& qmlEngine() { return *qmlEngine_; }
     PluginHost& plugins() { return *plugins_; }
+    // The window-manager and tray-icon services the app's shell talks to.
+    MainWindowService& windowService() { return *windowService_; }
+    TrayIconService& trayService() { return *trayService_; }
 
     // A display change (WM_DISPLAYCHANGE, or the simulated world's notice):
     // the mode is read on the platform thread and, when known, sent to the app.
@@ -89,6 +94,8 @@ private:
     engine::WorkerThreadTaskRunner platformRunner_{"platform"};
     engine::MessageHub hub_{platformRunner_, uiRunner_};
     std::unique_ptr<PluginHost> plugins_;
+    std::unique_ptr<MainWindowService> windowService_;
+    std::unique_ptr<TrayIconService> trayService_;
     std::unique_ptr<DisplayModeChannel> displayMode_;
     std::unique_ptr<QQmlApplicationEngine> qmlEngine_;
     QPointer<QQuickWindow> window_;

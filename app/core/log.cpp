@@ -294,7 +294,9 @@ LogFileWriter::LogFileWriter(QString folder, LogFileLimits limits, Printer print
         return std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now().time_since_epoch());
     });
-    thread_ = std::thread([this] { run(); });
+    thread_.reset(QThread::create([this] { run(); }));
+    thread_->setObjectName(QStringLiteral("log file writer"));
+    thread_->start();
 }
 
 LogFileWriter::~LogFileWriter() {
@@ -303,7 +305,7 @@ LogFileWriter::~LogFileWriter() {
         stopping_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    thread_->wait();
 }
 
 void LogFileWriter::append(std::string record) {

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QThread>
 
 #include <qcorotask.h>
 
@@ -100,7 +101,11 @@ private:
     bool busy_ = true; // until the folder has been examined
     bool stopping_ = false;
     std::unique_ptr<Files> files_;
-    std::thread thread_;
+    // A QThread, not a std::thread: the writer uses Qt's files and dates, and
+    // Qt tears down the per-thread data of its own threads when they finish.
+    // A foreign (adopted) thread's data is torn down by Windows' thread exit,
+    // which under MinGW crashed in Qt6Core at the end of the program.
+    std::unique_ptr<QThread> thread_;
 };
 
 } // namespace qelmor::app

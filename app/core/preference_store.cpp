@@ -143,16 +143,24 @@ PreferenceStore::PreferenceStore(QString file, engine::TaskRunner& completions)
     : file_(std::move(file)), shared_(std::make_shared<Shared>()) {
     shared_->file = file_;
     shared_->completions = &completions;
-    worker_ = std::thread([shared = shared_] { shared->run(shared); });
+    worker_.reset(QThread::create([shared = shared_] { shared->run(shared); }));
+    worker_->setObjectName(QStringLiteral("preference writer"));
+    worker_->start();
 }
 
 PreferenceStore::~PreferenceStore() {
+    stopWriter();
+}
+
+void PreferenceStore::stopWriter() {
+    if (!worker_) return;
     {
         std::lock_guard lock(shared_->mutex);
         shared_->stopping = true;
     }
     shared_->wake.notify_all();
-    worker_.join();
+    worker_->wait();
+    worker_.reset();
 }
 
 void PreferenceStore::loadOnce() {

@@ -3,6 +3,7 @@
 #include "engine/task_runner.h"
 
 #include <QString>
+#include <QThread>
 
 #include <qcorotask.h>
 
@@ -92,6 +93,10 @@ public:
     // The process-wide store that Sp uses: the one installed, else one in
     // QStandardPaths::AppDataLocation created on first use. Tests install
     // their own (nullptr returns to the default).
+    // Writes what is queued and ends the writer thread; later changes stay in
+    // memory only. The program calls it before Qt goes, so the thread never
+    // outlives Qt's per-thread data (at static destruction it hung on Windows).
+    void stopWriter();
     static PreferenceStore& instance();
     static void setInstance(PreferenceStore* store);
     static QString defaultFile();
@@ -105,7 +110,8 @@ private:
     bool loaded_ = false;
     PreferenceMap values_;
     uint64_t generation_ = 0;
-    std::thread worker_;
+    // A QThread: the worker uses Qt's files (see LogFileWriter).
+    std::unique_ptr<QThread> worker_;
 };
 
 } // namespace qelmor::app

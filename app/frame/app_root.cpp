@@ -1,16 +1,27 @@
 #include "app/frame/app_root.h"
 
 #include "app/core/log.h"
+#include "app/core/process_end.h"
+#include "app/frame/app_locale.h"
+#include "app/frame/dropdown_menu.h"
 #include "app/frame/theme_controller.h"
+#include "app/shell/shell_dialogs.h"
 #include "platform/windows/windows_api.h"
 
+#include <QCoreApplication>
 #include <QQmlEngine>
+#include <QStandardPaths>
+
+#include <chrono>
+#include <thread>
 
 namespace qelmor::app {
 
 namespace {
 
 constexpr const char* kRootProperty = "_qelmorAppRoot";
+// How long the program may take to clean up after the exit sequence ended.
+constexpr std::chrono::seconds kCleanUpLimit{5};
 
 // The frame's own controller: the root view's theme and locale.
 void registerFrameControllers(AppModules& modules) {
@@ -28,15 +39,45 @@ AppRoot::AppRoot(engine::BinaryMessenger& messenger, Scheduler* timers,
       timers_(timers != nullptr ? *timers : *ownTimers_), displayApi_(messenger), displayTuner_(messenger),
       displayMode_(messenger), languageChannel_(messenger, ThemeController::kLanguageChannel),
       processes_(windows != nullptr ? *windows : platform::windows::DefaultWindowsApi(), timers_),
-      services_{messenger,        timers_,         displayApi_, displayTuner_, displayMode_,
-                languageChannel_, listedDisplays_, feedback_,   processes_},
+      window_(messenger), tray_(messenger),
+      autoStart_(windows != nullptr ? *windows : platform::windows::DefaultWindowsApi(),
+                 QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString()),
+      services_{messenger,       timers_,   displayApi_, displayTuner_, displayMode_, languageChannel_,
+                listedDisplays_, feedback_, processes_,  window_,       tray_,        autoStart_},
       pages_(modules_) {
     setScheduler(&timers_);
     registerFrameControllers(modules_);
     registerPageModules(modules_);
+    trayManager_ = std::make_unique<AppTrayManager>(AppTrayManager::Services{
+        &window_,
+        &tray_,
+        &ShellDialogs::instance(),
+        // The registered settings controller, found by the name its module gives it.
+        [this]() -> ExitActionSettings* {
+            const AppModules::ControllerFactory* factory =
+                modules_.factory(QStringLiteral("SettingsController"));
+            return factory != nullptr ? dynamic_cast<ExitActionSettings*>(registry_.find(factory->type))
+                                      : nullptr;
+        },
+        [] { DropdownMenuState::closeAllMenus(); },
+        [](const char* key) { return AppLocale::instance().localizations().text(key).toStdString(); },
+        [](int code) {
+            Log::flush();
+            // The event loop ends and the runner cleans up (window, COM). Should
+            // that hang (a display call that never returns on the platform
+            // thread), the process still ends, with the same code.
+            std::thread([code] {
+                std::this_thread::sleep_for(kCleanUpLimit);
+                endProcessNow(code);
+            }).detach();
+            QCoreApplication::exit(code);
+        },
+        &messenger,
+    });
 }
 
 AppRoot::~AppRoot() {
+    trayManager_.reset();
     registry_.clear();
     setScheduler(nullptr);
 }

@@ -12,6 +12,9 @@
 #include "app/frame/app_services.h"
 #include "app/http/feedback_service.h"
 #include "app/panel_bridge/panel_bridge_display_api.h"
+#include "app/shell/app_tray_manager.h"
+#include "app/shell/auto_start/auto_start.h"
+#include "app/shell/shell_channels.h"
 
 #include <QObject>
 
@@ -44,6 +47,8 @@ public:
     const AppModules& modules() const { return modules_; }
     ControllerRegistry& controllers() { return registry_; }
     AppPages& pages() { return pages_; }
+    // The main window's behaviour and the tray icon (start-up initialises it).
+    AppTrayManager& trayManager() { return *trayManager_; }
 
     // The registered T, or a new one built by its module's factory and
     // registered (permanent when the module says so). Null when no module
@@ -67,11 +72,16 @@ private:
     ListedDisplays listedDisplays_;
     http::FeedbackService feedback_;
     SeamProcessLauncher processes_;
+    WindowManagerChannel window_;
+    TrayIconChannel tray_;
+    AutoStart autoStart_;
     AppServices services_;
     AppModules modules_;
     AppPages pages_;
     // Last: controllers go before the services they were given.
     ControllerRegistry registry_;
+    // Before the registry: it reads the settings controller.
+    std::unique_ptr<AppTrayManager> trayManager_;
 };
 
 } // namespace qelmor::app

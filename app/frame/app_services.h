@@ -16,6 +16,9 @@ namespace http {
 class FeedbackService;
 }
 class ProcessLauncher;
+class WindowService;
+class TrayService;
+class AutoStart;
 
 // The app's services, built once per run by the composition root (AppRoot)
 // and handed to controllers through their constructors by the modules'
@@ -45,9 +48,12 @@ struct AppServices {
     // Windows tools the app starts (DisplaySwitch.exe, explorer.exe, cmd)
     // and the environment, through the Windows seam; never on the UI thread.
     ProcessLauncher& processes;
-
-    // Services still to come take their slot here, built by AppRoot:
-    //   the window and tray services the runner serves (app/window/).
+    // Channels "shell/window_manager" and "shell/tray_icon", served by the
+    // runner: the main window and the notification-area icon (app/shell/).
+    WindowService& window;
+    TrayService& tray;
+    // Starting with the user's session; configured at start-up.
+    AutoStart& autoStart;
 };
 
 } // namespace qelmor::app

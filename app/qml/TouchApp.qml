@@ -54,6 +54,11 @@ Item {
         onActivated: AppPages.back()
     }
 
+    ShellDialogHost {
+        anchors.fill: parent
+        z: 900
+    }
+
     ToastHost {
         anchors.fill: parent
         z: 1000

@@ -25,6 +25,10 @@ ScratchPreferences::ScratchPreferences() : parts_(std::make_unique<Parts>()) {
 }
 
 ScratchPreferences::~ScratchPreferences() {
+    // Writes still awaited (a controller's first-launch flag) are answered
+    // before the store goes, so no coroutine is left waiting on it.
+    parts_->store.waitIdle();
+    QCoreApplication::sendPostedEvents();
     PreferenceStore::setInstance(nullptr);
 }
 

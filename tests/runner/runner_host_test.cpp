@@ -271,6 +271,66 @@ TEST(RunnerHost, ClosingTheWindowEndsTheEventLoopWithExitCodeZero) {
     EXPECT_EQ(QGuiApplication::exec(), 0);
 }
 
+TEST(MainWindowService, FirstGeometryIsCentredAndShrunkToTheVisibleArea) {
+    struct Case {
+        const char* what;
+        QRect available;
+        QMargins frame;
+        QRect expected; // client area
+    };
+    const QSize size(1200, 800);
+    const QSize minimum(800, 600);
+    const Case cases[] = {
+        {"room to spare", {0, 0, 1920, 1040}, {}, {360, 120, 1200, 800}},
+        {"with a frame, on a display to the right",
+         {1920, 0, 1920, 1040},
+         {8, 31, 8, 8},
+         {2280, 131, 1200, 800}},
+        // 1920 x 1080 at 150 %: 1280 x 720 logical, less a 40 px taskbar.
+        {"150 % full HD", {0, 0, 1280, 680}, {8, 31, 8, 8}, {40, 31, 1200, 641}},
+        {"smaller than the minimum", {0, 0, 700, 500}, {}, {0, 0, 700, 500}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MainWindowService::initialGeometry(c.available, c.frame, size, minimum), c.expected)
+            << c.what;
+}
+
+TEST(MainWindowService, APreventedCloseBecomesAnEventAndAnAllowedOneQuits) {
+    RunnerHost host(optionsWith());
+    ASSERT_TRUE(host.start());
+    int quits = 0;
+    host.windowService().setQuitHandler([&quits] { ++quits; });
+    std::vector<std::string> events;
+    engine::MethodChannel channel(host.appMessenger(), "shell/window_manager");
+    channel.setMethodCallHandler([&events](const engine::MethodCall& call,
+                                           std::unique_ptr<engine::MethodResult> result) {
+        const auto& arguments = std::get<engine::EncodableMap>(call.arguments.variant());
+        events.push_back(std::get<std::string>(arguments.at(engine::EncodableValue("eventName")).variant()));
+        result->success();
+    });
+    bool answered = false;
+    channel.invokeMethod(
+        "setPreventClose",
+        engine::EncodableMap{{engine::EncodableValue("value"), engine::EncodableValue(true)}},
+        [&answered](engine::MethodReply) { answered = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return answered; }));
+
+    host.window()->close();
+    ASSERT_TRUE(processEventsUntil([&] { return std::count(events.begin(), events.end(), "close") == 1; }));
+    EXPECT_TRUE(host.window()->isVisible());
+    EXPECT_EQ(quits, 0);
+
+    answered = false;
+    channel.invokeMethod(
+        "setPreventClose",
+        engine::EncodableMap{{engine::EncodableValue("value"), engine::EncodableValue(false)}},
+        [&answered](engine::MethodReply) { answered = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return answered; }));
+    host.window()->close();
+    ASSERT_TRUE(processEventsUntil([&] { return quits == 1; }));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "close"), 1);
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");

@@ -3,6 +3,7 @@
 #include "app/frame/app_root.h"
 #include "app/modules/display_settings/display_settings_controller.h"
 #include "app/modules/home/home_controller.h"
+#include "app/modules/settings/settings_controller.h"
 #include "app/touch/hid_touch_controller.h"
 
 #include <stdexcept>
@@ -13,10 +14,12 @@ void registerModule(AppModules& modules) {
     modules.addRoute("/home", "modules/home/HomePage.qml");
     modules.addController<HomeController>([](AppRoot& root) {
         const AppServices& services = root.services();
-        // Registered before the home controller, in the app's start order.
+        // The home controller's registrations, in the app's start order: the
+        // app settings (loaded at start: the first-launch auto start must not
+        // wait for the page), the touch link, then the permanent OSD
+        // controller, refreshed when the monitor page opens.
+        root.acquire<SettingsController>();
         root.acquire<HidTouchController>();
-        // The home page starts the permanent OSD controller and refreshes it
-        // when the monitor page opens.
         root.acquire<DisplaySettingsController>();
         auto refresh = [&root] {
             auto* osd = root.controllers().find<DisplaySettingsController>();

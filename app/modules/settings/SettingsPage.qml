@@ -1,13 +1,204 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import QtQuick.Controls.Basic
 import Qelmor
 
-// Placeholder until this page is built: its top bar only.
+// The app's own settings: what closing the window does, auto start, the way
+// to the feedback form and the version.
 Rectangle {
+    id: page
     objectName: "settingsPage"
-    color: AppTheme.pageBackground
+    color: "#F4F4F4"
+
+    readonly property SettingsControllerHandle handle: SettingsControllerHandle {}
+    readonly property SettingsController controller: handle.controller
+
+    // Going back lets the home page know (the app has no update state).
+    Component.onDestruction: page.controller.resetUpdates()
 
     PageTopBar {
+        id: topBar
         width: parent.width
         title: L10n.texts["settings_title"]
+    }
+
+    Flickable {
+        id: scroller
+        anchors.top: topBar.bottom
+        anchors.bottom: feedbackSection.top
+        width: parent.width
+        contentHeight: cards.height + 48 * ScreenAdapter.heightFactor
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: cards
+            x: 220 * ScreenAdapter.widthFactor
+            y: 24 * ScreenAdapter.heightFactor
+            width: scroller.width - 440 * ScreenAdapter.widthFactor
+            spacing: 16 * ScreenAdapter.heightFactor
+
+            Rectangle {
+                objectName: "exitCard"
+                width: parent.width
+                height: exitColumn.height + 48 * ScreenAdapter.radiusFactor
+                radius: 12 * ScreenAdapter.radiusFactor
+                color: "white"
+
+                Column {
+                    id: exitColumn
+                    x: 24 * ScreenAdapter.radiusFactor
+                    y: 24 * ScreenAdapter.radiusFactor
+                    width: parent.width - 48 * ScreenAdapter.radiusFactor
+                    spacing: 12 * ScreenAdapter.heightFactor
+
+                    AppText {
+                        text: L10n.texts["software_exit"]
+                        size: 16
+                        weight: 500
+                    }
+                    Item {
+                        width: parent.width
+                        height: exitMenu.implicitHeight
+
+                        AppText {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: L10n.texts["exit_behavior_prompt"]
+                            size: 14
+                            color: "#3D3D3D"
+                        }
+                        CustomDropdownMenu {
+                            id: exitMenu
+                            objectName: "exitActionMenu"
+                            anchors.right: parent.right
+                            value: page.controller.exitActionValue
+                            items: [
+                                { value: 0, text: L10n.texts["exit_action_ask_user"] },
+                                { value: 1, text: L10n.texts["exit_action_minimize_to_tray"] },
+                                { value: 2, text: L10n.texts["exit_action_exit_app"] }
+                            ]
+                            onChanged: value => page.controller.chooseExitAction(value)
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                objectName: "autoStartCard"
+                width: parent.width
+                height: autoStartSwitch.implicitHeight + 48 * ScreenAdapter.radiusFactor
+                radius: 12 * ScreenAdapter.radiusFactor
+                color: "white"
+
+                AppText {
+                    x: 24 * ScreenAdapter.radiusFactor
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: L10n.texts["auto_start"]
+                    size: 16
+                    weight: 500
+                }
+                Switch {
+                    id: autoStartSwitch
+                    objectName: "autoStartSwitch"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 24 * ScreenAdapter.radiusFactor
+                    anchors.verticalCenter: parent.verticalCenter
+                    checked: page.controller.isAutoStartEnabled
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.name: L10n.texts["auto_start"]
+                    // The switch shows the controller's state: a refused change springs back.
+                    onToggled: {
+                        const requested = checked;
+                        checked = Qt.binding(() => page.controller.isAutoStartEnabled);
+                        page.controller.toggleAutoStart(requested, page);
+                    }
+
+                    HoverHandler {
+                        cursorShape: Qt.PointingHandCursor
+                    }
+                    indicator: Rectangle {
+                        implicitWidth: 44
+                        implicitHeight: 24
+                        x: autoStartSwitch.leftPadding
+                        y: (autoStartSwitch.height - height) / 2
+                        radius: height / 2
+                        color: autoStartSwitch.checked ? "#1677FF" : "#D9D9D9"
+                        border.width: autoStartSwitch.visualFocus ? 2 : 0
+                        border.color: "#0B4FB3"
+
+                        Rectangle {
+                            x: autoStartSwitch.checked ? parent.width - width - 2 : 2
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 20
+                            height: 20
+                            radius: 10
+                            color: "white"
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Column {
+        id: feedbackSection
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        topPadding: 32 * ScreenAdapter.heightFactor
+        bottomPadding: 32 * ScreenAdapter.heightFactor
+        spacing: 12 * ScreenAdapter.heightFactor
+
+        Button {
+            id: feedbackButton
+            objectName: "feedbackButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 112
+            height: 36
+            padding: 0
+            focusPolicy: Qt.StrongFocus
+            text: L10n.texts["feedback_title"]
+            Accessible.name: text
+            onClicked: page.controller.openFeedbackFrom(page)
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+
+            HoverHandler {
+                cursorShape: Qt.PointingHandCursor
+            }
+            contentItem: Item {
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 6
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    iconName: "ic_vector.svg"
+                    size: 16
+                    designUnits: false
+                    color: "#1677FF"
+                }
+                AppText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: feedbackButton.text
+                    size: 14
+                    designUnits: false
+                    color: "#1677FF"
+                }
+                }
+            }
+            background: Rectangle {
+                radius: 4
+                color: feedbackButton.hovered ? "#0F1677FF" : "transparent"
+                border.width: feedbackButton.visualFocus ? 2 : 1
+                border.color: "#1677FF"
+            }
+        }
+        AppText {
+            objectName: "versionLine"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: L10n.softwareVersion(page.controller.versionDisplay)
+            size: 14
+            color: "#3D3D3D"
+        }
     }
 }

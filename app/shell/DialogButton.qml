@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Qelmor
+
+// A dialog's button: filled in the accent colour, or plain text.
+Button {
+    id: button
+
+    property bool filled: true
+
+    font: AppTheme.font(14, 500)
+    leftPadding: 16
+    rightPadding: 16
+    topPadding: 6
+    bottomPadding: 6
+    Accessible.name: text
+
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    contentItem: Text {
+        text: button.text
+        font: button.font
+        color: button.filled ? "white" : AppTheme.mainText
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Rectangle {
+        radius: 6
+        color: !button.filled ? (button.hovered ? "#0F000000" : "transparent")
+                              : (button.down ? Qt.darker("#1677FF", 1.15)
+                                             : (button.hovered ? Qt.lighter("#1677FF", 1.1) : "#1677FF"))
+        border.width: button.visualFocus ? 2 : 0
+        border.color: button.filled ? "#0B4FB3" : "#1677FF"
+    }
+}

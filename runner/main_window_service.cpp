@@ -1,0 +1,310 @@
+#include "runner/main_window_service.h"
+
+#include "runner/gui_thread_channel.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX // std::min and std::max, not the SDK's macros
+#endif
+#include <windows.h>
+#endif
+
+namespace qelmor::runner {
+
+namespace {
+
+using engine::EncodableMap;
+using engine::EncodableValue;
+
+constexpr const char* kChannel = "shell/window_manager";
+
+const EncodableValue* field(const EncodableValue& arguments, const char* key) {
+    const auto* map = arguments.getIf<EncodableMap>();
+    if (map == nullptr) return nullptr;
+    auto it = map->find(EncodableValue(key));
+    return it == map->end() ? nullptr : &it->second;
+}
+
+bool boolField(const EncodableValue& arguments, const char* key, bool fallback) {
+    const EncodableValue* value = field(arguments, key);
+    const auto* flag = value != nullptr ? value->getIf<bool>() : nullptr;
+    return flag != nullptr ? *flag : fallback;
+}
+
+int intField(const EncodableValue& arguments, const char* key, int fallback) {
+    const EncodableValue* value = field(arguments, key);
+    if (value == nullptr) return fallback;
+    if (const auto* small = value->getIf<int32_t>()) return *small;
+    if (const auto* large = value->getIf<int64_t>())
+        return static_cast<int>(std::clamp<int64_t>(*large, 0, 1 << 16));
+    return fallback;
+}
+
+QString stringField(const EncodableValue& arguments, const char* key) {
+    const EncodableValue* value = field(arguments, key);
+    const auto* text = value != nullptr ? value->getIf<std::string>() : nullptr;
+    return text != nullptr ? QString::fromStdString(*text) : QString();
+}
+
+// Window sizes a caller may ask for; anything else is an input error.
+constexpr int kMaxLogicalSize = 16384;
+// A window's default maximum size in Qt (QWINDOWSIZE_MAX): no limit.
+constexpr int kUnlimitedWindowSize = (1 << 24) - 1;
+
+} // namespace
+
+MainWindowService::MainWindowService(engine::TaskRunner& uiRunner, QObject* parent)
+    : QObject(parent), uiRunner_(uiRunner), quit_([] { QCoreApplication::quit(); }) {
+    // On the application: it sees the window's close requests and the
+    // application's quit. Qt closes every window before it quits, and a window
+    // that refuses cancels the quit: a quit is not a close request the app
+    // decides on.
+    if (QCoreApplication* application = QCoreApplication::instance()) application->installEventFilter(this);
+}
+
+MainWindowService::~MainWindowService() {
+    detach();
+}
+
+PluginRegistration MainWindowService::registration() {
+    return [this](engine::PluginRegistrar& registrar) {
+        events_.emplace(registrar.messenger(), kChannel);
+        registrar.addPlugin(std::make_unique<UiThreadChannel>(
+            registrar.messenger(), kChannel, uiRunner_, this,
+            [this](const engine::MethodCall& call, engine::MethodResult& result) { handle(call, result); }));
+    };
+}
+
+void MainWindowService::attachWindow(QQuickWindow* window) {
+    detach();
+    window_ = window;
+    if (window == nullptr) return;
+    lastStates_ = window->windowStates();
+    connections_.push_back(connect(window, &QWindow::activeChanged, this, [this] {
+        if (window_) sendEvent(window_->isActive() ? "focus" : "blur");
+    }));
+    connections_.push_back(
+        connect(window, &QWindow::windowStateChanged, this, &MainWindowService::onWindowStateChanged));
+    auto resized = [this] {
+        sendEvent("resize");
+        sendEvent("resized");
+    };
+    auto moved = [this] {
+        sendEvent("move");
+        sendEvent("moved");
+    };
+    connections_.push_back(connect(window, &QWindow::widthChanged, this, resized));
+    connections_.push_back(connect(window, &QWindow::heightChanged, this, resized));
+    connections_.push_back(connect(window, &QWindow::xChanged, this, moved));
+    connections_.push_back(connect(window, &QWindow::yChanged, this, moved));
+}
+
+void MainWindowService::detach() {
+    for (const auto& connection : connections_)
+        disconnect(connection);
+    connections_.clear();
+    window_ = nullptr;
+}
+
+QRect MainWindowService::initialGeometry(const QRect& available, const QMargins& frame, QSize size,
+                                         QSize minimum) {
+    const int roomWidth = std::max(1, available.width() - frame.left() - frame.right());
+    const int roomHeight = std::max(1, available.height() - frame.top() - frame.bottom());
+    int width = std::min(size.width(), roomWidth);
+    int height = std::min(size.height(), roomHeight);
+    // The minimum holds unless the area itself is smaller: the window never runs off it.
+    width = std::max(width, std::min(minimum.width(), roomWidth));
+    height = std::max(height, std::min(minimum.height(), roomHeight));
+    const int outerWidth = width + frame.left() + frame.right();
+    const int outerHeight = height + frame.top() + frame.bottom();
+    const int x = available.x() + (available.width() - outerWidth) / 2 + frame.left();
+    const int y = available.y() + (available.height() - outerHeight) / 2 + frame.top();
+    return {x, y, width, height};
+}
+
+QRect MainWindowService::availableAreaUnderPointer() {
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 720);
+}
+
+bool MainWindowService::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == QCoreApplication::instance()) {
+        if (event->type() == QEvent::Quit) {
+            // Qt closes the windows while it handles this event; the flag
+            // lasts for that attempt only (another window may still refuse).
+            quitting_ = true;
+            QMetaObject::invokeMethod(
+                this, [this] { quitting_ = false; }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+    if (window_ == nullptr || watched != window_ || event->type() != QEvent::Close) return false;
+    if (quitting_) return false;
+    if (preventClose_) {
+        event->ignore();
+        sendEvent("close");
+        return true;
+    }
+    // An allowed close ends the program, as closing the main window always does.
+    if (quit_)
+        QMetaObject::invokeMethod(
+            this, [quit = quit_] { quit(); }, Qt::QueuedConnection);
+    return false;
+}
+
+void MainWindowService::sendEvent(const char* name) {
+    if (events_)
+        events_->invokeMethod("onEvent", EncodableMap{{EncodableValue("eventName"), EncodableValue(name)}});
+}
+
+void MainWindowService::onWindowStateChanged(Qt::WindowState) {
+    if (!window_) return;
+    const Qt::WindowStates states = window_->windowStates();
+    const Qt::WindowStates previous = std::exchange(lastStates_, states);
+    auto entered = [&](Qt::WindowState s) { return states.testFlag(s) && !previous.testFlag(s); };
+    auto left = [&](Qt::WindowState s) { return !states.testFlag(s) && previous.testFlag(s); };
+    if (entered(Qt::WindowMinimized)) sendEvent("minimize");
+    if (left(Qt::WindowMinimized)) sendEvent("restore");
+    if (entered(Qt::WindowMaximized)) sendEvent("maximize");
+    if (left(Qt::WindowMaximized) && !states.testFlag(Qt::WindowMinimized)) sendEvent("unmaximize");
+    if (entered(Qt::WindowFullScreen)) sendEvent("enter-full-screen");
+    if (left(Qt::WindowFullScreen)) sendEvent("leave-full-screen");
+}
+
+void MainWindowService::setFlag(Qt::WindowType flag, bool on) {
+    Qt::WindowFlags flags = window_->flags();
+    const bool decorationHint = flag == Qt::WindowMinimizeButtonHint ||
+                                flag == Qt::WindowMaximizeButtonHint || flag == Qt::WindowCloseButtonHint;
+    if (decorationHint && !flags.testFlag(Qt::CustomizeWindowHint)) {
+        // Without customisation a window has every button already.
+        if (on) return;
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+    }
+    flags.setFlag(flag, on);
+    if (flags != window_->flags()) window_->setFlags(flags);
+}
+
+void MainWindowService::applyReadyToShowOptions(const EncodableValue& arguments) {
+    QQuickWindow& window = *window_;
+    const bool hiddenTitleBar = stringField(arguments, "titleBarStyle") == QLatin1String("hidden");
+    setFlag(Qt::FramelessWindowHint, hiddenTitleBar);
+    window.setWindowStates(window.windowStates() &
+                           ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
+
+    const int width = intField(arguments, "width", 1200);
+    const int height = intField(arguments, "height", 800);
+    const int minimumWidth = intField(arguments, "minimumWidth", 0);
+    const int minimumHeight = intField(arguments, "minimumHeight", 0);
+    for (int value : {width, height, minimumWidth, minimumHeight})
+        if (value < 0 || value > kMaxLogicalSize) throw std::invalid_argument("window size out of range");
+
+    const QRect available = availableAreaUnderPointer();
+    QRect geometry = initialGeometry(available, window.frameMargins(), QSize(width, height),
+                                     QSize(minimumWidth, minimumHeight));
+    if (!boolField(arguments, "center", true)) geometry.moveTopLeft(window.position());
+    window.setGeometry(geometry);
+    const QMargins frame = window.frameMargins();
+    window.setMinimumSize(QSize(std::min(minimumWidth, available.width() - frame.left() - frame.right()),
+                                std::min(minimumHeight, available.height() - frame.top() - frame.bottom())));
+    setFlag(Qt::WindowStaysOnTopHint, boolField(arguments, "alwaysOnTop", false));
+    if (boolField(arguments, "fullScreen", false)) window.setWindowStates(Qt::WindowFullScreen);
+    // Shown in the taskbar: a normal window, never a tool window.
+    const bool skipTaskbar = boolField(arguments, "skipTaskbar", false);
+    if (skipTaskbar != window.flags().testFlag(Qt::Tool)) {
+        Qt::WindowFlags flags = window.flags();
+        flags.setFlag(Qt::Tool, skipTaskbar);
+        flags.setFlag(Qt::Window, true);
+        window.setFlags(flags);
+    }
+    const QString title = stringField(arguments, "title");
+    if (!title.isEmpty()) window.setTitle(title);
+}
+
+void MainWindowService::handle(const engine::MethodCall& call, engine::MethodResult& result) {
+    if (!window_) {
+        result.error("no_window", call.method + ": the main window does not exist");
+        return;
+    }
+    QQuickWindow& window = *window_;
+    const std::string& method = call.method;
+    try {
+        if (method == "ensureInitialized") {
+            result.success();
+        } else if (method == "waitUntilReadyToShow") {
+            applyReadyToShowOptions(call.arguments);
+            result.success();
+        } else if (method == "setTitleBarStyle") {
+            setFlag(Qt::FramelessWindowHint,
+                    stringField(call.arguments, "titleBarStyle") == QLatin1String("hidden"));
+            result.success();
+        } else if (method == "setResizable") {
+            if (boolField(call.arguments, "value", true)) {
+                window.setMaximumSize(QSize(kUnlimitedWindowSize, kUnlimitedWindowSize));
+            } else {
+                window.setMaximumSize(window.size());
+            }
+            result.success();
+        } else if (method == "setMinimizable") {
+            setFlag(Qt::WindowMinimizeButtonHint, boolField(call.arguments, "value", true));
+            result.success();
+        } else if (method == "setMaximizable") {
+            setFlag(Qt::WindowMaximizeButtonHint, boolField(call.arguments, "value", true));
+            result.success();
+        } else if (method == "setPreventClose") {
+            preventClose_ = boolField(call.arguments, "value", false);
+            result.success();
+        } else if (method == "isVisible") {
+            result.success(EncodableValue(window.isVisible()));
+        } else if (method == "isMinimized") {
+            result.success(EncodableValue(window.windowStates().testFlag(Qt::WindowMinimized)));
+        } else if (method == "restore") {
+            window.setWindowStates(window.windowStates() & ~Qt::WindowMinimized);
+            result.success();
+        } else if (method == "show") {
+            if (window.windowStates().testFlag(Qt::WindowMinimized))
+                window.setWindowStates(window.windowStates() & ~Qt::WindowMinimized);
+            window.show();
+            window.raise();
+            window.requestActivate();
+#ifdef Q_OS_WIN
+            // Qt only flashes the taskbar button of a background process; the
+            // tray click that asked for the window lets it take the foreground.
+            ::SetForegroundWindow(reinterpret_cast<HWND>(window.winId()));
+#endif
+            result.success();
+        } else if (method == "hide") {
+            window.hide();
+            result.success();
+        } else if (method == "focus") {
+            window.requestActivate();
+            result.success();
+        } else if (method == "minimize") {
+            window.showMinimized();
+            result.success();
+        } else if (method == "setAlwaysOnTop") {
+            setFlag(Qt::WindowStaysOnTopHint, boolField(call.arguments, "value", false));
+            result.success();
+        } else if (method == "destroy") {
+            preventClose_ = false;
+            window.hide();
+            window.destroy();
+            result.success();
+        } else {
+            result.notImplemented();
+        }
+    } catch (const std::exception& e) {
+        result.error("invalid_argument", method + ": " + e.what());
+    }
+}
+
+} // namespace qelmor::runner

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "engine/method_channel.h"
+#include "engine/task_runner.h"
+#include "runner/logic/plugin_registration.h"
+
+#include <QMargins>
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QRect>
+
+#include <optional>
+
+namespace qelmor::runner {
+
+// The window-manager service: the app's operations on the main window and
+// the window's events, on channel "shell/window_manager". Lives on the UI thread.
+class MainWindowService final : public QObject {
+    Q_OBJECT
+public:
+    explicit MainWindowService(engine::TaskRunner& uiRunner, QObject* parent = nullptr);
+    ~MainWindowService() override;
+
+    // Serves the channel with the registrar's messenger.
+    PluginRegistration registration();
+
+    // The window the service acts on; calls before it is attached fail with "no_window".
+    void attachWindow(QQuickWindow* window);
+    // Stops events (the host is going away).
+    void detach();
+
+    bool preventsClose() const { return preventClose_; }
+
+    // The first geometry (client area, logical pixels): `size` shrunk to fit
+    // `available` with the window frame, never below `minimum` unless the
+    // area is smaller still, centred in `available`.
+    static QRect initialGeometry(const QRect& available, const QMargins& frame, QSize size, QSize minimum);
+
+    // The visible area (without taskbar) of the display under the pointer,
+    // the primary display's when no display holds it.
+    static QRect availableAreaUnderPointer();
+
+    // What quits the program when a close is not prevented (tests replace it).
+    void setQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void handle(const engine::MethodCall& call, engine::MethodResult& result);
+    void applyReadyToShowOptions(const engine::EncodableValue& arguments);
+    void setFlag(Qt::WindowType flag, bool on);
+    void sendEvent(const char* name);
+    void onWindowStateChanged(Qt::WindowState state);
+
+    engine::TaskRunner& uiRunner_;
+    QPointer<QQuickWindow> window_;
+    std::optional<engine::MethodChannel> events_;
+    bool preventClose_ = false;
+    // The application was asked to quit: its windows close without asking.
+    bool quitting_ = false;
+    Qt::WindowStates lastStates_ = Qt::WindowNoState;
+    std::function<void()> quit_;
+    std::vector<QMetaObject::Connection> connections_;
+};
+
+} // namespace qelmor::runner

@@ -1,0 +1,226 @@
+#include "app/core/controller_registry.h"
+#include "app/core/device_utils.h"
+#include "app/core/scheduler.h"
+#include "app/core/sp.h"
+#include "app/frame/app_pages.h"
+#include "app/frame/app_root.h"
+#include "app/frame/simple_toast.h"
+#include "app/frame/theme_controller.h"
+#include "app/modules/settings/settings_controller.h"
+#include "app/shell/shell_dialogs.h"
+#include "app/tools/offscreen_view.h"
+#include "tests/support/app_test_root.h"
+#include "tests/support/task_outcome.h"
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qelmor::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (root == nullptr) return nullptr;
+    if (root->objectName() == name && root->isVisible()) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findItem(child, name)) return found;
+    return nullptr;
+}
+
+class ShellUiTest : public testing::AppRootTest {
+protected:
+    void SetUp() override {
+        preferences = std::make_unique<ScratchPreferences>();
+        AppRootTest::SetUp();
+        // On Linux the seam is the simulation: nothing reaches the real session.
+        services().autoStart.setup({"QELMOR", "C:\\Program Files\\QELMOR\\QELMOR.exe", "com.qelmor.desktop"},
+                                   AutoStartMode::registry);
+    }
+    void releaseTestObjects() override {
+        ShellDialogs::instance().dismissCloseDialog();
+        view.reset();
+        SimpleToast::instance().reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The toast's timer goes with its entry.
+        AppRootTest::releaseTestObjects();
+        DeviceUtils::setVersionSource({});
+        QCoreApplication::processEvents();
+        preferences.reset();
+    }
+
+    SettingsController* settings() { return root().acquire<SettingsController>(); }
+
+    void load(const QString& locale = QStringLiteral("en")) {
+        root().acquire<ThemeController>()->updateLanguage(locale);
+        view = std::make_unique<QQuickView>();
+        const QString error = loadTouchApp(*view, root(), {1200, 800});
+        ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return item("touchApp") != nullptr; }));
+        ASSERT_TRUE(ShellDialogs::instance().hasHost());
+    }
+    void openSettings() {
+        ASSERT_TRUE(pages()->toNamed(QStringLiteral("/settings")));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return item("versionLine") != nullptr; }));
+        // Input reaches the page once the push transition is over.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !item("routeStack")->property("busy").toBool(); }));
+        SettingsController* controller = settings();
+        ASSERT_TRUE(QTest::qWaitFor([controller] { return controller->loaded(); }));
+    }
+
+    QQuickItem* item(const QString& name) const { return findItem(view->contentItem(), name); }
+    QQuickItem* within(const QString& parent, const QString& name) const {
+        return findItem(item(parent), name);
+    }
+
+    void click(QQuickItem* target) {
+        ASSERT_NE(target, nullptr);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+        QCoreApplication::processEvents();
+    }
+    void key(Qt::Key k) {
+        QTest::keyClick(view.get(), k);
+        QCoreApplication::processEvents();
+    }
+
+    AppPages* pages() { return &root().pages(); }
+    void shoot(const QString& name) {
+        QTest::qWait(50); // one more frame for the grab
+        QDir().mkpath(QStringLiteral(QELMOR_SCREENSHOT_DIR));
+        view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/") + name);
+    }
+
+    std::unique_ptr<ScratchPreferences> preferences;
+    std::unique_ptr<QQuickView> view;
+};
+
+TEST_F(ShellUiTest, VersionLineWithAndWithoutABuildNumber) {
+    for (const char* productVersion : {"1.1.3+100103", "1.1.3"}) {
+        TearDown();
+        SetUp();
+        DeviceUtils::setVersionSource([productVersion] {
+            return AppVersionData{productVersion, "QELMOR", "QELMOR"};
+        });
+        load();
+        openSettings();
+        EXPECT_EQ(item("versionLine")->property("text").toString(), "Software Version: v1.1.3")
+            << productVersion;
+    }
+    shoot(QStringLiteral("settings_page_en.png"));
+}
+
+TEST_F(ShellUiTest, ChoosingTheCurrentExitActionStoresNothingAndAnotherOneIsStored) {
+    load();
+    openSettings();
+    auto choose = [this](int index) {
+        click(within("exitActionMenu", "dropdownButton"));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return item("dropdownItem_" + QString::number(index)) != nullptr; }));
+        click(item("dropdownItem_" + QString::number(index)));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return item("dropdownList") == nullptr; }, 2000));
+    };
+    choose(0); // "Ask User", the current one
+    auto stored = testing::watch(Sp::getInt(sp_keys::kExitAction));
+    EXPECT_EQ(stored->result(), std::nullopt);
+
+    choose(2);
+    EXPECT_EQ(settings()->exitAction(), ExitAction::exitApp);
+    auto now = testing::watch(Sp::getInt(sp_keys::kExitAction));
+    EXPECT_EQ(now->result(), std::optional<int64_t>(2));
+}
+
+TEST_F(ShellUiTest, AutoStartSwitchFollowsTheSystemAndTheFeedbackButtonNavigates) {
+    load(QStringLiteral("zh"));
+    openSettings();
+    QQuickItem* toggle = item("autoStartSwitch");
+    ASSERT_NE(toggle, nullptr);
+
+    EXPECT_TRUE(toggle->property("checked").toBool()) << "switched on at the first launch";
+    click(toggle);
+    EXPECT_FALSE(settings()->isAutoStartEnabled());
+    EXPECT_FALSE(toggle->property("checked").toBool());
+    EXPECT_FALSE(services().autoStart.isEnabled());
+    shoot(QStringLiteral("settings_page_zh.png"));
+
+    // Keyboard: Tab reaches the switch and Space flips it back.
+    toggle->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(settings()->isAutoStartEnabled());
+
+    // The success toast goes after its 3 s; a tap meanwhile would only hide it.
+    advance(3500ms);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return item("toastTapLayer") == nullptr; }));
+    click(item("feedbackButton"));
+    EXPECT_EQ(pages()->currentRoute(), "/feedback");
+}
+
+TEST_F(ShellUiTest, CloseDialogOpensWithMinimiseSelectedAndReportsTheChoice) {
+    load();
+    auto result = testing::watch(ShellDialogs::instance().showCloseDialog());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return item("closeConfirmPanel") != nullptr; }));
+    EXPECT_TRUE(item("closeOptionMinimize")->property("checked").toBool());
+    EXPECT_FALSE(item("closeOptionExit")->property("checked").toBool());
+    EXPECT_FALSE(item("closeRememberBox")->property("checked").toBool());
+    QQuickItem* dialog = item("closeConfirmPanel");
+    EXPECT_EQ(dialog->width(), 386);
+    EXPECT_EQ(dialog->height(), 190);
+    shoot(QStringLiteral("close_dialog.png"));
+
+    // A click outside does not close it.
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(result->done);
+
+    click(item("closeOptionExit"));
+    EXPECT_TRUE(item("closeOptionExit")->property("checked").toBool());
+    EXPECT_FALSE(item("closeOptionMinimize")->property("checked").toBool());
+    // The box by keyboard: focus on it, Space ticks it.
+    item("closeRememberBox")->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(item("closeRememberBox")->property("checked").toBool());
+    click(item("closeConfirmButton"));
+    ASSERT_TRUE(result->done);
+    EXPECT_EQ(result->result(), (CloseDialogResult{CloseAction::exitApp, true}));
+
+    // Opened again: reset to its defaults; Cancel keeps the box's state.
+    auto second = testing::watch(ShellDialogs::instance().showCloseDialog());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return item("closeConfirmPanel") != nullptr; }));
+    EXPECT_TRUE(item("closeOptionMinimize")->property("checked").toBool());
+    click(item("closeCancelButton"));
+    ASSERT_TRUE(second->done);
+    EXPECT_EQ(second->result(), (CloseDialogResult{CloseAction::cancel, false}));
+
+    // Escape closes it without a result.
+    auto third = testing::watch(ShellDialogs::instance().showCloseDialog());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return item("closeConfirmPanel") != nullptr; }));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(third->done);
+    EXPECT_EQ(third->result(), (CloseDialogResult{CloseAction::cancel, false}));
+}
+
+TEST_F(ShellUiTest, AboutDialogClosesOnAClickOutside) {
+    load();
+    ShellDialogs::instance().showAboutDialog();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return item("aboutPanel") != nullptr; }));
+    EXPECT_EQ(item("aboutTitle")->property("text").toString(), "关于 QELMOR");
+    EXPECT_EQ(item("aboutPanel")->parentItem()->parentItem()->width(),
+              400); // the popup, around its padded content
+    shoot(QStringLiteral("about_dialog.png"));
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return item("aboutPanel") == nullptr; }));
+}
+
+TEST_F(ShellUiTest, WithoutARootViewTheDialogsCannotOpen) {
+    auto result = testing::watch(ShellDialogs::instance().showCloseDialog());
+    ASSERT_TRUE(result->done);
+    EXPECT_THROW(result->result(), std::runtime_error);
+    EXPECT_THROW(ShellDialogs::instance().showAboutDialog(), std::runtime_error);
+}
+
+} // namespace
+} // namespace qelmor::app
