@@ -36,8 +36,9 @@ void registerFrameControllers(AppModules& modules) {
 AppRoot::AppRoot(engine::BinaryMessenger& messenger, Scheduler* timers,
                  platform::windows::WindowsApi* windows, QObject* parent)
     : QObject(parent), ownTimers_(timers == nullptr ? std::make_unique<QtScheduler>() : nullptr),
-      timers_(timers != nullptr ? *timers : *ownTimers_), displayApi_(messenger), displayTuner_(messenger),
-      displayMode_(messenger), languageChannel_(messenger, ThemeController::kLanguageChannel),
+      timers_(timers != nullptr ? *timers : *ownTimers_), displayApi_(messenger, timers_),
+      displayTuner_(messenger, timers_), displayMode_(messenger, timers_),
+      languageChannel_(messenger, ThemeController::kLanguageChannel, timers_),
       processes_(windows != nullptr ? *windows : platform::windows::DefaultWindowsApi(), timers_),
       window_(messenger), tray_(messenger),
       autoStart_(windows != nullptr ? *windows : platform::windows::DefaultWindowsApi(),
