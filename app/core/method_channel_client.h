@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/scheduler.h"
+#include "app/core/timing.h"
 #include "engine/binary_messenger.h"
 #include "engine/method_channel.h"
 
@@ -42,12 +44,20 @@ public:
 
 // App side of a method channel. Calls are awaitable on the UI thread; the
 // messenger must deliver replies on the thread that awaits.
+//
+// A call waits at most `replyTimeout` on `timers`: a native handler that
+// keeps its result without answering ends the call with ChannelError
+// "no_reply", and its answer, should it still come, is dropped.
 class MethodChannelClient {
 public:
-    MethodChannelClient(engine::BinaryMessenger& messenger, std::string name)
-        : channel_(messenger, std::move(name)) {}
+    static constexpr const char* kNoReply = "no_reply";
+
+    MethodChannelClient(engine::BinaryMessenger& messenger, std::string name, Scheduler& timers,
+                        Milliseconds replyTimeout = timing::kChannelReplyTimeout)
+        : channel_(messenger, std::move(name)), timers_(timers), replyTimeout_(replyTimeout) {}
 
     const std::string& name() const { return channel_.name(); }
+    Milliseconds replyTimeout() const { return replyTimeout_; }
 
     // The decoded success value; throws ChannelError or ChannelNotImplemented.
     QCoro::Task<EncodableValue> invoke(std::string method, EncodableValue arguments = {});
@@ -60,6 +70,8 @@ public:
 private:
     class ReplyAwaitable;
     engine::MethodChannel channel_;
+    Scheduler& timers_;
+    Milliseconds replyTimeout_;
 };
 
 } // namespace qelmor::app

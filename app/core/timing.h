@@ -9,6 +9,14 @@
 // 200 ms colour change, the dropdown's fade) stay in their QML files.
 namespace qelmor::app::timing {
 
+// Native channels.
+// The longest wait for the answer to one channel call. The platform thread
+// runs calls one at a time, so the wait includes the calls queued before it:
+// a DDC/CI read takes seconds on a slow bus with dxva2's own retries, and a
+// Windows mode, rotation or topology change several seconds. The same bound
+// as a Windows tool's run (SeamProcessLauncher).
+inline constexpr Milliseconds kChannelReplyTimeout{30'000};
+
 // App frame and navigation.
 // Opening the monitor page refreshes the OSD values one second later, after
 // the page's entry animation, so the DDC/CI reads do not stall it.

@@ -21,7 +21,8 @@ class DisplayModeClient {
 public:
     static constexpr const char* kChannelName = contracts::display_mode::kChannel;
 
-    explicit DisplayModeClient(engine::BinaryMessenger& messenger) : client_(messenger, kChannelName) {}
+    DisplayModeClient(engine::BinaryMessenger& messenger, Scheduler& timers)
+        : client_(messenger, kChannelName, timers) {}
     ~DisplayModeClient();
 
     DisplayModeClient(const DisplayModeClient&) = delete;

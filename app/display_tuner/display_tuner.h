@@ -21,7 +21,8 @@ class DisplayTuner {
 public:
     static constexpr const char* kChannelName = contracts::display_tuner::kChannel;
 
-    explicit DisplayTuner(engine::BinaryMessenger& messenger) : client_(messenger, kChannelName) {}
+    DisplayTuner(engine::BinaryMessenger& messenger, Scheduler& timers)
+        : client_(messenger, kChannelName, timers) {}
 
     QCoro::Task<std::vector<ReplyMap>> getAvailableResolutions(int64_t displayId);
     QCoro::Task<ReplyMap> getDisplayResolution(int64_t displayId);

@@ -35,7 +35,8 @@ public:
 
     using ReplyMap = app::ReplyMap;
 
-    explicit PanelBridgeDisplayApi(engine::BinaryMessenger& messenger) : client_(messenger, kChannelName) {}
+    PanelBridgeDisplayApi(engine::BinaryMessenger& messenger, Scheduler& timers)
+        : client_(messenger, kChannelName, timers) {}
 
     // One map per attached display (see the display map of the plug-in).
     QCoro::Task<std::vector<ReplyMap>> getDisplayInfo();

@@ -20,8 +20,8 @@ Rectangle {
         activeFocusOnTab: true
         cursorShape: Qt.PointingHandCursor
         Accessible.role: Accessible.Button
-        // The catalogue has no text for it; the page's title follows in the description.
-        Accessible.name: "Back"
+        // The page's title follows in the description.
+        Accessible.name: L10n.texts["back"]
         Accessible.description: bar.title
         Accessible.onPressAction: AppPages.back()
         Keys.onPressed: event => {

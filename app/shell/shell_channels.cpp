@@ -29,8 +29,8 @@ std::string stringField(const EncodableValue& arguments, const char* key) {
 
 // ---- window manager ----
 
-WindowManagerChannel::WindowManagerChannel(engine::BinaryMessenger& messenger)
-    : channel_(messenger, shell_channels::kWindowManager) {}
+WindowManagerChannel::WindowManagerChannel(engine::BinaryMessenger& messenger, Scheduler& timers)
+    : channel_(messenger, shell_channels::kWindowManager, timers) {}
 
 QCoro::Task<void> WindowManagerChannel::call(std::string method, EncodableValue arguments) {
     co_await channel_.invoke(std::move(method), std::move(arguments));
@@ -136,8 +136,8 @@ void WindowManagerChannel::setEventHandler(EventHandler handler) {
 
 // ---- tray icon ----
 
-TrayIconChannel::TrayIconChannel(engine::BinaryMessenger& messenger)
-    : channel_(messenger, shell_channels::kTrayIcon) {}
+TrayIconChannel::TrayIconChannel(engine::BinaryMessenger& messenger, Scheduler& timers)
+    : channel_(messenger, shell_channels::kTrayIcon, timers) {}
 
 QCoro::Task<void> TrayIconChannel::call(std::string method, EncodableValue arguments) {
     co_await channel_.invoke(std::move(method), std::move(arguments));

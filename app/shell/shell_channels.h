@@ -8,7 +8,7 @@ namespace qelmor::app {
 // The window-manager service over its channel.
 class WindowManagerChannel final : public WindowService {
 public:
-    explicit WindowManagerChannel(engine::BinaryMessenger& messenger);
+    WindowManagerChannel(engine::BinaryMessenger& messenger, Scheduler& timers);
 
     QCoro::Task<void> ensureInitialized() override;
     QCoro::Task<void> waitUntilReadyToShow(WindowOptions options) override;
@@ -39,7 +39,7 @@ private:
 // The tray-icon service over its channel.
 class TrayIconChannel final : public TrayService {
 public:
-    explicit TrayIconChannel(engine::BinaryMessenger& messenger);
+    TrayIconChannel(engine::BinaryMessenger& messenger, Scheduler& timers);
 
     QCoro::Task<bool> isAvailable() override;
     QCoro::Task<void> setIcon(std::string path) override;

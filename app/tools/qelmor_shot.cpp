@@ -8,10 +8,8 @@
 #include "app/frame/app_pages.h"
 #include "app/frame/app_theme.h"
 #include "app/frame/theme_controller.h"
-#include "app/modules/free_screen_settings/free_screen_controller.h"
-#include "app/modules/home/home_controller.h"
-#include "app/modules/system_display_settings/system_display_controller.h"
 #include "app/tools/offscreen_view.h"
+#include "app/tools/shot_pages.h"
 #include "app/tools/simulated_app.h"
 #include "platform/windows/sim/scenario.h"
 #include "runner/logic/display_mode.h"
@@ -35,22 +33,10 @@ struct ShotRequest {
     std::optional<int> homePage;
 };
 
-// The pages' own loading has ended: the display inventory and its
-// catalogues are read, no change or mode switch is running.
-bool pagesSettled(AppRoot& root) {
-    const auto* inventory = root.controllers().find<SystemDisplayController>();
-    if (inventory != nullptr &&
-        (inventory->isLoading() || inventory->isLoadingResolutions() || inventory->isLoadingRefreshRates() ||
-         inventory->isLoadingColorProfileSelector() || inventory->isApplyingChange()))
-        return false;
-    const auto* freeScreen = root.controllers().find<FreeScreenController>();
-    return freeScreen == nullptr || !freeScreen->isSwitching();
-}
-
 QImage renderShot(SimulatedApp& app, const ShotRequest& request, QString* error) {
     AppRoot& root = app.root();
     root.acquire<ThemeController>()->updateLanguage(request.locale);
-    if (request.homePage) root.acquire<HomeController>()->switchPage(*request.homePage);
+    if (request.homePage) openHomePage(root, *request.homePage);
 
     QQuickView view;
     const QString loadError = loadTouchApp(view, root, request.size);

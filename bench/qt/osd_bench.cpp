@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     engine::MessageHub hub(platformThread, ui);
     engine::PluginRegistrar registrar(hub.nativeMessenger(), "PanelBridgePlugin");
     plugins::panel_bridge::PanelBridgePlugin::RegisterWithRegistrar(registrar, windows);
-    app::PanelBridgeDisplayApi api(hub.appMessenger());
+    app::PanelBridgeDisplayApi api(hub.appMessenger(), timers);
 
     OneDisplay target;
     {

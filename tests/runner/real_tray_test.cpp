@@ -99,8 +99,8 @@ public:
         options.mainQml = app::mainQmlUrl();
         host = std::make_unique<runner::RunnerHost>(std::move(options));
         started = host->start();
-        window = std::make_unique<app::WindowManagerChannel>(host->appMessenger());
-        tray = std::make_unique<app::TrayIconChannel>(host->appMessenger());
+        window = std::make_unique<app::WindowManagerChannel>(host->appMessenger(), app::scheduler());
+        tray = std::make_unique<app::TrayIconChannel>(host->appMessenger(), app::scheduler());
         manager = std::make_unique<app::AppTrayManager>(app::AppTrayManager::Services{
             window.get(),
             tray.get(),

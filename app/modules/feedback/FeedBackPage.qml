@@ -152,7 +152,8 @@ Rectangle {
                 KeyNavigation.backtab: contentField
                 text: page.controller.contact
                 onTextChanged: page.controller.contact = text
-                onAccepted: submitButton.trigger()
+                // A forced submit: with the form incomplete it says what is missing.
+                onAccepted: page.controller.submitFeedback(page)
             }
         }
     }
@@ -162,10 +163,25 @@ Rectangle {
         objectName: "submitFeedbackButton"
 
         readonly property bool enabledState: !page.controller.submitting && page.controller.formValid
+        // Set when the button was focused as it sent: focus comes back when
+        // the submission ends with the page still up.
+        property bool refocus: false
 
         function trigger() {
-            if (enabledState)
-                page.controller.submitFeedback(page);
+            if (!submitButton.enabledState)
+                return;
+            submitButton.refocus = submitButton.activeFocus;
+            page.controller.submitFeedback(page);
+        }
+
+        // Disabled whenever it looks so, and then out of the tab order, so
+        // keyboard and assistive tools meet what is shown.
+        enabled: enabledState
+        onEnabledChanged: {
+            if (submitButton.enabled && submitButton.refocus) {
+                submitButton.refocus = false;
+                submitButton.forceActiveFocus(Qt.TabFocusReason);
+            }
         }
 
         anchors.horizontalCenter: parent.horizontalCenter
@@ -175,11 +191,14 @@ Rectangle {
         height: 44 * ScreenAdapter.heightFactor
         radius: 8 * ScreenAdapter.radiusFactor
         color: enabledState ? AppTheme.accent : "#D9D9D9"
-        activeFocusOnTab: true
+        activeFocusOnTab: enabledState
         KeyNavigation.backtab: contactField
 
         Accessible.role: Accessible.Button
         Accessible.name: L10n.texts["submit_feedback"]
+        Accessible.focusable: enabledState
+        // Why it is disabled: what the content still needs.
+        Accessible.description: page.controller.formProblemKey.length > 0 ? L10n.texts[page.controller.formProblemKey] : ""
         Accessible.onPressAction: trigger()
         Keys.onReturnPressed: trigger()
         Keys.onEnterPressed: trigger()

@@ -62,6 +62,13 @@ bool FeedBackController::isValidContent(const QString& content) {
     return false;
 }
 
+QString FeedBackController::formProblemKey() const {
+    if (isFormValid()) return {};
+    // The field holds at most the limit, so only these two checks can fail.
+    return content_.trimmed().isEmpty() ? QStringLiteral("feedback_content_required_message")
+                                        : QStringLiteral("feedback_content_invalid_message");
+}
+
 bool FeedBackController::isValidContact(const QString& contact) {
     // ASCII classes spelled out: \d and \w would take other scripts' digits and letters.
     static const QRegularExpression phone(QStringLiteral("^1[3-9][0-9]{9}$"));

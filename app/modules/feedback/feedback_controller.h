@@ -44,6 +44,9 @@ class FeedBackController : public Controller {
     Q_PROPERTY(bool submitting READ submitting NOTIFY updated)
     Q_PROPERTY(int characterCount READ characterCount NOTIFY updated)
     Q_PROPERTY(bool formValid READ isFormValid NOTIFY updated)
+    // Why the form cannot be sent: the catalogue key of the content check
+    // that fails, empty when it passes.
+    Q_PROPERTY(QString formProblemKey READ formProblemKey NOTIFY updated)
     Q_PROPERTY(QString feedbackCountText READ feedbackCountText NOTIFY updated)
 public:
     static constexpr int kMaxContentLength = 300;
@@ -58,6 +61,7 @@ public:
     bool submitting() const { return submitting_; }
     int characterCount() const { return characterCount_; }
     bool isFormValid() const { return isValidContent(content_); }
+    QString formProblemKey() const;
     QString feedbackCountText() const;
 
     // From the page: starts the submission flow; `context` is the page item.

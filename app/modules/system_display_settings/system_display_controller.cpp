@@ -400,13 +400,13 @@ QCoro::Task<bool> SystemDisplayController::syncRotationOnce() {
         const std::optional<ReplyMap> reply = co_await services_.panelBridge.getDdcCiRotationInfo();
         if (!self) co_return false;
         if (!reply) {
-            Log::warning("Windows DDC/CI旋转读取未完成: ");
+            warnRotationSync("Windows DDC/CI旋转读取未完成: ");
             co_return false;
         }
         const std::optional<int64_t> displayId = integerIn(*reply, bridge_key::kDisplayId);
         const std::optional<int64_t> rotation = integerIn(*reply, bridge_key::kRotation);
         if (!displayId || !rotation) {
-            Log::warning("Windows DDC/CI旋转信息不完整: " + describeMap(*reply));
+            warnRotationSync("Windows DDC/CI旋转信息不完整: " + describeMap(*reply));
             co_return false;
         }
         const std::vector<DisplayInfo> list = co_await services_.home.getDisplayInfo();
@@ -415,17 +415,20 @@ QCoro::Task<bool> SystemDisplayController::syncRotationOnce() {
             return display.displayId == *displayId;
         });
         if (target == list.end()) {
-            Log::warning("Windows DDC/CI旋转同步未找到目标显示器: " + describeMap(*reply));
+            warnRotationSync("Windows DDC/CI旋转同步未找到目标显示器: " + describeMap(*reply));
             co_return false;
         }
-        if (target->rotation == *rotation) co_return false;
+        if (target->rotation == *rotation) {
+            rotationSyncWarning_.reset();
+            co_return false;
+        }
         Log::info("Windows DDC/CI检测到扩展显示器旋转变化: displayId=" + idText(*displayId) +
                   ", system=" + std::to_string(target->rotation) + ", ddcCi=" + std::to_string(*rotation));
         const bool applied = co_await services_.panelBridge.setDisplayRotation(*displayId, *rotation);
         if (!self) co_return false;
         if (!applied) {
-            Log::warning("Windows DDC/CI旋转同步设置失败: displayId=" + idText(*displayId) +
-                         ", rotation=" + std::to_string(*rotation));
+            warnRotationSync("Windows DDC/CI旋转同步设置失败: displayId=" + idText(*displayId) +
+                             ", rotation=" + std::to_string(*rotation));
             co_return false;
         }
         if (!co_await services_.scheduler.sleep(kRotationSettleDelay, this)) co_return false;
@@ -442,13 +445,20 @@ QCoro::Task<bool> SystemDisplayController::syncRotationOnce() {
                 selectedDisplay_ = displays_.front();
         }
         currentRotation_ = selectedDisplay_ ? selectedDisplay_->rotation : 0;
+        rotationSyncWarning_.reset();
         Log::info("Windows DDC/CI旋转同步成功: displayId=" + idText(*displayId) +
                   ", rotation=" + std::to_string(*rotation));
         co_return true;
     } catch (const std::exception& error) {
-        Log::warning(std::string("Windows DDC/CI旋转同步失败: ") + error.what());
+        if (self) warnRotationSync(std::string("Windows DDC/CI旋转同步失败: ") + error.what());
     }
     co_return false;
+}
+
+void SystemDisplayController::warnRotationSync(std::string line) {
+    if (rotationSyncWarning_ == line) return;
+    Log::warning(line);
+    rotationSyncWarning_ = std::move(line);
 }
 
 QCoro::Task<void> SystemDisplayController::_ensureForcedSecondaryDisplayRotation() {

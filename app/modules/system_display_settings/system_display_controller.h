@@ -193,6 +193,10 @@ private:
     };
     QCoro::Task<SelectionOutcome> applySelectionRule();
     QCoro::Task<bool> syncRotationOnce();
+    // The sync runs every check: a problem that lasts (no companion in clone
+    // mode or laptop-only) is logged when it begins and again only once it
+    // changed, not on every check.
+    void warnRotationSync(std::string line);
     QCoro::Task<void> forceSecondaryRotationOnce();
     QCoro::Task<void> _loadCurrentColorProfile(int64_t displayId);
     QCoro::Task<void> _loadAvailableColorSpaces(int64_t displayId);
@@ -220,6 +224,7 @@ private:
     TimerHandle displayCheckTimer_;
     std::optional<std::string> displayConfigHash_;
     bool isSyncingDdcCiRotation_ = false;
+    std::optional<std::string> rotationSyncWarning_; // the problem last logged, while it lasts
     bool isForcingSecondaryRotation_ = false;
     int currentRotation_ = 0;
     std::optional<ReplyMap> currentColorProfile_;

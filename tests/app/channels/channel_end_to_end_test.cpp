@@ -136,9 +136,11 @@ protected:
             });
         });
 
-    app::PanelBridgeDisplayApi panelBridge{hub.appMessenger()};
-    app::DisplayTuner displayTuner{hub.appMessenger()};
-    app::DisplayModeClient displayModeClient{hub.appMessenger()};
+    // Real time, as in the program: each call's wait for its reply is bounded on it.
+    app::QtScheduler timers;
+    app::PanelBridgeDisplayApi panelBridge{hub.appMessenger(), timers};
+    app::DisplayTuner displayTuner{hub.appMessenger(), timers};
+    app::DisplayModeClient displayModeClient{hub.appMessenger(), timers};
 };
 
 TEST_F(ThreadedChannels, PanelBridgeDisplayApiReachesThePlugIn) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <vector>
 
 using namespace qelmor::app;
 using namespace qelmor::engine;
@@ -13,10 +14,11 @@ using namespace qelmor::engine;
 namespace {
 
 struct ChannelClient : ::testing::Test {
+    ManualScheduler timers;
     InlineTaskRunner platform, ui;
     MessageHub hub{platform, ui};
     MethodChannel native{hub.nativeMessenger(), "display_tuner"};
-    MethodChannelClient client{hub.appMessenger(), "display_tuner"};
+    MethodChannelClient client{hub.appMessenger(), "display_tuner", timers};
 
     void SetUp() override {
         native.setMethodCallHandler([](const MethodCall& call, std::unique_ptr<MethodResult> result) {
@@ -74,6 +76,7 @@ private:
 };
 
 TEST(ChannelClientSuspended, ReplyPostedLaterResumesTheCallerWithItsValueOrError) {
+    ManualScheduler timers;
     InlineTaskRunner platform;
     QueuedRunner ui;
     MessageHub hub{platform, ui};
@@ -83,7 +86,7 @@ TEST(ChannelClientSuspended, ReplyPostedLaterResumesTheCallerWithItsValueOrError
             return result->error("display_not_found", "No matching Windows display found");
         result->success(call.arguments);
     });
-    MethodChannelClient client{hub.appMessenger(), "panel_bridge/display"};
+    MethodChannelClient client{hub.appMessenger(), "panel_bridge/display", timers};
 
     auto echoed = watch(client.invoke("echo", EncodableValue(int64_t{7})));
     auto failed = watch(client.invoke("fail"));
@@ -94,6 +97,47 @@ TEST(ChannelClientSuspended, ReplyPostedLaterResumesTheCallerWithItsValueOrError
     EXPECT_EQ(echoed->result(), EncodableValue(int64_t{7}));
     ASSERT_TRUE(failed->done);
     EXPECT_THROW(failed->result(), ChannelError);
+    EXPECT_EQ(timers.pendingTimers(), 0u); // an answered call leaves no timer behind
+}
+
+// A handler that keeps its result and never answers (a native call stuck on
+// the monitor's bus): the caller gets "no_reply" once the wait is over, and
+// the answer given after that is dropped.
+TEST(ChannelClientSuspended, AHandlerThatNeverAnswersEndsTheWaitWithNoReply) {
+    ManualScheduler timers;
+    InlineTaskRunner platform, ui;
+    MessageHub hub{platform, ui};
+    MethodChannel native{hub.nativeMessenger(), "panel_bridge/display"};
+    std::vector<std::unique_ptr<MethodResult>> kept;
+    native.setMethodCallHandler([&kept](const MethodCall&, std::unique_ptr<MethodResult> result) {
+        kept.push_back(std::move(result));
+    });
+    MethodChannelClient client{hub.appMessenger(), "panel_bridge/display", timers};
+    ASSERT_EQ(client.replyTimeout(), timing::kChannelReplyTimeout);
+
+    auto stuck = watch(client.invoke("getDdcCiRotation"));
+    timers.advanceBy(timing::kChannelReplyTimeout - 1ms);
+    EXPECT_FALSE(stuck->done);
+    timers.advanceBy(1ms);
+    ASSERT_TRUE(stuck->done);
+    try {
+        stuck->result();
+        ADD_FAILURE() << "no error";
+    } catch (const ChannelError& e) {
+        EXPECT_EQ(e.code(), "no_reply");
+        EXPECT_EQ(e.message(), "getDdcCiRotation: no answer within 30 s");
+    }
+
+    ASSERT_EQ(kept.size(), 1u);
+    kept[0]->success(EncodableValue(int32_t{90})); // too late: dropped
+    kept.clear();
+    EXPECT_EQ(timers.pendingTimers(), 0u);
+
+    // The channel works on: the next call gets its answer.
+    native.setMethodCallHandler([](const MethodCall&, std::unique_ptr<MethodResult> result) {
+        result->success(EncodableValue(true));
+    });
+    EXPECT_EQ(watch(client.invoke("getDdcCiRotation"))->result(), EncodableValue(true));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/frame/app_theme.h"
 #include "app/modules/dual_screen_settings/dual_screen_controller.h"
+#include "app/tools/shot_pages.h"
 #include "osd_fixture.h"
 
 #include <QQmlEngine>
@@ -231,6 +232,19 @@ protected:
     }
     std::unique_ptr<QQuickView> view;
 };
+
+// As qelmor-shot opens it: the monitor page shown first is settled only once
+// it lists the displays the inventory read, never on its empty state.
+TEST_F(OsdInTheWindow, TheMonitorPageOpenedFirstIsSettledWithTheDisplaysListed) {
+    openHomePage(root(), static_cast<int>(SettingsPageType::display));
+    view = std::make_unique<QQuickView>();
+    ASSERT_TRUE(loadTouchApp(*view, root(), {1200, 800}).isEmpty());
+    for (int step = 0; step < 100 && !pagesSettled(root()); ++step)
+        run(10ms);
+    ASSERT_TRUE(pagesSettled(root()));
+    EXPECT_EQ(findItem(view->contentItem(), "displaySettingsEmpty"), nullptr);
+    EXPECT_NE(findItem(view->contentItem(), "monitorSelector"), nullptr);
+}
 
 TEST_F(OsdInTheWindow, DraggingBrightnessReachesTheMonitor) {
     view = std::make_unique<QQuickView>();

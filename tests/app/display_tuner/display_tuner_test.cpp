@@ -20,10 +20,11 @@ namespace {
 
 // A native side that records each call and answers with the reply queued for it.
 struct DisplayTunerApi : ::testing::Test {
+    ManualScheduler timers;
     InlineTaskRunner platform, ui;
     MessageHub hub{platform, ui};
     MethodChannel native{hub.nativeMessenger(), "display_tuner"};
-    DisplayTuner tuner{hub.appMessenger()};
+    DisplayTuner tuner{hub.appMessenger(), timers};
     std::vector<MethodCall> calls;
     MethodReply nextReply = EncodableValue();
 

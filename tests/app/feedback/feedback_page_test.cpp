@@ -96,6 +96,9 @@ protected:
             QTest::keyClick(view.get(), c.toLatin1());
     }
     QColor buttonColour() const { return item("submitFeedbackButton")->property("color").value<QColor>(); }
+    QAccessibleInterface* submitAccessible() const {
+        return QAccessible::queryAccessibleInterface(item("submitFeedbackButton"));
+    }
     void screenshot(const QString& name) {
         QDir().mkpath(QStringLiteral(QELMOR_SCREENSHOT_DIR));
         view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/") + name);
@@ -151,7 +154,25 @@ TEST_F(FeedBackPageTest, KeyboardReachesTheButtonWithAFocusRingAndSubmitsWhileBu
     EXPECT_NE(item("submitFeedbackBusy"), nullptr);
     EXPECT_EQ(item("submitFeedbackLabel"), nullptr);
     EXPECT_EQ(buttonColour(), QColor("#D9D9D9"));
+    EXPECT_FALSE(button->isEnabled()); // greyed while busy, and disabled
+    EXPECT_FALSE(submitAccessible()->state().focusable);
     screenshot("feedback_busy.png");
+}
+
+TEST_F(FeedBackPageTest, AFailedSubmissionGivesTheFocusBackToTheButton) {
+    answer = Reply{200, R"({"code":500,"msg":"down"})"}; // refused by the service
+    open();
+    type("feedbackContentField", "Hello");
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    ASSERT_TRUE(item("submitFeedbackButton")->hasActiveFocus());
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1 && !controller->submitting(); }));
+    ASSERT_NE(SimpleToast::instance().currentEntry(), nullptr);
+    EXPECT_EQ(SimpleToast::instance().currentEntry()->type(), SimpleToast::ToastType::error);
+    EXPECT_EQ(pages()->currentRoute(), "/feedback");
+    EXPECT_TRUE(item("submitFeedbackButton")->isEnabled());
+    EXPECT_TRUE(item("submitFeedbackButton")->hasActiveFocus());
 }
 
 TEST_F(FeedBackPageTest, TheFieldStopsAtThreeHundredUnitsAndSpacesLeaveTheButtonDisabled) {
@@ -166,6 +187,36 @@ TEST_F(FeedBackPageTest, TheFieldStopsAtThreeHundredUnitsAndSpacesLeaveTheButton
     EXPECT_EQ(buttonColour(), QColor("#D9D9D9"));
     click("submitFeedbackButton");
     EXPECT_EQ(SimpleToast::instance().currentEntry(), nullptr);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+// Greyed is disabled: out of the tab order and not focusable for assistive
+// tools (Qt 6.4 reports no disabled state for Qt Quick items), and the button
+// says what the content still needs; Enter in the contact field (a forced
+// submit) says it too.
+TEST_F(FeedBackPageTest, TheGreyButtonIsDisabledAndSaysWhatTheContentNeeds) {
+    open();
+    const struct {
+        QString content;
+        bool disabled;
+        QString description;
+    } cases[]{{QString(), true, english("feedback_content_required_message")},
+              {QStringLiteral("   "), true, english("feedback_content_required_message")},
+              {QStringLiteral("?!?!"), true, english("feedback_content_invalid_message")},
+              {QStringLiteral("Hello"), false, QString()}};
+    for (const auto& c : cases) {
+        item("feedbackContentField")->setProperty("text", c.content);
+        EXPECT_EQ(item("submitFeedbackButton")->isEnabled(), !c.disabled) << qPrintable(c.content);
+        EXPECT_EQ(submitAccessible()->state().focusable, !c.disabled) << qPrintable(c.content);
+        EXPECT_EQ(submitAccessible()->text(QAccessible::Description), c.description) << qPrintable(c.content);
+    }
+
+    item("feedbackContentField")->setProperty("text", QStringLiteral("   "));
+    type("feedbackContactField", "13912345678");
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    ASSERT_NE(SimpleToast::instance().currentEntry(), nullptr);
+    EXPECT_EQ(SimpleToast::instance().currentEntry()->message(),
+              english("feedback_content_required_message"));
     EXPECT_TRUE(server.requests().empty());
 }
 

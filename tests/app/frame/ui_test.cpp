@@ -310,8 +310,12 @@ TEST_F(FrameKeyboardTest, EveryControlHasARoleANameAndAHandPointer) {
     QQuickItem* back = item("backButton");
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(back)->role(), QAccessible::Button);
-    EXPECT_FALSE(QAccessible::queryAccessibleInterface(back)->text(QAccessible::Name).isEmpty());
     EXPECT_EQ(hoverHandlerOf(back)->property("cursorShape").toInt(), Qt::PointingHandCursor);
+    // Its name follows the UI language like every other text.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(back)->text(QAccessible::Name), QStringLiteral("Back"));
+    root().acquire<ThemeController>()->updateLanguage(QStringLiteral("zh"));
+    settle();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(back)->text(QAccessible::Name), QStringLiteral("返回"));
 }
 
 // A page's controller handle: the page that built its controller takes it

@@ -184,7 +184,7 @@ TEST_F(HidTouchControllerTest, FailedDisplayListIsPrintedAndPollingGoesOn) {
     // A messenger on which nothing serves the display channel.
     engine::InlineTaskRunner platform, ui;
     engine::MessageHub emptyHub(platform, ui);
-    PanelBridgeDisplayApi unanswered(emptyHub.appMessenger());
+    PanelBridgeDisplayApi unanswered(emptyHub.appMessenger(), timers);
     HidTouchController& controller = start(0ms, &unanswered);
     drawFrame();
     advance(6s);

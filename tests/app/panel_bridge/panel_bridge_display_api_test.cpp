@@ -19,10 +19,11 @@ EncodableValue Key(const char* text) {
 }
 
 struct PanelBridgeApi : ::testing::Test {
+    ManualScheduler timers;
     InlineTaskRunner platform, ui;
     MessageHub hub{platform, ui};
     MethodChannel native{hub.nativeMessenger(), "panel_bridge/display"};
-    PanelBridgeDisplayApi api{hub.appMessenger()};
+    PanelBridgeDisplayApi api{hub.appMessenger(), timers};
 
     std::vector<MethodCall> calls;
     MethodReply nextReply = EncodableValue();

@@ -82,9 +82,9 @@ int main(int argc, char** argv) {
 
         app::QtScheduler timers;
         app::setScheduler(&timers);
-        app::PanelBridgeDisplayApi displayApi(hub.appMessenger());
-        app::DisplayTuner tuner(hub.appMessenger());
-        app::DisplayModeClient displayMode(hub.appMessenger());
+        app::PanelBridgeDisplayApi displayApi(hub.appMessenger(), timers);
+        app::DisplayTuner tuner(hub.appMessenger(), timers);
+        app::DisplayModeClient displayMode(hub.appMessenger(), timers);
         app::ListedDisplays listed;
         app::SeamProcessLauncher processes(windows, timers);
         Unstored memory;

@@ -103,9 +103,9 @@ public:
     engine::BinaryMessenger& appMessenger() { return outer_.appMessenger(); }
     // The native end the app talks to, for sending it calls a real runner would not.
     engine::BinaryMessenger& nativeMessenger() { return outer_.nativeMessenger(); }
-    app::PanelBridgeDisplayApi panelBridge{outer_.appMessenger()};
-    app::DisplayTuner tuner{outer_.appMessenger()};
-    app::DisplayModeClient displayMode{outer_.appMessenger()};
+    app::PanelBridgeDisplayApi panelBridge{outer_.appMessenger(), scheduler};
+    app::DisplayTuner tuner{outer_.appMessenger(), scheduler};
+    app::DisplayModeClient displayMode{outer_.appMessenger(), scheduler};
     app::ListedDisplays listedDisplays;
     app::HomeController home{panelBridge, listedDisplays, scheduler};
 

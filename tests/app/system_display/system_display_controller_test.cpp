@@ -32,6 +32,13 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 struct Notice {
     std::string title;
     std::string message;
@@ -337,14 +344,29 @@ TEST_F(Inventory, SyncReportsNothingForADisplayWindowsNoLongerListsAndRunsOnceAt
     EXPECT_FALSE(controller->isSyncingDdcCiRotation());
 }
 
-TEST_F(Inventory, WithoutTheCompanionTheSyncFailureIsLoggedAndNothingElseHappens) {
+TEST_F(Inventory, WithoutTheCompanionTheSyncFailureIsLoggedOnceWhileItLasts) {
+    LogCapture log;
     start("laptop-only");
     settle();
-    LogCapture log;
-    advance(3000ms);
+    advance(9000ms); // three checks
     const std::string lines = log.take();
-    EXPECT_TRUE(contains(lines, "Windows DDC/CI旋转同步失败: display_not_found")) << lines;
+    EXPECT_EQ(occurrences(lines, "Windows DDC/CI旋转同步失败: display_not_found"), 1u) << lines;
     EXPECT_FALSE(contains(lines, "检测到显示器配置变化"));
+}
+
+TEST_F(Inventory, ASyncProblemIsLoggedAgainOnlyAfterTheStateChanged) {
+    start("laptop+companion");
+    settle();
+    LogCapture log;
+    ASSERT_TRUE(desk->windows.unplugMonitor("GWD4140"));
+    advance(9000ms);
+    ASSERT_TRUE(desk->windows.plugMonitor("GWD4140")); // in step again: no problem
+    advance(3000ms);
+    ASSERT_TRUE(desk->windows.setTopology(platform::windows::kDisplayConfigTopologyClone));
+    advance(9000ms);
+    const std::string lines = log.take();
+    // Unplugged, then in clone mode: one line each time the problem began.
+    EXPECT_EQ(occurrences(lines, "Windows DDC/CI旋转同步失败: display_not_found"), 2u) << lines;
 }
 
 // ---- the portrait panel
