@@ -233,7 +233,8 @@ QCoro::Task<StageResult> RetryInterceptor::onError(HttpError error) {
     again.retriesMade = attempt;
     const size_t index = std::min(static_cast<size_t>(attempt - 1), delays_.size() - 1);
     // The client owns this stage: when it is gone, so is this.
-    if (!co_await scheduler().sleep(delays_[index], &client_)) co_return StageResult::next(std::move(error));
+    const bool awake = co_await scheduler().sleep(delays_[index], &client_);
+    if (!awake) co_return StageResult::next(std::move(error));
     try {
         // Awaiting the sleep said the client (and this stage) still exist.
         co_return StageResult::resolve(co_await client_.fetch(std::move(again)));

@@ -138,7 +138,8 @@ QCoro::Task<void> AppTrayManager::showWindow() {
         co_await window.focus();
         // On top for a moment: in front of every other window, without staying there.
         co_await window.setAlwaysOnTop(true);
-        if (!co_await scheduler().sleep(100ms, this)) co_return;
+        const bool awake = co_await scheduler().sleep(100ms, this);
+        if (!awake) co_return;
         co_await window.setAlwaysOnTop(false);
         isWindowVisible_ = true;
         co_await rebuildTrayMenu();
@@ -377,7 +378,8 @@ QCoro::Task<void> AppTrayManager::exitApp() {
 
 QCoro::Task<void> AppTrayManager::exitStep(QCoro::Task<void> step, Milliseconds limit) {
     try {
-        if (!co_await completesWithin(std::move(step), limit))
+        const bool completed = co_await completesWithin(std::move(step), limit);
+        if (!completed)
             Log::print("Windows 退出步骤超时或失败: timed out after " + std::to_string(limit.count()) +
                        " ms");
     } catch (const std::exception& e) {

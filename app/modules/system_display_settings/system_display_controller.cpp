@@ -294,7 +294,8 @@ QCoro::Task<void> SystemDisplayController::_cacheSelectedDisplayId(int64_t displ
     // Only the log follows the write: nothing here touches the controller afterwards.
     SelectionMemory& memory = selectionMemory_;
     try {
-        if (!co_await memory.store(displayId)) throw std::runtime_error("the preference was not persisted");
+        const bool stored = co_await memory.store(displayId);
+        if (!stored) throw std::runtime_error("the preference was not persisted");
         Log::info("已缓存显示器选择: ID " + idText(displayId));
     } catch (const std::exception& error) {
         Log::error(std::string("缓存显示器ID失败: ") + error.what());
@@ -302,7 +303,8 @@ QCoro::Task<void> SystemDisplayController::_cacheSelectedDisplayId(int64_t displ
 }
 
 QCoro::Task<void> SystemDisplayController::refreshAfterSettings() {
-    if (!co_await services_.scheduler.sleep(kRefreshAfterSettingsDelay, this)) co_return;
+    const bool awake = co_await services_.scheduler.sleep(kRefreshAfterSettingsDelay, this);
+    if (!awake) co_return;
     QPointer<SystemDisplayController> self(this);
     co_await loadDisplayInfo();
     if (!self) co_return;
@@ -431,7 +433,8 @@ QCoro::Task<bool> SystemDisplayController::syncRotationOnce() {
                              ", rotation=" + std::to_string(*rotation));
             co_return false;
         }
-        if (!co_await services_.scheduler.sleep(kRotationSettleDelay, this)) co_return false;
+        const bool awake = co_await services_.scheduler.sleep(kRotationSettleDelay, this);
+        if (!awake) co_return false;
         std::vector<DisplayInfo> fresh = co_await services_.home.getDisplayInfo();
         if (!self) co_return false;
         displays_ = std::move(fresh);
@@ -485,7 +488,8 @@ QCoro::Task<void> SystemDisplayController::forceSecondaryRotationOnce() {
                 Log::warning("复制模式下旋转指定副屏到 90° 失败");
                 co_return;
             }
-            if (!co_await services_.scheduler.sleep(kRotationSettleDelay, this)) co_return;
+            const bool awake = co_await services_.scheduler.sleep(kRotationSettleDelay, this);
+            if (!awake) co_return;
             std::vector<DisplayInfo> fresh = co_await services_.home.getDisplayInfo();
             if (!self) co_return;
             displays_ = std::move(fresh);
@@ -504,7 +508,8 @@ QCoro::Task<void> SystemDisplayController::forceSecondaryRotationOnce() {
             Log::warning(target + "失败");
             co_return;
         }
-        if (!co_await services_.scheduler.sleep(kRotationSettleDelay, this)) co_return;
+        const bool awake = co_await services_.scheduler.sleep(kRotationSettleDelay, this);
+        if (!awake) co_return;
         std::vector<DisplayInfo> fresh = co_await services_.home.getDisplayInfo();
         if (!self) co_return;
         displays_ = std::move(fresh);
