@@ -212,7 +212,9 @@ Rectangle {
         AppText {
             objectName: "versionLine"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: L10n.softwareVersion(page.controller.versionDisplay)
+            // Through `texts`, so the line follows a language change like every other text.
+            text: L10n.texts["software_version"] !== undefined ? L10n.softwareVersion(page.controller.versionDisplay)
+                                                                : page.controller.versionDisplay
             size: 14
             color: "#3D3D3D"
         }

@@ -266,6 +266,12 @@ TEST_F(ShellUiTest, SettingsPageByKeyboardWithNamesAndFocusRings) {
         tab();
     }
     EXPECT_EQ(focused(), item("backButton")) << "Tab goes round the page";
+
+    // A language change reaches every text of the open page at once.
+    root().acquire<ThemeController>()->updateLanguage(QStringLiteral("zh"));
+    EXPECT_EQ(title->property("text").toString().toStdString(), "设置");
+    EXPECT_EQ(item("versionLine")->property("text").toString().toStdString(), "软件版本：v1.1.3");
+    EXPECT_EQ(accessibleName(within("exitActionMenu", "dropdownButton")).toStdString(), "点击关闭按钮后：");
 }
 
 TEST_F(ShellUiTest, CloseDialogByKeyboardThenFocusReturnsToThePage) {
