@@ -13,6 +13,9 @@ Item {
     id: control
 
     property string label: ""
+    // What assistive technology calls the control; a page that shows its
+    // prompt beside the control (instead of as `label`) names it here.
+    property string accessibleName: label
     property var value
     property var items: []
     property bool isLoading: false
@@ -135,7 +138,7 @@ Item {
 
             activeFocusOnTab: visible
             Accessible.role: Accessible.ComboBox
-            Accessible.name: control.label
+            Accessible.name: control.accessibleName
             Accessible.description: control.selectedText
             Accessible.onPressAction: menuState.toggleMenu()
             Keys.onPressed: event => {

@@ -5,6 +5,8 @@ import Qelmor
 Rectangle {
     id: bar
     property string title
+    // The title centred in the bar, or next to the back arrow.
+    property bool titleCentred: false
 
     height: 56 * ScreenAdapter.heightFactor
     color: "white"
@@ -51,17 +53,21 @@ Rectangle {
     }
 
     AppText {
+        objectName: "pageTitle"
         Accessible.role: Accessible.Heading
         Accessible.name: bar.title
-        anchors.left: back.right
+        anchors.left: bar.titleCentred ? undefined : back.right
         anchors.leftMargin: 8 * ScreenAdapter.widthFactor
+        anchors.horizontalCenter: bar.titleCentred ? parent.horizontalCenter : undefined
         anchors.verticalCenter: parent.verticalCenter
         text: bar.title
         size: AppTheme.textStyleSize("titleLarge")
         weight: AppTheme.textStyleWeight("titleLarge")
     }
 
+    // A bar drawn over the page's own background has no edge to mark.
     Rectangle {
+        visible: bar.color.a > 0
         anchors.bottom: parent.bottom
         width: parent.width
         height: 1

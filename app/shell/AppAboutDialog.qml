@@ -14,7 +14,11 @@ Popup {
     x: (parent.width - width) / 2
     y: (parent.height - height) / 2
     width: 400
-    padding: 24
+    // The description's two lines fit the panel without wrapping.
+    topPadding: 24
+    bottomPadding: 24
+    leftPadding: 20
+    rightPadding: 20
 
     onOpened: okButton.forceActiveFocus(Qt.OtherFocusReason)
 
@@ -60,6 +64,7 @@ Popup {
             designUnits: false
         }
         AppText {
+            objectName: "aboutDescription"
             width: parent.width
             wrapMode: Text.Wrap
             text: "一款专为 QELMOR 触摸显示器设计的 macOS 应用程序，\n提供完整的触摸屏支持和系统显示设置功能。"

@@ -27,6 +27,16 @@ Popup {
         open();
         minimizeOption.forceActiveFocus(Qt.OtherFocusReason);
     }
+    // The two options are one choice: an arrow key moves to the other and selects it.
+    function stepOption(event: KeyEvent) {
+        if (event.key !== Qt.Key_Left && event.key !== Qt.Key_Right && event.key !== Qt.Key_Up
+                && event.key !== Qt.Key_Down)
+            return;
+        event.accepted = true;
+        const target = exitOption.activeFocus ? minimizeOption : exitOption;
+        target.forceActiveFocus(Qt.TabFocusReason);
+        target.activated();
+    }
     function finish(choice: int) {
         answered = true;
         ShellDialogs.finishCloseDialog(choice, remember);
@@ -70,6 +80,7 @@ Popup {
                 exclusive: true
                 checked: dialog.selected === dialog.choiceExit
                 onActivated: dialog.selected = dialog.choiceExit
+                Keys.onPressed: event => dialog.stepOption(event)
                 KeyNavigation.tab: minimizeOption
             }
             MarkerChoice {
@@ -79,6 +90,7 @@ Popup {
                 exclusive: true
                 checked: dialog.selected === dialog.choiceMinimize
                 onActivated: dialog.selected = dialog.choiceMinimize
+                Keys.onPressed: event => dialog.stepOption(event)
                 KeyNavigation.tab: rememberBox
             }
         }

@@ -33,7 +33,13 @@ Button {
         color: !button.filled ? (button.hovered ? "#0F000000" : "transparent")
                               : (button.down ? Qt.darker("#1677FF", 1.15)
                                              : (button.hovered ? Qt.lighter("#1677FF", 1.1) : "#1677FF"))
-        border.width: button.visualFocus ? 2 : 0
-        border.color: button.filled ? "#0B4FB3" : "#1677FF"
+
+        // Clear of the button, so it shows on the filled one as well.
+        FocusRing {
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: 9
+            visible: button.visualFocus
+        }
     }
 }

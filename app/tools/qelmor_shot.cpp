@@ -3,11 +3,13 @@
 // Windows scenario, answered by the real plug-ins.
 //
 //   qelmor-shot [--page home|language|settings|feedback] [--locale zh]
-//               [--size 1200x800] [--scenario laptop+companion] [--select 0..4] out.png
+//               [--size 1200x800] [--scenario laptop+companion] [--select 0..4]
+//               [--dialog close|about] out.png
 
 #include "app/frame/app_pages.h"
 #include "app/frame/app_theme.h"
 #include "app/frame/theme_controller.h"
+#include "app/shell/shell_dialogs.h"
 #include "app/tools/offscreen_view.h"
 #include "app/tools/shot_pages.h"
 #include "app/tools/simulated_app.h"
@@ -31,6 +33,7 @@ struct ShotRequest {
     QString locale;
     QSize size;
     std::optional<int> homePage;
+    QString dialog;
 };
 
 QImage renderShot(SimulatedApp& app, const ShotRequest& request, QString* error) {
@@ -38,6 +41,8 @@ QImage renderShot(SimulatedApp& app, const ShotRequest& request, QString* error)
     root.acquire<ThemeController>()->updateLanguage(request.locale);
     if (request.homePage) openHomePage(root, *request.homePage);
 
+    // Answered (dismissed) when the view and its dialog host go.
+    std::optional<QCoro::Task<CloseDialogResult>> closeDialog;
     QQuickView view;
     const QString loadError = loadTouchApp(view, root, request.size);
     if (!loadError.isEmpty()) {
@@ -55,6 +60,25 @@ QImage renderShot(SimulatedApp& app, const ShotRequest& request, QString* error)
     // spinner (the first load waits out Windows' settle delays in real time).
     if (!processEventsUntil([&root] { return pagesSettled(root); }))
         std::fprintf(stderr, "qelmor-shot: the page was still loading after 5 s\n");
+    // A shell dialog above the page, as the tray or a close request opens it.
+    try {
+        if (request.dialog == QLatin1String("about")) {
+            ShellDialogs::instance().showAboutDialog();
+        } else if (request.dialog == QLatin1String("close")) {
+            closeDialog.emplace(ShellDialogs::instance().showCloseDialog());
+        }
+    } catch (const std::exception& e) {
+        *error = QString::fromUtf8(e.what());
+        return {};
+    }
+    if (!request.dialog.isEmpty()) {
+        const QString panel = request.dialog == QLatin1String("about") ? QStringLiteral("aboutPanel")
+                                                                       : QStringLiteral("closeConfirmPanel");
+        processEventsUntil([&view, &panel] {
+            auto* item = view.contentItem()->findChild<QQuickItem*>(panel);
+            return item != nullptr && item->isVisible();
+        });
+    }
     bool swapped = false;
     QObject::connect(&view, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
     view.update();
@@ -94,6 +118,9 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("scenario"), QStringLiteral("laptop-only")});
     parser.addOption(
         {QStringLiteral("select"), QStringLiteral("Home page to select (0-4)."), QStringLiteral("n")});
+    parser.addOption({QStringLiteral("dialog"),
+                      QStringLiteral("Shell dialog to open above the page: close or about."),
+                      QStringLiteral("dialog")});
     parser.addPositionalArgument(QStringLiteral("out.png"), QStringLiteral("Where to write the image."));
     parser.process(application);
     if (parser.positionalArguments().size() != 1) parser.showHelp(2);
@@ -108,6 +135,12 @@ int main(int argc, char* argv[]) {
     if (!widthOk || !heightOk || request.size.width() < 100 || request.size.height() < 100 ||
         request.size.width() > 8000 || request.size.height() > 8000) {
         std::fprintf(stderr, "qelmor-shot: --size must be WxH between 100 and 8000\n");
+        return 2;
+    }
+    request.dialog = parser.value(QStringLiteral("dialog"));
+    if (!request.dialog.isEmpty() && request.dialog != QLatin1String("close") &&
+        request.dialog != QLatin1String("about")) {
+        std::fprintf(stderr, "qelmor-shot: --dialog takes close or about\n");
         return 2;
     }
     if (parser.isSet(QStringLiteral("select"))) {

@@ -20,6 +20,8 @@ Rectangle {
     PageTopBar {
         id: topBar
         width: parent.width
+        color: "transparent"
+        titleCentred: true
         title: L10n.texts["settings_title"]
     }
 
@@ -72,6 +74,7 @@ Rectangle {
                             id: exitMenu
                             objectName: "exitActionMenu"
                             anchors.right: parent.right
+                            accessibleName: L10n.texts["exit_behavior_prompt"]
                             value: page.controller.exitActionValue
                             items: [
                                 { value: 0, text: L10n.texts["exit_action_ask_user"] },
@@ -124,8 +127,14 @@ Rectangle {
                         y: (autoStartSwitch.height - height) / 2
                         radius: height / 2
                         color: autoStartSwitch.checked ? "#1677FF" : "#D9D9D9"
-                        border.width: autoStartSwitch.visualFocus ? 2 : 0
-                        border.color: "#0B4FB3"
+
+                        // Clear of the track, so it shows in both states.
+                        FocusRing {
+                            anchors.fill: parent
+                            anchors.margins: -3
+                            radius: height / 2
+                            visible: autoStartSwitch.visualFocus
+                        }
 
                         Rectangle {
                             x: autoStartSwitch.checked ? parent.width - width - 2 : 2
@@ -170,33 +179,42 @@ Rectangle {
                 Row {
                     anchors.centerIn: parent
                     spacing: 6
-                AppIcon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    iconName: "ic_vector.svg"
-                    size: 16
-                    designUnits: false
-                    color: "#1677FF"
-                }
-                AppText {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: feedbackButton.text
-                    size: 14
-                    designUnits: false
-                    color: "#1677FF"
-                }
+                    AppIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        iconName: "ic_vector.svg"
+                        size: 16
+                        designUnits: false
+                        color: "#1677FF"
+                    }
+                    AppText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: feedbackButton.text
+                        size: 14
+                        designUnits: false
+                        color: "#1677FF"
+                    }
                 }
             }
             background: Rectangle {
                 radius: 4
                 color: feedbackButton.hovered ? "#0F1677FF" : "transparent"
-                border.width: feedbackButton.visualFocus ? 2 : 1
+                border.width: 1
                 border.color: "#1677FF"
+
+                FocusRing {
+                    anchors.fill: parent
+                    anchors.margins: -3
+                    radius: 6
+                    visible: feedbackButton.visualFocus
+                }
             }
         }
         AppText {
             objectName: "versionLine"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: L10n.softwareVersion(page.controller.versionDisplay)
+            // Through `texts`, so the line follows a language change like every other text.
+            text: L10n.texts["software_version"] !== undefined ? L10n.softwareVersion(page.controller.versionDisplay)
+                                                                : page.controller.versionDisplay
             size: 14
             color: "#3D3D3D"
         }

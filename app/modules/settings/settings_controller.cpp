@@ -121,20 +121,24 @@ void SettingsController::toggleAutoStart(bool enabled, QObject* context) {
 QCoro::Task<void> SettingsController::setAutoStart(bool enabled, QPointer<QObject> context) {
     const auto& texts = AppLocale::instance().localizations();
     try {
+        bool result = false;
         if (enabled) {
-            const bool result = autoStart_.enable();
+            result = autoStart_.enable();
             if (result) isAutoStartEnabled_ = true;
             Log::print(std::string("setAutoStart enable ret: ") + (result ? "true" : "false"));
         } else {
-            const bool result = autoStart_.disable();
+            result = autoStart_.disable();
             if (result) isAutoStartEnabled_ = false;
             Log::print(std::string("setAutoStart disable ret: ") + (result ? "true" : "false"));
         }
         update();
         Log::info(std::string("开机自启动设置已更新: ") + (enabled ? "true" : "false"));
-        if (context)
+        // A change the system did not take is a failure to the user, not a success.
+        if (context && result)
             SimpleToast::instance().success(
                 context, texts.text(enabled ? "auto_start_enabled_message" : "auto_start_disabled_message"));
+        else if (context)
+            SimpleToast::instance().error(context, texts.text("auto_start_failed_message"));
     } catch (const std::exception& e) {
         Log::error(std::string("设置开机自启动失败: ") + e.what());
         // The switch shows what is in effect, not what was asked for.

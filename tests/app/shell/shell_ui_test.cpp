@@ -9,9 +9,11 @@
 #include "app/modules/settings/settings_controller.h"
 #include "app/shell/shell_dialogs.h"
 #include "app/tools/offscreen_view.h"
+#include "platform/windows/sim/simulated_windows.h"
 #include "tests/support/app_test_root.h"
 #include "tests/support/task_outcome.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -88,6 +90,15 @@ protected:
         QTest::keyClick(view.get(), k);
         QCoreApplication::processEvents();
     }
+
+    void tab() { key(Qt::Key_Tab); }
+    QQuickItem* focused() const { return view->activeFocusItem(); }
+    // What a screen reader hears for the item.
+    static QString accessibleName(QQuickItem* target) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(target);
+        return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+    }
+    static bool showsFocusRing(QQuickItem* target) { return findItem(target, "focusRing") != nullptr; }
 
     AppPages* pages() { return &root().pages(); }
     void shoot(const QString& name) {
@@ -210,6 +221,7 @@ TEST_F(ShellUiTest, AboutDialogClosesOnAClickOutside) {
     EXPECT_EQ(item("aboutTitle")->property("text").toString(), "关于 QELMOR");
     EXPECT_EQ(item("aboutPanel")->parentItem()->parentItem()->width(),
               400); // the popup, around its padded content
+    EXPECT_EQ(item("aboutDescription")->property("lineCount").toInt(), 2) << "its two lines, unwrapped";
     shoot(QStringLiteral("about_dialog.png"));
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_TRUE(QTest::qWaitFor([this] { return item("aboutPanel") == nullptr; }));
@@ -220,6 +232,124 @@ TEST_F(ShellUiTest, WithoutARootViewTheDialogsCannotOpen) {
     ASSERT_TRUE(result->done);
     EXPECT_THROW(result->result(), std::runtime_error);
     EXPECT_THROW(ShellDialogs::instance().showAboutDialog(), std::runtime_error);
+}
+
+TEST_F(ShellUiTest, SettingsPageByKeyboardWithNamesAndFocusRings) {
+    load();
+    openSettings();
+    // The title sits in the middle of a bar drawn over the page's grey.
+    QQuickItem* title = item("pageTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(title->mapToScene(QPointF(title->width() / 2, 0)).x(), 600, 1);
+    EXPECT_EQ(title->parentItem()->property("color").value<QColor>().alpha(), 0);
+
+    struct Stop {
+        QQuickItem* control;
+        QString name;
+        QAccessible::Role role;
+    };
+    const Stop stops[] = {
+        {item("backButton"), "Back", QAccessible::Button},
+        {within("exitActionMenu", "dropdownButton"), "After clicking close button:", QAccessible::ComboBox},
+        {item("autoStartSwitch"), "Auto Start:", QAccessible::CheckBox},
+        {item("feedbackButton"), "Feedback", QAccessible::Button},
+    };
+    item("backButton")->forceActiveFocus(Qt::TabFocusReason);
+    for (const Stop& stop : stops) {
+        ASSERT_NE(stop.control, nullptr) << qPrintable(stop.name);
+        EXPECT_EQ(focused(), stop.control) << qPrintable(stop.name);
+        EXPECT_TRUE(showsFocusRing(stop.control)) << qPrintable(stop.name);
+        EXPECT_EQ(accessibleName(stop.control), stop.name);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(stop.control);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), stop.role) << qPrintable(stop.name);
+        tab();
+    }
+    EXPECT_EQ(focused(), item("backButton")) << "Tab goes round the page";
+
+    // A language change reaches every text of the open page at once.
+    root().acquire<ThemeController>()->updateLanguage(QStringLiteral("zh"));
+    EXPECT_EQ(title->property("text").toString().toStdString(), "设置");
+    EXPECT_EQ(item("versionLine")->property("text").toString().toStdString(), "软件版本：v1.1.3");
+    EXPECT_EQ(accessibleName(within("exitActionMenu", "dropdownButton")).toStdString(), "点击关闭按钮后：");
+}
+
+TEST_F(ShellUiTest, CloseDialogByKeyboardThenFocusReturnsToThePage) {
+    load();
+    openSettings();
+    QQuickItem* toggle = item("autoStartSwitch");
+    toggle->forceActiveFocus(Qt::TabFocusReason);
+
+    auto result = testing::watch(ShellDialogs::instance().showCloseDialog());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return item("closeConfirmPanel") != nullptr; }));
+    EXPECT_EQ(focused(), item("closeOptionMinimize")) << "focus starts on the selected option";
+    // The two options are one choice: arrows move and select.
+    key(Qt::Key_Left);
+    EXPECT_EQ(focused(), item("closeOptionExit"));
+    EXPECT_TRUE(item("closeOptionExit")->property("checked").toBool());
+    EXPECT_FALSE(item("closeOptionMinimize")->property("checked").toBool());
+    key(Qt::Key_Right);
+    EXPECT_TRUE(item("closeOptionMinimize")->property("checked").toBool());
+    key(Qt::Key_Up);
+    EXPECT_TRUE(item("closeOptionExit")->property("checked").toBool());
+    // Then the box, Cancel, Confirm; Tab stays inside the dialog.
+    tab();
+    tab();
+    EXPECT_EQ(focused(), item("closeRememberBox"));
+    key(Qt::Key_Space);
+    tab();
+    EXPECT_EQ(focused(), item("closeCancelButton"));
+    tab();
+    EXPECT_EQ(focused(), item("closeConfirmButton"));
+    EXPECT_TRUE(showsFocusRing(item("closeConfirmButton")));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(result->done);
+    EXPECT_EQ(result->result(), (CloseDialogResult{CloseAction::exitApp, true}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focused() == toggle; })) << "back where it was";
+    EXPECT_TRUE(showsFocusRing(toggle));
+
+    // Escape closes the dialog only: the settings page stays open.
+    auto second = testing::watch(ShellDialogs::instance().showCloseDialog());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return item("closeConfirmPanel") != nullptr; }));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(second->done);
+    EXPECT_EQ(pages()->currentRoute(), "/settings");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focused() == toggle; }));
+
+    // The About dialog too.
+    item("feedbackButton")->forceActiveFocus(Qt::TabFocusReason);
+    ShellDialogs::instance().showAboutDialog();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return item("aboutPanel") != nullptr; }));
+    EXPECT_EQ(focused(), item("aboutOkButton"));
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return item("aboutPanel") == nullptr; }));
+    EXPECT_EQ(pages()->currentRoute(), "/settings");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return focused() == item("feedbackButton"); }));
+}
+
+TEST_F(ShellUiTest, AutoStartTheSystemDoesNotTakeIsReportedAsAFailure) {
+    // An installed package: the shortcut is made, yet the system does not
+    // show it afterwards (a policy removing it at once).
+    services().autoStart.setup({"QELMOR",
+                                "C:\\Program Files\\WindowsApps\\com.qelmor.desktop_1.1.3\\QELMOR.exe",
+                                "com.qelmor.desktop"},
+                               AutoStartMode::packaged);
+    load();
+    openSettings();
+    QQuickItem* toggle = item("autoStartSwitch");
+    ASSERT_TRUE(toggle->property("checked").toBool());
+    click(toggle);
+    ASSERT_FALSE(toggle->property("checked").toBool());
+    advance(3500ms);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return item("toastTapLayer") == nullptr; }));
+
+    app->windows().addFailure({"GetFileAttributesW", platform::windows::sim::FailureRule::When::always, 1,
+                               platform::windows::kErrorFileNotFound});
+    click(toggle);
+    EXPECT_FALSE(toggle->property("checked").toBool()) << "the switch shows what is in effect";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return item("toastMessage") != nullptr; }));
+    EXPECT_EQ(item("toastMessage")->property("text").toString(),
+              "Auto start setting failed, please try again");
 }
 
 } // namespace
