@@ -93,6 +93,25 @@ void TrayIconService::ensureIcon() {
 void TrayIconService::setMenu(const EncodableValue& arguments) {
     const std::vector<app::TrayMenuItem> items = app::TrayIconChannel::decodeMenu(arguments);
     if (!menu_) menu_ = std::make_unique<QMenu>();
+    // The same items relabelled (after a show or hide, or a language change)
+    // are updated in place: a menu open at that moment keeps its actions, so
+    // the click the user is making still lands.
+    const QList<QAction*> current = menu_->actions();
+    bool sameItems = current.size() == static_cast<qsizetype>(items.size());
+    for (std::size_t i = 0; sameItems && i < items.size(); ++i) {
+        const bool separator = items[i].kind == app::TrayMenuItem::Kind::separator;
+        sameItems = separator ? current[i]->isSeparator()
+                              : current[i]->objectName() ==
+                                    QStringLiteral("trayMenu_") + QString::fromStdString(items[i].key);
+    }
+    if (sameItems) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i].kind != app::TrayMenuItem::Kind::separator)
+                current[i]->setText(QString::fromStdString(items[i].label));
+            current[i]->setEnabled(!items[i].disabled);
+        }
+        return;
+    }
     menu_->clear();
     for (const app::TrayMenuItem& item : items) {
         if (item.kind == app::TrayMenuItem::Kind::separator) {
