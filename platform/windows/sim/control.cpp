@@ -76,9 +76,11 @@ std::string Describe(const World& world) {
 // "ok <current> <maximum>" as the monitor's first physical monitor would
 // answer the code; the first physical monitor is the one the app addresses.
 std::string ReadVcp(const World& world, const std::string& key, uint8_t code) {
-    const auto monitor = std::find_if(world.monitors.begin(), world.monitors.end(), [&](const MonitorSpec& m) {
-        return AsciiLower(Widen(m.key)) == AsciiLower(Widen(key)) || AsciiLower(m.hardwareId) == AsciiLower(Widen(key));
-    });
+    const auto monitor =
+        std::find_if(world.monitors.begin(), world.monitors.end(), [&](const MonitorSpec& m) {
+            return AsciiLower(Widen(m.key)) == AsciiLower(Widen(key)) ||
+                   AsciiLower(m.hardwareId) == AsciiLower(Widen(key));
+        });
     if (monitor == world.monitors.end()) return Error("no monitor \"" + key + "\"");
     if (monitor->physicalMonitors.empty() || !monitor->physicalMonitors.front().ddcci)
         return Error(key + " answers no DDC/CI");
@@ -89,7 +91,8 @@ std::string ReadVcp(const World& world, const std::string& key, uint8_t code) {
 }
 
 std::string Usage() {
-    return "commands: rotate <monitor> <0|90|180|270>; vcp <monitor> <code> <value>; get <monitor> <code>; plug <monitor>; unplug "
+    return "commands: rotate <monitor> <0|90|180|270>; vcp <monitor> <code> <value>; get <monitor> <code>; "
+           "plug <monitor>; unplug "
            "<monitor>; topology <clone|extend|internal|external>; scenario <name|file>; fail <operation> "
            "[always|nth N|every N] [error E] [code C]; clear-failures; latency <operation|*> <ms>; show";
 }
