@@ -402,14 +402,13 @@ def case_other_settings(options, t):
         # again, so what the monitor holds now shows on the page.
         desktop.sim("vcp", COMPANION, "0x62", "12")
         desktop.click(("push button", t["factory_reset"]))
-        dialog = desktop.find("dialog", t["factory_reset"])
+        desktop.find("dialog", t["factory_reset"])
         desktop.click(("push button", t["sure"]))
         desktop.gone("dialog", t["factory_reset"])
         desktop.expect_log("恢复OSD出厂设置")
         desktop.expect_log("Windows DDC/CI暂未映射OSD命令: 0x0d")
         wait_for("the page re-reads the monitor after the reset (volume 12)",
                  lambda: desktop.value(desktop.find("slider", t["volume"])) == 12, 20)
-        del dialog
         print("ok: the reset was sent and the settings read again")
 
 
@@ -431,10 +430,7 @@ def case_mirror_extend(options, t):
         desktop.start_app()
         open_page(desktop, t["free_screen_setting"])
         for label, topology in (("mirror_mode", "clone"), ("extended_mode", "extend")):
-            tile = desktop.find("radio button", t[label])
-            # Keyboard this time: Tab reaches the tile through its focus; a
-            # click gives it focus without choosing only if it is chosen.
-            desktop.click(tile)
+            desktop.click(("radio button", t[label]))
             wait_for(f"topology={topology} in the simulated world",
                      lambda: f"topology={topology}" in desktop.sim("show"), 15)
             wait_for(f"the {label} tile checked", lambda: desktop.checked(desktop.find("radio button", t[label])), 15)
