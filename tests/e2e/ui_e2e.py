@@ -157,7 +157,7 @@ class Desktop:
             raise Failed("Xvfb did not start")
         self.env["DISPLAY"] = ":" + number.decode().strip()
 
-    def _start_bus(self):
+    def _bus(self):
         read_end, write_end = os.pipe()
         bus = start(["/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
                      f"--print-address={write_end}"], self.env, pass_fds=(write_end,),
@@ -168,7 +168,20 @@ class Desktop:
             address = pipe.readline().decode().strip()
         if not address:
             raise Failed("dbus-daemon did not start")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        return address
+
+    def start_network(self):
+        """A private system bus on which a stand-in NetworkManager reports Ethernet."""
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self._bus()
+        manager = start(["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                          "fake_network_manager.py")],
+                        self.env, stdout=subprocess.PIPE, text=True)
+        self.processes.append(manager)
+        if manager.stdout.readline().strip() != "ready":
+            raise Failed("the stand-in NetworkManager did not start")
+
+    def _start_bus(self):
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self._bus()
         # The accessibility bus must be up before the app starts, or Qt's
         # bridge stays off.
         subprocess.run(["/usr/bin/dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
@@ -341,6 +354,14 @@ def open_page(desktop, text):
     return tile
 
 
+def slider_moved_into(desktop, name, low, high):
+    """The slider's value once it lies in low…high (where a click put it)."""
+    def value():
+        current = desktop.value(desktop.find("slider", name))
+        return current if low <= current <= high else None
+    return wait_for(f"the {name!r} slider between {low} and {high}", value)
+
+
 # ---- the cases --------------------------------------------------------------
 
 def case_monitor_osd(options, t):
@@ -357,14 +378,13 @@ def case_monitor_osd(options, t):
         wait_for("HDR off", lambda: desktop.checked(off))
         # A click on the track at a quarter, then two steps up by keyboard.
         desktop.click(("slider", t["brightness"]), 0.25)
-        slider = desktop.find("slider", t["brightness"])
-        wait_for("the slider follows the click", lambda: 10 <= desktop.value(slider) <= 40)
+        clicked = slider_moved_into(desktop, t["brightness"], 10, 40)
+        wait_for(f"the monitor's luminance becomes {clicked:.0f}", lambda: desktop.vcp(0x10) == clicked, 10)
         desktop.keys("Right", "Right")
-        wanted = wait_for("two steps up", lambda: int(desktop.value(slider)) if 10 <= desktop.value(slider) <= 42
-                          and desktop.vcp(0x10) != 80 else None)
-        wait_for(f"the monitor's luminance becomes the slider's {wanted}",
-                 lambda: desktop.vcp(0x10) == int(desktop.value(slider)), 10)
-        print(f"ok: brightness {int(desktop.value(slider))} reached VCP 0x10")
+        wait_for(f"two steps up: {clicked + 2:.0f} on the page and on the monitor",
+                 lambda: desktop.value(desktop.find("slider", t["brightness"])) == clicked + 2
+                 and desktop.vcp(0x10) == clicked + 2, 10)
+        print(f"ok: brightness {clicked:.0f} by click, {clicked + 2:.0f} by keys, reached VCP 0x10")
 
         # The monitor changes on its own; a colour preset chosen on the page
         # writes 0x14 and re-reads everything, the new brightness included.
@@ -384,10 +404,12 @@ def case_other_settings(options, t):
         open_page(desktop, t["other_settings"])
         volume = desktop.find("slider", t["volume"])
         wait_for("the volume the monitor holds (30)", lambda: desktop.value(volume) == 30, 20)
-        desktop.click(volume, 0.75)
+        desktop.click(("slider", t["volume"]), 0.75)
+        clicked = slider_moved_into(desktop, t["volume"], 60, 90)
         desktop.keys("Left")
-        wait_for("the monitor's volume becomes the slider's",
-                 lambda: desktop.vcp(0x62) == int(desktop.value(volume)) and desktop.vcp(0x62) > 50, 10)
+        wait_for(f"one step down: {clicked - 1:.0f} on the page and on the monitor",
+                 lambda: desktop.value(desktop.find("slider", t["volume"])) == clicked - 1
+                 and desktop.vcp(0x62) == clicked - 1, 10)
         print(f"ok: volume {desktop.vcp(0x62)} reached VCP 0x62")
 
         mute = desktop.find("check box", t["mute"])
@@ -414,7 +436,8 @@ def case_other_settings(options, t):
 
 def case_dual_screen(options, t):
     with Desktop(options) as desktop:
-        desktop.start_app()
+        # The laptop with the touch dual-screen companion.
+        desktop.start_app({"QELMOR_SIM_SCENARIO": "laptop+companion"})
         open_page(desktop, t["dual_screen_setup"])
         # The monitor holds 1: cascade.
         wait_for("the cascade tile checked", lambda: desktop.checked(desktop.find("radio button", t["cascade_mode"])))
@@ -423,6 +446,13 @@ def case_dual_screen(options, t):
             wait_for(f"VCP 0xAB = {device} ({label})", lambda: desktop.vcp(0xAB) == device, 10)
             wait_for(f"the {label} tile checked", lambda: desktop.checked(desktop.find("radio button", t[label])))
             print(f"ok: {label} reached VCP 0xAB")
+        # Mirror mode opens the top screen's rotation (VCP 0xAA; the monitor holds 1, 180°).
+        rotation = desktop.find("panel", t["top_screen_rotation"])
+        wait_for("180° chosen", lambda: desktop.checked(
+            next(node for node in desktop.find_all("radio button", within=rotation) if node.name == "180°")))
+        desktop.click(next(node for node in desktop.find_all("radio button", within=rotation) if node.name == "Auto"))
+        wait_for("VCP 0xAA = 0 (automatic)", lambda: desktop.vcp(0xAA) == 0, 10)
+        print("ok: the top screen's rotation reached VCP 0xAA")
 
 
 def case_mirror_extend(options, t):
@@ -545,7 +575,8 @@ def submit_feedback(desktop, t):
 
 def case_feedback(options, t):
     with Desktop(options) as desktop:
-        for code, outcome in ((200, "feedback_submit_success_message"), (500, "feedback_server_process_failed")):
+        desktop.start_network()
+        for code, outcome in ((200, "feedback_submit_success_message"), (500, "feedback_server_error_message")):
             server, url = start_feedback_server(options, desktop, code)
             desktop.start_app({"QELMOR_FEEDBACK_BASE_URL": url}, name=f"qelmor-feedback-{code}")
             submit_feedback(desktop, t)
@@ -562,6 +593,9 @@ def case_feedback(options, t):
             if not received.startswith("POST ") or "content" not in received:
                 raise Failed("the server received: " + received)
             desktop.find("alert", t[outcome], seconds=20)
+            # Sent: back to the settings page. Refused: the page stays, the text kept for another try.
+            page = "settings_title" if code == 200 else "feedback_title"
+            wait_for(f"the {t[page]!r} page showing", lambda: desktop.showing("heading", t[page]))
             print(f"ok: code {code}: the server got {received.split(' -> ')[0]}; the page says {t[outcome]!r}")
             desktop.stop_app()
             stop(server)
