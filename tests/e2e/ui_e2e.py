@@ -467,8 +467,8 @@ def case_mirror_extend(options, t):
             print(f"ok: {label} set topology {topology}")
 
 
-def exit_action_menu(desktop):
-    return desktop.find("combo box")
+def exit_action_menu(desktop, t):
+    return desktop.find("combo box", t["exit_behavior_prompt"])
 
 
 def find_key(data, key):
@@ -489,11 +489,11 @@ def case_exit_action(options, t):
     with Desktop(options) as desktop:
         desktop.start_app()
         desktop.click(("push button", t["settings_title"]))
-        wait_for("the stored choice (ask)", lambda: exit_action_menu(desktop).description == t["exit_action_ask_user"])
-        desktop.click(("combo box", ""))
+        wait_for("the stored choice (ask)", lambda: exit_action_menu(desktop, t).description == t["exit_action_ask_user"])
+        desktop.click(("combo box", t["exit_behavior_prompt"]))
         desktop.click(("list item", t["exit_action_minimize_to_tray"]))
         wait_for("the menu shows the choice",
-                 lambda: exit_action_menu(desktop).description == t["exit_action_minimize_to_tray"])
+                 lambda: exit_action_menu(desktop, t).description == t["exit_action_minimize_to_tray"])
 
         def stored():
             for folder, _, files in os.walk(os.path.join(desktop.home, ".local", "share")):
@@ -511,7 +511,7 @@ def case_exit_action(options, t):
         desktop.start_app(name="qelmor-restarted")
         desktop.click(("push button", t["settings_title"]))
         wait_for("the choice back after the restart",
-                 lambda: exit_action_menu(desktop).description == t["exit_action_minimize_to_tray"], 15)
+                 lambda: exit_action_menu(desktop, t).description == t["exit_action_minimize_to_tray"], 15)
         print("ok: the exit action survived a restart")
 
 
