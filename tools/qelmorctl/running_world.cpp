@@ -1,10 +1,10 @@
 // A running QELMOR's simulated world. On Linux the simulation lives inside
 // the QELMOR process and its plug-ins are QELMOR's; from outside only its
 // control socket reaches it, and that socket changes the world as Windows
-// or a monitor's own menu would, and describes it in one line. So this mode
-// serves what the socket can: the description, the topology, and VCP
-// values written as the monitor would store them (not read back: the
-// socket cannot read them).
+// or a monitor's own menu would, describes it in one line and reads a VCP
+// value as the monitor holds it. So this mode serves what the socket can:
+// the description, the topology, and VCP values read and written as the
+// monitor stores them.
 #include "tools/qelmorctl/output.h"
 #include "tools/qelmorctl/settings.h"
 #include "tools/qelmorctl/verbs.h"
@@ -32,7 +32,7 @@ Failure NotServed(const Verb& verb) {
     return Failure{kExitBadArguments, contracts::display_lookup::kBadArgs,
                    std::string(verb.name) + " is not available with --world running",
                    "A running QELMOR's plug-ins are inside its process; its control socket only serves list, "
-                   "topology, mirror, extend, set, dual-mode VALUE and top-rotation VALUE. Leave --world "
+                   "topology, mirror, extend, get, set, dual-mode and top-rotation. Leave --world "
                    "running out to run the verb on a simulated world of its own."};
 }
 
@@ -100,15 +100,70 @@ int Describe(const Options& options, std::ostream& out, const std::string& descr
     return kExitOk;
 }
 
-int SetValue(const Verb& verb, const Options& options, std::ostream& out, const std::string& feature,
-             const std::string& word) {
-    const Setting* setting = FindSetting(feature);
-    const auto code = setting ? std::optional<int64_t>(setting->vcpCode) : ParseInteger(feature);
+struct Target {
+    const Setting* setting = nullptr;
+    int64_t code = 0;
+    std::string monitor;
+};
+
+Target TargetOf(const Options& options, const std::string& feature, const char* verbHelp) {
+    Target target;
+    target.setting = FindSetting(feature);
+    const auto code =
+        target.setting ? std::optional<int64_t>(target.setting->vcpCode) : ParseInteger(feature);
     if (!code || *code < 0 || *code > 0xFF)
         throw Failure{kExitBadArguments, contracts::display_lookup::kBadArgs,
                       "\"" + feature + "\" is neither a VCP code (0-255) nor a setting (" + SettingNames() +
                           ")",
-                      "Run `qelmorctl set --help`."};
+                      verbHelp};
+    target.code = *code;
+    if (options.model)
+        target.monitor = *options.model == "companion" ? kCompanionKey : *options.model;
+    else if (target.setting && target.setting->companionOnly)
+        target.monitor = kCompanionKey;
+    else
+        throw Failure{kExitBadArguments, contracts::display_lookup::kBadArgs,
+                      "--world running needs --model KEY to name the monitor",
+                      "Run `qelmorctl --world running list` for the monitors' keys (e.g. GWD4140)."};
+    return target;
+}
+
+// The monitor's current and maximum value ("get" answers "ok <current> <maximum>").
+std::pair<int64_t, int64_t> Read(const Options& options, const Target& target) {
+    const std::string reply = Send(options, {"get", target.monitor, std::to_string(target.code)});
+    const std::size_t space = reply.find(' ');
+    const auto current = ParseInteger(reply.substr(0, space));
+    const auto maximum = space == std::string::npos ? std::nullopt : ParseInteger(reply.substr(space + 1));
+    if (!current || !maximum)
+        throw Failure{kExitFailed, "refused", "the control socket answered \"" + reply + "\" to a read",
+                      "Run QELMOR and qelmorctl from the same build."};
+    return {*current, *maximum};
+}
+
+int GetValue(const Options& options, std::ostream& out, const std::string& feature) {
+    const Target target = TargetOf(options, feature, "Run `qelmorctl get --help`.");
+    const auto [current, maximum] = Read(options, target);
+    EncodableMap result{{EncodableValue("vcpCode"), EncodableValue(target.code)},
+                        {EncodableValue("currentValue"), EncodableValue(current)},
+                        {EncodableValue("maximumValue"), EncodableValue(maximum)},
+                        {EncodableValue("model"), EncodableValue(target.monitor)}};
+    std::string text = target.monitor + " VCP " + std::to_string(target.code) + " = " +
+                       std::to_string(current) + " (maximum " + std::to_string(maximum) + ")";
+    if (target.setting && target.setting->fromDevice) {
+        const EncodableValue value = target.setting->fromDevice(current, maximum);
+        result[EncodableValue("setting")] = EncodableValue(std::string(target.setting->name));
+        result[EncodableValue("value")] = value;
+        text = std::string(target.setting->name) + " " + ValueText(value) + ", " + text;
+    }
+    Emit(options, out, std::move(result), text + "\n");
+    return kExitOk;
+}
+
+int SetValue(const Verb& verb, const Options& options, std::ostream& out, const std::string& feature,
+             const std::string& word) {
+    const Target target = TargetOf(options, feature, "Run `qelmorctl set --help`.");
+    const Setting* setting = target.setting;
+    const std::optional<int64_t> code = target.code;
     if (!word.empty() && (word[0] == '+' || word[0] == '-'))
         throw Failure{kExitBadArguments, contracts::display_lookup::kBadArgs,
                       "+N and -N need the current value, which the control socket cannot read",
@@ -132,27 +187,21 @@ int SetValue(const Verb& verb, const Options& options, std::ostream& out, const 
                           "\"" + word + "\" is not a VCP value", "Run `qelmorctl set --help`."};
         written = *number;
     }
-    std::string monitor;
-    if (options.model)
-        monitor = *options.model == "companion" ? kCompanionKey : *options.model;
-    else if (setting && setting->companionOnly)
-        monitor = kCompanionKey;
-    else
-        throw Failure{kExitBadArguments, contracts::display_lookup::kBadArgs,
-                      "--world running needs --model KEY to name the monitor",
-                      "Run `qelmorctl --world running list` for the monitors' keys (e.g. GWD4140)."};
+    const std::string& monitor = target.monitor;
     (void)verb;
     Send(options, {"vcp", monitor, std::to_string(*code), std::to_string(written)});
+    const bool verified = Read(options, target).first == written;
     EncodableMap result{{EncodableValue("vcpCode"), EncodableValue(*code)},
                         {EncodableValue("written"), EncodableValue(written)},
                         {EncodableValue("model"), EncodableValue(monitor)},
-                        {EncodableValue("verified"), EncodableValue(false)}};
+                        {EncodableValue("verified"), EncodableValue(verified)}};
     if (setting) {
         result[EncodableValue("setting")] = EncodableValue(std::string(setting->name));
         result[EncodableValue("value")] = value;
     }
     Emit(options, out, std::move(result),
-         monitor + " VCP " + std::to_string(*code) + " = " + std::to_string(written) + " (not read back)\n");
+         monitor + " VCP " + std::to_string(*code) + " = " + std::to_string(written) +
+             (verified ? " (read back)\n" : " (the monitor holds another value)\n"));
     return kExitOk;
 }
 
@@ -186,9 +235,11 @@ int RunAgainstRunningWorld(const Verb& verb, const Options& options, std::ostrea
              "topology now " + (text ? *text : std::string("none")) + "\n");
         return kExitOk;
     }
+    if (name == "get" && words.size() == 1) return GetValue(options, out, words[0]);
     if (name == "set" && words.size() == 2) return SetValue(verb, options, out, words[0], words[1]);
     if ((name == "dual-mode" || name == "top-rotation") && words.size() == 1)
         return SetValue(verb, options, out, name, words[0]);
+    if ((name == "dual-mode" || name == "top-rotation") && words.empty()) return GetValue(options, out, name);
     throw NotServed(verb);
 #else
     (void)options;

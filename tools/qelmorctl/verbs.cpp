@@ -897,7 +897,7 @@ void PrintToolHelp(std::ostream& out) {
            "  --world NAME|FILE   a simulated world (Linux): a shipped one or a scenario file; the default\n"
            "                      is QELMOR_SIM_SCENARIO, else the built-in one, as for the app\n"
            "  --world running     a running QELMOR's simulated world, through its control socket (list,\n"
-           "                      topology, mirror, extend, set, dual-mode, top-rotation only)\n"
+           "                      topology, mirror, extend, get, set, dual-mode, top-rotation only)\n"
            "  --socket PATH       that socket (default: as qelmor-sim finds it)\n"
            "  --timeout SECONDS   how long to wait for one answer (default 20)\n"
            "  --help              this text; `qelmorctl <verb> --help` for a verb\n\n"

@@ -2,6 +2,7 @@
 
 #include "platform/windows/display_config.h"
 #include "platform/windows/sim/scenario.h"
+#include "platform/windows/sim/sim_internal.h"
 #include "platform/windows/text.h"
 
 #include <fcntl.h>
@@ -72,8 +73,26 @@ std::string Describe(const World& world) {
     return out.str();
 }
 
+// "ok <current> <maximum>" as the monitor's first physical monitor would
+// answer the code; the first physical monitor is the one the app addresses.
+std::string ReadVcp(const World& world, const std::string& key, uint8_t code) {
+    const auto monitor =
+        std::find_if(world.monitors.begin(), world.monitors.end(), [&](const MonitorSpec& m) {
+            return AsciiLower(Widen(m.key)) == AsciiLower(Widen(key)) ||
+                   AsciiLower(m.hardwareId) == AsciiLower(Widen(key));
+        });
+    if (monitor == world.monitors.end()) return Error("no monitor \"" + key + "\"");
+    if (monitor->physicalMonitors.empty() || !monitor->physicalMonitors.front().ddcci)
+        return Error(key + " answers no DDC/CI");
+    const auto& vcp = monitor->physicalMonitors.front().vcp;
+    const auto feature = vcp.find(code);
+    if (feature == vcp.end()) return Error(key + " does not answer that VCP code");
+    return "ok " + std::to_string(feature->second.current) + " " + std::to_string(feature->second.maximum);
+}
+
 std::string Usage() {
-    return "commands: rotate <monitor> <0|90|180|270>; vcp <monitor> <code> <value>; plug <monitor>; unplug "
+    return "commands: rotate <monitor> <0|90|180|270>; vcp <monitor> <code> <value>; get <monitor> <code>; "
+           "plug <monitor>; unplug "
            "<monitor>; topology <clone|extend|internal|external>; scenario <name|file>; fail <operation> "
            "[always|nth N|every N] [error E] [code C]; clear-failures; latency <operation|*> <ms>; show";
 }
@@ -99,6 +118,11 @@ std::string ExecuteControlCommand(SimulatedWindows& windows, const std::vector<s
         if (!code || *code > 0xFF) return Error("a VCP code is 0…255 (decimal or 0x..)");
         if (!value) return Error("the value is an unsigned 32-bit number");
         return done(windows.setVcpValue(words[1], static_cast<uint8_t>(*code), *value, &error));
+    }
+    if (command == "get" && words.size() == 3) {
+        const auto code = Number(words[2]);
+        if (!code || *code > 0xFF) return Error("a VCP code is 0…255 (decimal or 0x..)");
+        return ReadVcp(windows.snapshot(), words[1], static_cast<uint8_t>(*code));
     }
     if (command == "plug" && words.size() == 2) return done(windows.plugMonitor(words[1], &error));
     if (command == "unplug" && words.size() == 2) return done(windows.unplugMonitor(words[1], &error));

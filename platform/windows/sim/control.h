@@ -7,6 +7,7 @@
 // Commands (monitor = a monitor's key, e.g. its hardware id GWD4140):
 //   rotate <monitor> <0|90|180|270>     the monitor's OSD turns it (VCP 0xAA)
 //   vcp <monitor> <code> <value>        a VCP value changes (code decimal or 0x..)
+//   get <monitor> <code>                a VCP value as the monitor holds it: "ok <current> <maximum>"
 //   plug <monitor> | unplug <monitor>
 //   topology <clone|extend|internal|external>
 //   scenario <name or file>             load another world

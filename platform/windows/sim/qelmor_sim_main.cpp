@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
             "usage: qelmor-sim [--socket PATH] <command> [arguments]\n"
             "  rotate <monitor> <0|90|180|270>    turn the monitor through its OSD (VCP 0xAA)\n"
             "  vcp <monitor> <code> <value>       change a VCP value\n"
+            "  get <monitor> <code>               read a VCP value: ok <current> <maximum>\n"
             "  plug <monitor> | unplug <monitor>\n"
             "  topology <clone|extend|internal|external>\n"
             "  scenario <name|file>               load another world\n"

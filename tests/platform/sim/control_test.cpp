@@ -58,6 +58,26 @@ TEST_F(ControlCommands, EachCommandChangesTheWorldOrSaysWhyNot) {
     EXPECT_EQ(windows.snapshot().name, "laptop-only");
 }
 
+TEST_F(ControlCommands, GetReadsBackWhatTheMonitorHolds) {
+    EXPECT_EQ(ExecuteControlCommand(windows, {"get", "GWD4140", "0x10"}), "ok 80 100");
+    ExecuteControlCommand(windows, {"vcp", "gwd4140", "16", "33"});
+    EXPECT_EQ(ExecuteControlCommand(windows, {"get", "GWD4140", "16"}), "ok 33 100");
+    struct Case {
+        std::vector<std::string> words;
+        const char* replyStart;
+    };
+    const Case refused[] = {
+        {{"get", "nobody", "0x10"}, "error no monitor"},
+        {{"get", "GWD4140", "0x04"}, "error GWD4140 does not answer"},
+        {{"get", "GWD4140", "0x100"}, "error a VCP code"},
+        {{"get", "GWD4140"}, "error commands:"},
+    };
+    for (const auto& c : refused) {
+        const auto reply = ExecuteControlCommand(windows, c.words);
+        EXPECT_EQ(reply.rfind(c.replyStart, 0), 0u) << reply;
+    }
+}
+
 TEST_F(ControlCommands, TheSocketServesTheSameUserAndIsPrivate) {
     const auto socket =
         std::filesystem::temp_directory_path() / ("qelmor-sim-test-" + std::to_string(getpid()) + ".sock");

@@ -356,7 +356,19 @@ TEST_F(QelmorctlRunningWorld, ForwardsWhatTheControlSocketServes) {
     EXPECT_EQ(vcp(kCompanion, 0x10), 80u);
 
     EXPECT_EQ(runRunning("set brightness 5 --model NOPE000").exitCode, 3);
-    result = runRunning("get brightness");
+    // Reads come from the running world, as the monitor holds them.
+    result = runRunning("set brightness 40 --model GWD4140 --json");
+    EXPECT_EQ(result.json().at("verified"), true);
+    running.setVcpValue("GWD4140", 0x10, 33);
+    result = runRunning("get brightness --model GWD4140 --json");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.json().at("currentValue"), 33);
+    EXPECT_EQ(result.json().at("maximumValue"), 100);
+    EXPECT_EQ(result.json().at("value"), 33);
+    EXPECT_EQ(runRunning("dual-mode --json").json().at("value"), "mirror");
+    EXPECT_EQ(runRunning("get brightness").exitCode, 2); // which monitor?
+    EXPECT_EQ(runRunning("get 0x04 --model GWD4140").exitCode, 1);
+    result = runRunning("rotate 1 90");
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("not available with --world running"), std::string::npos);
     EXPECT_EQ(runRunning("set brightness +5 --model GWD4140").exitCode, 2);
