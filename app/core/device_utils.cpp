@@ -10,13 +10,17 @@ DeviceUtils::VersionSource g_versionSource;
 DeviceUtils::ConnectivitySource g_connectivitySource;
 std::optional<DeviceUtils::AppInfo> g_appInfo;
 
-std::vector<ConnectivityKind> platformConnectivity() {
+const QNetworkInformation* networkInformation() {
     if (QNetworkInformation::instance() == nullptr) {
         const auto features = QNetworkInformation::Features(QNetworkInformation::Feature::Reachability) |
                               QNetworkInformation::Feature::TransportMedium;
         if (!QNetworkInformation::loadBackendByFeatures(features)) QNetworkInformation::loadDefaultBackend();
     }
-    const QNetworkInformation* information = QNetworkInformation::instance();
+    return QNetworkInformation::instance();
+}
+
+std::vector<ConnectivityKind> platformConnectivity() {
+    const QNetworkInformation* information = networkInformation();
     if (information == nullptr) throw std::runtime_error("no network information backend is available");
     return DeviceUtils::connectivityFrom(information->reachability(), information->transportMedium());
 }
@@ -93,7 +97,20 @@ bool DeviceUtils::isNetwork(const std::vector<ConnectivityKind>& kinds) {
     return false;
 }
 
+std::optional<bool> DeviceUtils::networkVerdict(bool backendAvailable,
+                                                QNetworkInformation::Reachability reachability) {
+    if (!backendAvailable || reachability == QNetworkInformation::Reachability::Online) return true;
+    return std::nullopt;
+}
+
 QCoro::Task<bool> DeviceUtils::hasNetwork() {
+    if (!g_connectivitySource) {
+        const QNetworkInformation* information = networkInformation();
+        const std::optional<bool> verdict = networkVerdict(
+            information != nullptr, information != nullptr ? information->reachability()
+                                                           : QNetworkInformation::Reachability::Unknown);
+        if (verdict) co_return *verdict;
+    }
     const std::vector<ConnectivityKind> kinds = co_await getConnectivity();
     co_return isNetwork(kinds);
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +35,17 @@ public:
     static QCoro::Task<std::string> getDeviceOsVersion();
     // The current connectivity kinds; throws when the platform cannot tell.
     static QCoro::Task<std::vector<ConnectivityKind>> getConnectivity();
-    // True when getConnectivity lists mobile, wifi or ethernet.
+    // True when getConnectivity lists mobile, wifi or ethernet; on the
+    // platform's own reading also when Qt reports the Internet reachable or
+    // has no way to tell (see networkVerdict).
     static QCoro::Task<bool> hasNetwork();
+    // Where Qt's reading settles hasNetwork before the transport kinds: no
+    // backend (a desktop without a network service) cannot tell, and
+    // Online means the Internet is reachable whatever the medium (a USB
+    // tether or a VPN Qt cannot classify). Both let a send go ahead, whose
+    // own failure then says what went wrong. Otherwise the kinds decide.
+    static std::optional<bool> networkVerdict(bool backendAvailable,
+                                              QNetworkInformation::Reachability reachability);
 
     static AppInfo appInfoFrom(const AppVersionData& data);
     static bool isNetwork(const std::vector<ConnectivityKind>& kinds);

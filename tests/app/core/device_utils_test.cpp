@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
 using namespace qelmor::app;
@@ -58,6 +59,21 @@ TEST_F(Device, PlatformReportsMapToConnectivityKinds) {
           Case{R::Unknown, M::Unknown, Kind::other}, Case{R::Disconnected, M::WiFi, Kind::none}}) {
         EXPECT_EQ(DeviceUtils::connectivityFrom(c.reachability, c.medium), std::vector<Kind>{c.kind})
             << DeviceUtils::name(c.kind);
+    }
+}
+
+TEST_F(Device, QtsReadingDecidesOnlyWhereItCannotTellOrSaysOnline) {
+    using R = QNetworkInformation::Reachability;
+    struct Case {
+        bool backend;
+        R reachability;
+        std::optional<bool> verdict;
+    };
+    for (const Case& c :
+         {Case{false, R::Unknown, true}, Case{true, R::Online, true}, Case{true, R::Unknown, {}},
+          Case{true, R::Site, {}}, Case{true, R::Local, {}}, Case{true, R::Disconnected, {}}}) {
+        EXPECT_EQ(DeviceUtils::networkVerdict(c.backend, c.reachability), c.verdict)
+            << c.backend << " " << static_cast<int>(c.reachability);
     }
 }
 
