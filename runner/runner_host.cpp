@@ -6,6 +6,7 @@
 #include "runner/startup_phases.h"
 
 #include <QGuiApplication>
+#include <QQmlFileSelector>
 #include <QScreen>
 
 #ifdef Q_OS_WIN
@@ -99,6 +100,10 @@ bool RunnerHost::start() {
 
     qmlEngine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
     qmlEngine_->load(options_.mainQml);
+    // The engine's file selector (made by the first load) looks every URL the
+    // QML resolves up in "+selector" folders the app does not have; without it
+    // the root view's images and types resolve straight away.
+    qDeleteAll(qmlEngine_->findChildren<QQmlFileSelector*>(Qt::FindDirectChildrenOnly));
     const QList<QObject*> roots = qmlEngine_->rootObjects();
     if (roots.isEmpty()) return false;
     window_ = qobject_cast<QQuickWindow*>(roots.constFirst());
