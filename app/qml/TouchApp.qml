@@ -12,17 +12,6 @@ Item {
     readonly property ThemeControllerHandle themeHandle: ThemeControllerHandle {}
     readonly property ThemeController theme: themeHandle.controller
 
-    Binding {
-        target: ScreenAdapter
-        property: "viewWidth"
-        value: root.width
-    }
-    Binding {
-        target: ScreenAdapter
-        property: "viewHeight"
-        value: root.height
-    }
-
     Rectangle {
         anchors.fill: parent
         color: AppTheme.pageBackground
@@ -62,5 +51,17 @@ Item {
     ToastHost {
         anchors.fill: parent
         z: 1000
+    }
+
+    // Declared last, so it takes the view's size before the items above
+    // complete (the first page is built at the StackView's completion) and
+    // every page is laid out once at its size, not first on the bare canvas.
+    // A view not laid out yet (no size) keeps the factors it has.
+    Binding {
+        target: ScreenAdapter
+        property: "viewSize"
+        value: Qt.size(root.width, root.height)
+        when: root.width > 0 && root.height > 0
+        restoreMode: Binding.RestoreNone
     }
 }
