@@ -5,6 +5,7 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/runner/windows/qelmor.ico PROP
 qt_target_qml_sources(qelmor_app
   QML_FILES
     qml/TouchApp.qml
+    qml/RouteStack.qml
     qml/AppText.qml
     qml/AppIcon.qml
     qml/HoverAble.qml

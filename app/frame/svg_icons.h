@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QQuickImageProvider>
 #include <QUrl>
@@ -17,13 +18,14 @@ public:
 
     SvgIconProvider();
 
-    // `id` is the resource path without "qrc:/"; `requestedSize` a width,
-    // a height or both (the drawing keeps its aspect ratio inside them);
-    // none: the SVG's own size.
+    // `id` is the resource path without "qrc:/", with "?tint=AARRGGBB" to
+    // paint the drawing's shape in one colour; `requestedSize` a width, a
+    // height or both (the drawing keeps its aspect ratio inside them); none:
+    // the SVG's own size.
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
 };
 
-// `SvgIcons.url(svg)` for QML: the image URL that draws one of the app's
+// `SvgIcons.url(svg)` and `SvgIcons.tinted(svg, colour)` for QML: the image URL that draws one of the app's
 // SVGs through SvgIconProvider, which it installs on the engine first.
 class SvgIcons : public QObject {
     Q_OBJECT
@@ -38,6 +40,8 @@ public:
     // A qrc: URL (or ":/..." path) gives its image URL; anything else comes
     // back as it is, so other images still load the usual way.
     Q_INVOKABLE QUrl url(const QUrl& svg) const;
+    // The same, the drawing painted in `tint` (unless that is transparent).
+    Q_INVOKABLE QUrl tinted(const QUrl& svg, const QColor& tint) const;
 };
 
 } // namespace qelmor::app

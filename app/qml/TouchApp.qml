@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Qelmor
 
 // The root view: scaling context on the 1200 x 800 design canvas, the theme
@@ -17,7 +16,7 @@ Item {
         color: AppTheme.pageBackground
     }
 
-    StackView {
+    RouteStack {
         id: stack
         objectName: "routeStack"
         anchors.fill: parent
@@ -27,10 +26,10 @@ Item {
     Connections {
         target: AppPages
         function onPushed(route: string, page: string) {
-            stack.push(page, {}, AppTheme.animations ? StackView.Transition : StackView.Immediate);
+            stack.push(page, AppTheme.animations);
         }
         function onPopped() {
-            stack.pop(AppTheme.animations ? StackView.Transition : StackView.Immediate);
+            stack.pop(AppTheme.animations);
         }
     }
 

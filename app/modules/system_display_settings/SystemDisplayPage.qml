@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls.Basic
 import Qelmor
 
 // The Windows display arrangement drawn to scale, the selected display's
