@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <QQmlFileSelector>
+#include <QQuickItem>
 #include <QScreen>
 
 #ifdef Q_OS_WIN
@@ -113,6 +114,10 @@ bool RunnerHost::start() {
     window_->setVisible(false);
     window_->setTitle(QStringLiteral("QELMOR"));
     placeWindow();
+    // The platform reports the new size with an event the event loop delivers
+    // later; the content takes it now, so the root view is built at the
+    // window's size instead of being laid out again at the first frame.
+    window_->contentItem()->setSize(window_->size());
 #ifdef Q_OS_WIN
     win32::useProgramIcon(reinterpret_cast<void*>(window_->winId()));
 #endif
