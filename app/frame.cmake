@@ -17,6 +17,9 @@ qt_target_qml_sources(qelmor_app
     qml/CustomDropdownMenu.qml
     qml/AccentButton.qml
     shell/ShellDialogHost.qml
+    shell/CloseDialogLayer.qml
+    shell/AboutDialogLayer.qml
+    shell/DialogLayer.qml
     shell/CloseConfirmDialog.qml
     shell/MarkerChoice.qml
     shell/DialogButton.qml
