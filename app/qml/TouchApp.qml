@@ -34,12 +34,20 @@ Item {
     }
 
     // Escape and Alt+Left close the pushed page on top (the home page stays);
-    // while a dropdown is open, Escape is its own (it closes the menu).
-    Shortcut {
-        objectName: "backShortcut"
-        sequences: ["Esc", "Alt+Left"]
-        enabled: AppPages.routes.length > 1 && !DropdownRules.anyMenuOpen
-        onActivated: AppPages.back()
+    // while a dropdown is open, Escape is its own (it closes the menu). Made
+    // with the first pushed page, after that page has loaded its controls: a
+    // shortcut follows the controls' rule (none while a modal popup such as
+    // a dialog is open) only when it is made after them.
+    Loader {
+        active: stack.depth > 1
+        sourceComponent: Item {
+            Shortcut {
+                objectName: "backShortcut"
+                sequences: ["Esc", "Alt+Left"]
+                enabled: AppPages.routes.length > 1 && !DropdownRules.anyMenuOpen
+                onActivated: AppPages.back()
+            }
+        }
     }
 
     ShellDialogHost {
