@@ -5,6 +5,7 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/runner/windows/qelmor.ico PROP
 qt_target_qml_sources(qelmor_app
   QML_FILES
     qml/TouchApp.qml
+    qml/RouteStack.qml
     qml/AppText.qml
     qml/AppIcon.qml
     qml/HoverAble.qml
@@ -16,6 +17,9 @@ qt_target_qml_sources(qelmor_app
     qml/CustomDropdownMenu.qml
     qml/AccentButton.qml
     shell/ShellDialogHost.qml
+    shell/CloseDialogLayer.qml
+    shell/AboutDialogLayer.qml
+    shell/DialogLayer.qml
     shell/CloseConfirmDialog.qml
     shell/MarkerChoice.qml
     shell/DialogButton.qml
@@ -53,6 +57,7 @@ target_sources(qelmor_app PRIVATE
   frame/simple_toast.h frame/simple_toast.cpp
   frame/dropdown_menu.h frame/dropdown_menu.cpp
   frame/ring_slider_thumb_shape.h frame/ring_slider_thumb_shape.cpp
+  frame/svg_icons.h frame/svg_icons.cpp
   shell/exit_policy.h shell/exit_policy.cpp
   shell/shell_services.h
   shell/shell_channels.h shell/shell_channels.cpp
@@ -61,7 +66,7 @@ target_sources(qelmor_app PRIVATE
   shell/app_tray_manager.h shell/app_tray_manager.cpp
 )
 target_link_libraries(qelmor_app PUBLIC qelmor_l10n qelmor_panel_bridge_api qelmor_display_tuner_api qelmor_display_mode_api
-                      qelmor_app_model qelmor_platform
+                      qelmor_app_model qelmor_platform Qt6::Svg
                       qelmor_auto_start)
 # The generated QML type registrations include each header by its file name.
 target_include_directories(qelmor_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/frame ${CMAKE_CURRENT_SOURCE_DIR}/shell)

@@ -3,7 +3,9 @@
 #include "app/core/preference_store.h"
 #include "app/core/process_end.h"
 #include "app/core/tasks.h"
+#include "app/frame/app_pages.h"
 #include "app/frame/app_root.h"
+#include "app/modules/home/home_controller.h"
 #include "app/startup.h"
 #include "engine/method_channel.h"
 #include "runner/logic/command_line.h"
@@ -145,6 +147,27 @@ void quitOnceTheDisplayModeChannelAnswers(qelmor::engine::BinaryMessenger& appMe
         });
 }
 
+// Long benchmark runs set QELMOR_BENCH_SWITCH_PAGES_MS: once the first frame is
+// shown the app walks its pages on that period, as someone clicking through
+// them would: the five home pages in turn, then the settings page opened and
+// closed again. Off (no timer) unless the variable holds a positive number.
+qelmor::app::TimerHandle walkPagesFromEnvironment(qelmor::app::AppRoot& root) {
+    bool valid = false;
+    const int periodMs = qEnvironmentVariableIntValue("QELMOR_BENCH_SWITCH_PAGES_MS", &valid);
+    if (!valid || periodMs <= 0) return {};
+    constexpr int kHomePages = 5;
+    return root.services().scheduler.periodic(
+        std::chrono::milliseconds(periodMs), [&root, step = 0]() mutable {
+            const int place = step++ % (kHomePages + 2);
+            if (place < kHomePages)
+                root.acquire<qelmor::app::HomeController>()->switchPage(place);
+            else if (place == kHomePages)
+                root.pages().toNamed(QStringLiteral("/settings"));
+            else
+                root.pages().back();
+        });
+}
+
 int runProgram(int argc, char* argv[]) {
     qelmor::runner::markStartupPhase("main");
     const bool offscreen = chooseOffscreenWhenHeadless();
@@ -175,15 +198,17 @@ int runProgram(int argc, char* argv[]) {
     qelmor::runner::markStartupPhase("application");
     qelmor::runner::RunnerHost host(std::move(options));
     qelmor::runner::markStartupPhase("engine");
-    QObject::connect(&host, &qelmor::runner::RunnerHost::firstFrameReady, &host,
-                     [&host, report = firstFrameReportFromEnvironment(offscreen)] {
-                         reportFirstFrame(host.window(), report);
-                         if (report.exitAfterFirstFrame)
-                             quitOnceTheDisplayModeChannelAnswers(host.appMessenger());
-                     });
     // The composition root: the app's services on the hub's app side, and
     // app logic's scheduler on this event loop.
     qelmor::app::AppRoot root(host.appMessenger());
+    qelmor::app::TimerHandle pageWalk;
+    QObject::connect(&host, &qelmor::runner::RunnerHost::firstFrameReady, &host,
+                     [&host, &root, &pageWalk, report = firstFrameReportFromEnvironment(offscreen)] {
+                         reportFirstFrame(host.window(), report);
+                         if (report.exitAfterFirstFrame)
+                             quitOnceTheDisplayModeChannelAnswers(host.appMessenger());
+                         pageWalk = walkPagesFromEnvironment(root);
+                     });
     qelmor::runner::markStartupPhase("services");
     // A window or engine that cannot be created ends the program with 1.
     if (!host.start()) return 1;
@@ -206,6 +231,7 @@ int runProgram(int argc, char* argv[]) {
     qelmor::app::spawn(qelmor::app::appMain(std::move(startup)), "app start-up");
 
     const int exitCode = application.exec();
+    pageWalk = {};
     // Pages and their controllers go before the services they were given.
     qelmor::app::stopRootView(host.window());
     // The writer threads end while Qt is still up: joined during static

@@ -6,6 +6,8 @@
 #include "runner/startup_phases.h"
 
 #include <QGuiApplication>
+#include <QQmlFileSelector>
+#include <QQuickItem>
 #include <QScreen>
 
 #ifdef Q_OS_WIN
@@ -99,6 +101,10 @@ bool RunnerHost::start() {
 
     qmlEngine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
     qmlEngine_->load(options_.mainQml);
+    // The engine's file selector (made by the first load) looks every URL the
+    // QML resolves up in "+selector" folders the app does not have; without it
+    // the root view's images and types resolve straight away.
+    qDeleteAll(qmlEngine_->findChildren<QQmlFileSelector*>(Qt::FindDirectChildrenOnly));
     const QList<QObject*> roots = qmlEngine_->rootObjects();
     if (roots.isEmpty()) return false;
     window_ = qobject_cast<QQuickWindow*>(roots.constFirst());
@@ -108,6 +114,10 @@ bool RunnerHost::start() {
     window_->setVisible(false);
     window_->setTitle(QStringLiteral("QELMOR"));
     placeWindow();
+    // The platform reports the new size with an event the event loop delivers
+    // later; the content takes it now, so the root view is built at the
+    // window's size instead of being laid out again at the first frame.
+    window_->contentItem()->setSize(window_->size());
 #ifdef Q_OS_WIN
     win32::useProgramIcon(reinterpret_cast<void*>(window_->winId()));
 #endif

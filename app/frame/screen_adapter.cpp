@@ -24,6 +24,13 @@ void ScreenAdapter::setViewHeight(double height) {
     recompute();
 }
 
+void ScreenAdapter::setViewSize(const QSizeF& size) {
+    if (size.width() == viewWidth_ && size.height() == viewHeight_) return;
+    viewWidth_ = size.width();
+    viewHeight_ = size.height();
+    recompute();
+}
+
 void ScreenAdapter::recompute() {
     factors_ = scaleFactors(viewWidth_, viewHeight_);
     emit changed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSizeF>
 #include <QtQml/qqmlregistration.h>
 
 namespace qelmor::app {
@@ -28,6 +29,8 @@ class ScreenAdapter : public QObject {
     QML_SINGLETON
     Q_PROPERTY(double viewWidth READ viewWidth WRITE setViewWidth NOTIFY changed)
     Q_PROPERTY(double viewHeight READ viewHeight WRITE setViewHeight NOTIFY changed)
+    // Both at once: one re-layout of every page, not one per side.
+    Q_PROPERTY(QSizeF viewSize READ viewSize WRITE setViewSize NOTIFY changed)
     Q_PROPERTY(double widthFactor READ widthFactor NOTIFY changed)
     Q_PROPERTY(double heightFactor READ heightFactor NOTIFY changed)
     Q_PROPERTY(double radiusFactor READ radiusFactor NOTIFY changed)
@@ -39,6 +42,8 @@ public:
     double viewHeight() const { return viewHeight_; }
     void setViewWidth(double width);
     void setViewHeight(double height);
+    QSizeF viewSize() const { return {viewWidth_, viewHeight_}; }
+    void setViewSize(const QSizeF& size);
     double widthFactor() const { return factors_.width; }
     double heightFactor() const { return factors_.height; }
     double radiusFactor() const { return factors_.radius; }

@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace qelmor::app {
@@ -13,42 +16,50 @@ extern const char* const kCatalogueJson;
 
 namespace {
 
+// The file is parsed once; a locale's texts are put together the first time
+// it is asked for (start-up needs one of the 33).
 struct Catalogue {
-    std::map<std::string, AppLocalizations> byCode;
+    QJsonObject texts;
+    QJsonObject locales;
+    std::vector<std::string> codes; // in resolution order
     std::vector<LocaleId> supported;
     std::vector<std::string> keys;
+    std::map<std::string, std::unique_ptr<const AppLocalizations>> byCode;
 };
 
-// Builds every locale from the one file: a locale starts from the texts of
-// its base column and replaces the ones it has of its own.
 Catalogue load() {
     const QJsonObject root = QJsonDocument::fromJson(QByteArray(kCatalogueJson)).object();
-    const QJsonObject texts = root.value("texts").toObject();
-    const QJsonObject locales = root.value("locales").toObject();
     Catalogue catalogue;
-    for (auto key = texts.begin(); key != texts.end(); ++key)
+    catalogue.texts = root.value("texts").toObject();
+    catalogue.locales = root.value("locales").toObject();
+    for (auto key = catalogue.texts.begin(); key != catalogue.texts.end(); ++key)
         catalogue.keys.push_back(key.key().toStdString());
     // QJsonObject sorts its keys; the resolution order is the file's, kept in "order".
     for (const QJsonValue& codeValue : root.value("order").toArray()) {
-        const QString code = codeValue.toString();
-        const QJsonObject locale = locales.value(code).toObject();
-        const QString base = locale.value("base").toString();
-        std::map<std::string, QString> merged;
-        for (auto key = texts.begin(); key != texts.end(); ++key) {
-            merged[key.key().toStdString()] = key.value().toObject().value(base).toString();
-        }
-        const QJsonObject own = locale.value("own").toObject();
-        for (auto key = own.begin(); key != own.end(); ++key)
-            merged[key.key().toStdString()] = key.value().toString();
-        catalogue.byCode.emplace(code.toStdString(), AppLocalizations(code.toStdString(), std::move(merged)));
-        catalogue.supported.push_back(parseLocaleTag(code.toStdString()));
+        const std::string code = codeValue.toString().toStdString();
+        catalogue.codes.push_back(code);
+        catalogue.supported.push_back(parseLocaleTag(code));
     }
     return catalogue;
 }
 
-const Catalogue& catalogue() {
-    static const Catalogue instance = load();
+Catalogue& catalogue() {
+    static Catalogue instance = load();
     return instance;
+}
+
+// A locale starts from the texts of its base column and replaces the ones
+// it has of its own.
+std::unique_ptr<const AppLocalizations> buildLocale(const Catalogue& catalogue, const std::string& code) {
+    const QJsonObject locale = catalogue.locales.value(QString::fromStdString(code)).toObject();
+    const QString base = locale.value("base").toString();
+    std::map<std::string, QString> merged;
+    for (auto key = catalogue.texts.begin(); key != catalogue.texts.end(); ++key)
+        merged[key.key().toStdString()] = key.value().toObject().value(base).toString();
+    const QJsonObject own = locale.value("own").toObject();
+    for (auto key = own.begin(); key != own.end(); ++key)
+        merged[key.key().toStdString()] = key.value().toString();
+    return std::make_unique<const AppLocalizations>(code, std::move(merged));
 }
 
 } // namespace
@@ -61,9 +72,13 @@ const AppLocalizations& AppLocalizations::forLocale(const LocaleId& locale) {
 }
 
 const AppLocalizations* AppLocalizations::forCode(const std::string& code) {
-    const auto& byCode = catalogue().byCode;
-    const auto it = byCode.find(code);
-    return it == byCode.end() ? nullptr : &it->second;
+    Catalogue& all = catalogue();
+    if (std::find(all.codes.begin(), all.codes.end(), code) == all.codes.end()) return nullptr;
+    static std::mutex building;
+    const std::lock_guard lock(building);
+    auto& built = all.byCode[code];
+    if (!built) built = buildLocale(all, code);
+    return built.get();
 }
 
 const std::vector<LocaleId>& AppLocalizations::supportedLocales() {

@@ -1,38 +1,13 @@
 import QtQuick
-import QtQuick.Templates as T
 import Qelmor
 
-// Where the shell's dialogs open: above every page of the root view. Keyboard
-// focus goes back, once a dialog closes, to where it was when it opened.
+// Where the shell's dialogs open: above every page of the root view. Each
+// dialog is built the first time it is asked for (the root view's first
+// frame needs neither, nor the controls they are made of) and kept from then
+// on; its layer answers that first request and every later one itself, and
+// gives keyboard focus back when the dialog closes.
 Item {
     id: host
-
-    // Cleared by QML when that item goes while the dialog is open.
-    property Item returnFocus: null
-    // A control shows its focus ring only for a keyboard reason: it gets
-    // back the reason it had (its own one changes as the dialog takes focus).
-    property int returnReason: Qt.OtherFocusReason
-
-    function holdFocus() {
-        if (closeDialog.opened || aboutDialog.opened)
-            return;
-        const item = host.Window.activeFocusItem;
-        host.returnFocus = item;
-        // Other items show their ring for any reason.
-        const control = item as T.Control;
-        host.returnReason = Qt.OtherFocusReason;
-        if (control !== null)
-            host.returnReason = control.focusReason;
-    }
-    function restoreFocus() {
-        if (closeDialog.opened || aboutDialog.opened)
-            return;
-        const item = host.returnFocus;
-        host.returnFocus = null;
-        if (item === null || !item.visible)
-            return;
-        item.forceActiveFocus(host.returnReason);
-    }
 
     Component.onCompleted: ShellDialogs.attachHost()
     Component.onDestruction: ShellDialogs.detachHost()
@@ -40,21 +15,23 @@ Item {
     Connections {
         target: ShellDialogs
         function onCloseDialogRequested() {
-            host.holdFocus();
-            closeDialog.ask();
+            closeDialog.active = true;
         }
         function onAboutDialogRequested() {
-            host.holdFocus();
-            aboutDialog.open();
+            aboutDialog.active = true;
         }
     }
 
-    CloseConfirmDialog {
+    Loader {
         id: closeDialog
-        onClosed: host.restoreFocus()
+        anchors.fill: parent
+        active: false
+        source: "CloseDialogLayer.qml"
     }
-    AppAboutDialog {
+    Loader {
         id: aboutDialog
-        onClosed: host.restoreFocus()
+        anchors.fill: parent
+        active: false
+        source: "AboutDialogLayer.qml"
     }
 }

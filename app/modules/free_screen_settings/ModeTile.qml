@@ -53,7 +53,7 @@ Item {
         spacing: 12 * ScreenAdapter.heightFactor
         AppIcon {
             anchors.horizontalCenter: parent.horizontalCenter
-            source: tile.iconSource
+            svg: tile.iconSource
             size: 40
             color: tile.current ? "white" : tile.accent
         }

@@ -32,7 +32,7 @@ Rectangle {
             sourceSize.height: 40
             fillMode: Image.PreserveAspectFit
             horizontalAlignment: Image.AlignLeft
-            source: "qrc:/qt/qml/Qelmor/assets/images/img_logo.svg"
+            source: SvgIcons.url("qrc:/qt/qml/Qelmor/assets/images/img_logo.svg")
             Accessible.role: Accessible.Graphic
             Accessible.name: L10n.texts["app_name"]
         }

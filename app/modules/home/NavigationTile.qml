@@ -58,7 +58,7 @@ HoverAble {
             id: icon
             x: 16 * ScreenAdapter.widthFactor
             anchors.verticalCenter: parent.verticalCenter
-            source: tile.item.icon
+            svg: tile.item.icon
             size: tile.item.iconSize
             color: tile.selected ? tile.accent : AppTheme.secondaryIcon
             Behavior on color {

@@ -41,7 +41,7 @@ Item {
         AppIcon {
             visible: !button.busy
             anchors.verticalCenter: parent.verticalCenter
-            source: button.iconSource
+            svg: button.iconSource
             size: 14
             designUnits: false
             color: AppTheme.navigationAccent

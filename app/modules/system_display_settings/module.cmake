@@ -1,5 +1,5 @@
 qelmor_page_module(system_display_settings
-  QML_FILES SystemDisplayPage.qml DisplayTile.qml BusySpinner.qml PageTextButton.qml NoticeBar.qml
+  QML_FILES SystemDisplayPage.qml DisplayTile.qml BusySpinner.qml PageTextButton.qml NoticeBar.qml SystemDisplayCards.qml
   SOURCES module.cpp
     system_display_controller.h system_display_controller.cpp
     display_catalogue.h display_catalogue.cpp

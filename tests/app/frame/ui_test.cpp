@@ -6,6 +6,7 @@
 #include "app/frame/app_root.h"
 #include "app/frame/app_theme.h"
 #include "app/frame/simple_toast.h"
+#include "app/frame/svg_icons.h"
 #include "app/frame/theme_controller.h"
 #include "app/modules/home/home_controller.h"
 #include "app/tools/offscreen_view.h"
@@ -602,6 +603,60 @@ TEST(CjkGlyphs, TheAppFontResolvesToAListedFaceThatCoversChinese) {
     const QFontMetricsF metrics(font);
     for (const QChar c : QStringLiteral("系统显示设置"))
         EXPECT_TRUE(metrics.inFont(c)) << int(c.unicode());
+}
+
+TEST(SvgIcons, AppSvgsGoThroughTheProviderAndOtherImagesStayAsTheyAre) {
+    QQmlEngine engine;
+    const SvgIcons icons(engine);
+    EXPECT_NE(engine.imageProvider(QLatin1String(SvgIconProvider::kProviderId)), nullptr);
+    const QUrl check(QStringLiteral("qrc:/qt/qml/Qelmor/assets/images/svg/ic_check.svg"));
+    EXPECT_EQ(icons.url(check),
+              QUrl(QStringLiteral("image://qelmorsvg/qt/qml/Qelmor/assets/images/svg/ic_check.svg")));
+    EXPECT_EQ(
+        icons.tinted(check, QColor(0x44, 0x47, 0x4F)),
+        QUrl(QStringLiteral("image://qelmorsvg/qt/qml/Qelmor/assets/images/svg/ic_check.svg?tint=ff44474f")));
+    EXPECT_EQ(icons.tinted(check, QColor(Qt::transparent)), icons.url(check));
+    for (const QUrl& other :
+         {QUrl(QStringLiteral("file:///tmp/a.svg")), QUrl(QStringLiteral("https://x/a.png")), QUrl()})
+        EXPECT_EQ(icons.url(other), other) << qPrintable(other.toString());
+}
+
+TEST(SvgIcons, TheProviderDrawsAtTheAskedSizeKeepingTheAspectRatioAndTints) {
+    SvgIconProvider provider;
+    QSize natural;
+    // The logo is 83 x 20: a width alone, a height alone, a box, or its own size.
+    const QString logo = QStringLiteral("qt/qml/Qelmor/assets/images/img_logo.svg");
+    EXPECT_EQ(provider.requestImage(logo, &natural, {166, 0}).size(), QSize(166, 40));
+    EXPECT_EQ(natural, QSize(83, 20));
+    EXPECT_EQ(provider.requestImage(logo, &natural, {0, 10}).size(), QSize(42, 10));
+    EXPECT_EQ(provider.requestImage(logo, &natural, {166, 166}).size(), QSize(166, 40));
+    EXPECT_EQ(provider.requestImage(logo, &natural, {}).size(), QSize(83, 20));
+
+    // Tinted: every drawn pixel in the one colour, the rest still transparent.
+    const QColor tint(0x16, 0x77, 0xFF);
+    const QImage check = provider.requestImage(
+        QStringLiteral("qt/qml/Qelmor/assets/images/svg/ic_check.svg?tint=ff1677ff"), &natural, {48, 48});
+    ASSERT_EQ(check.size(), QSize(48, 48));
+    int drawn = 0;
+    int transparent = 0;
+    for (int y = 0; y < check.height(); ++y) {
+        for (int x = 0; x < check.width(); ++x) {
+            const QColor pixel = check.pixelColor(x, y);
+            if (pixel.alpha() == 0) {
+                ++transparent;
+            } else if (pixel.alpha() == 255) {
+                ++drawn;
+                EXPECT_EQ(pixel.rgb(), tint.rgb()) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(drawn, 50);
+    EXPECT_GT(transparent, 1000);
+
+    // A file that is not there, or not an SVG: no image, no crash.
+    EXPECT_TRUE(provider.requestImage(QStringLiteral("qt/qml/Qelmor/none.svg"), &natural, {16, 16}).isNull());
+    EXPECT_TRUE(
+        provider.requestImage(QStringLiteral("qt/qml/Qelmor/qml/AppIcon.qml"), &natural, {16, 16}).isNull());
 }
 
 } // namespace
