@@ -67,6 +67,18 @@ void ResolveMonitorIdentity(WindowsApi& windows, DisplayRecord& record) {
     }
 }
 
+std::vector<MonitorIdentity> ListOutputMonitors(WindowsApi& windows, const std::u16string& deviceName) {
+    win::DisplayConfigApi& displayConfig = windows.displayConfig();
+    std::vector<MonitorIdentity> monitors;
+    for (uint32_t index = 0;; ++index) {
+        win::DisplayDevice monitor;
+        if (!displayConfig.EnumDisplayDevicesW(deviceName.c_str(), index, &monitor, 0)) return monitors;
+        const auto hardwareId = HardwareIdOfDeviceId(monitor.DeviceID);
+        const auto identity = hardwareId ? ParseHardwareId(*hardwareId) : std::nullopt;
+        monitors.push_back(identity.value_or(MonitorIdentity{}));
+    }
+}
+
 std::vector<DisplayRecord> EnumerateDisplays(WindowsApi& windows) {
     std::vector<DisplayRecord> displays;
     for (const AttachedOutput& output : ListAttachedOutputs(windows.displayConfig())) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugins/common/monitor_identity.h"
 #include "plugins/common/result.h"
 #include "plugins/panel_bridge_plugin/display_record.h"
 
@@ -30,6 +31,10 @@ std::vector<DisplayRecord> EnumerateDisplays(WindowsApi& windows);
 
 // Name, vendorId and productId from the monitors of the record's output.
 void ResolveMonitorIdentity(WindowsApi& windows, DisplayRecord& record);
+
+// Every monitor listed on the output of that GDI device name, in order, by
+// Plug and Play identity (both halves absent when the device id has none).
+std::vector<MonitorIdentity> ListOutputMonitors(WindowsApi& windows, const std::u16string& deviceName);
 
 // The friendly name the display configuration reports for the monitor
 // behind a GDI device name (first active path that yields one).

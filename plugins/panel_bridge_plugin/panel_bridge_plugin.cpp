@@ -95,11 +95,17 @@ void PanelBridgePlugin::handleMethodCall(const engine::MethodCall& call, MethodR
     result.notImplemented();
 }
 
-std::optional<DisplayRecord> PanelBridgePlugin::targetOrReply(const Arguments& args, MethodResult& result) {
+std::optional<DisplayRecord> PanelBridgePlugin::targetOrReply(const Arguments& args, MethodResult& result,
+                                                              CloneGroups cloneGroups) {
+    OutputMonitors cloneMembers;
+    if (cloneGroups == CloneGroups::reach)
+        cloneMembers = [this](const DisplayRecord& display) {
+            return ListOutputMonitors(windows_, display.deviceName);
+        };
     return TargetOrReply(
         result, [this] { return EnumerateDisplays(windows_); },
-        [&args](const std::vector<DisplayRecord>& displays) {
-            return FindTargetDisplay(displays, TargetQueryOf(args));
+        [&args, &cloneMembers](const std::vector<DisplayRecord>& displays) {
+            return FindTargetDisplay(displays, TargetQueryOf(args), cloneMembers);
         });
 }
 
@@ -132,7 +138,7 @@ void PanelBridgePlugin::getDdcCiVcpFeature(const EncodableValue& arguments, Meth
     const Arguments args(arguments);
     const auto vcpCode = args.integer(key::kVcpCode);
     if (!vcpCode) return result.error(error::kBadArgs, error::kVcpCodeRequired);
-    const auto target = targetOrReply(args, result);
+    const auto target = targetOrReply(args, result, CloneGroups::reach);
     if (!target) return;
     const auto reading = ReadVcpFeature(windows_, *target, *vcpCode);
     if (!reading) return result.error(error::kDdcCiReadFailed, reading.message());
@@ -144,7 +150,7 @@ void PanelBridgePlugin::setDdcCiVcpFeature(const EncodableValue& arguments, Meth
     const auto vcpCode = args.integer(key::kVcpCode);
     const auto value = args.integer(key::kValue);
     if (!vcpCode || !value) return result.error(error::kBadArgs, error::kVcpCodeAndValueRequired);
-    const auto target = targetOrReply(args, result);
+    const auto target = targetOrReply(args, result, CloneGroups::reach);
     if (!target) return;
     const Status written = WriteVcpFeature(windows_, *target, *vcpCode, *value);
     if (!written) return result.error(error::kDdcCiWriteFailed, written.message());

@@ -42,10 +42,18 @@ public:
     void handleMethodCall(const engine::MethodCall& call, engine::MethodResult& result);
 
 private:
+    // Whether a DDC/CI method may address a requested model inside a clone
+    // group. Feature reads and writes may; the orientation methods may not,
+    // because their reading drives the Windows rotation of the display they
+    // answer for, and rotating a clone group's source would turn every
+    // monitor of the group (the laptop's panel too).
+    enum class CloneGroups { reach, skip };
+
     // The DDC/CI methods' target (FindTargetDisplay) and the rotation and
     // scale methods' (FindDisplayById), from a fresh enumeration; nullopt
     // after answering display_not_found.
-    std::optional<DisplayRecord> targetOrReply(const Arguments& args, engine::MethodResult& result);
+    std::optional<DisplayRecord> targetOrReply(const Arguments& args, engine::MethodResult& result,
+                                               CloneGroups cloneGroups = CloneGroups::skip);
     std::optional<DisplayRecord> displayByIdOrReply(int64_t displayId, engine::MethodResult& result);
 
     void getWindowsDisplayInfo(engine::MethodResult& result);

@@ -68,6 +68,24 @@ TEST_F(DualScreen, RotationTapsCountOnlyInMirrorMode) {
     EXPECT_EQ(vcpValue(0xAA), 1u);
 }
 
+// The laptop duplicated onto the companion: the companion is reached by its
+// model through the one mirrored display.
+class DualScreenMirrored : public DualScreen {
+    void prepareWorld(platform::windows::sim::World& world) override {
+        world.topology = platform::windows::kDisplayConfigTopologyClone;
+    }
+};
+
+TEST_F(DualScreenMirrored, ReadsAndWritesReachTheCompanion) {
+    testing::LogCapture log;
+    watch(dual().syncSettingsFromDevice())->result();
+    EXPECT_EQ(dual().dualScreenMode(), DualScreenMode::cascade); // the monitor holds 1
+    EXPECT_EQ(dual().screenRotation(), ScreenRotation::rotate180);
+    EXPECT_TRUE(watch(dual().setDualScreenMode(DualScreenMode::extend))->result());
+    EXPECT_EQ(vcpValue(0xAB), 2u);
+    EXPECT_EQ(log.take().find("failed"), std::string::npos);
+}
+
 class DualScreenLaptopOnly : public DualScreen {
     std::string scenario() const override { return "laptop-only"; }
 };

@@ -404,3 +404,47 @@ TEST_F(OsdFromHome, TheHomePageStartsTheControllerAndRefreshesItOnTheMonitorPage
 
 } // namespace
 } // namespace qelmor::app
+
+namespace qelmor::app {
+namespace {
+
+// The laptop duplicated onto the companion: Windows lists one display, the
+// primary, whose output holds both monitors and whose HMONITOR reaches the
+// companion's DDC/CI.
+class OsdMirrored : public testing::OsdTest {
+protected:
+    void prepareWorld(platform::windows::sim::World& world) override {
+        world.topology = platform::windows::kDisplayConfigTopologyClone;
+    }
+};
+
+TEST_F(OsdMirrored, TheCompanionIsReadAndWrittenThroughTheMirroredDisplay) {
+    ASSERT_EQ(inventory.listed.size(), 1u);
+    inventory.selectedId = inventory.listed.front().displayId; // what the inventory selects
+    testing::LogCapture log;
+    auto started = watch(controller().initialize());
+    run(1500ms);
+    ASSERT_TRUE(started->done);
+    EXPECT_EQ(controller().brightness(), 80);
+    EXPECT_EQ(controller().volume(), 30);
+    controller().updateBrightness(35);
+    run(200ms);
+    EXPECT_EQ(vcpValue(0x10), 35u);
+    EXPECT_EQ(log.take().find("读取失败"), std::string::npos);
+}
+
+TEST_F(OsdMirrored, TheCompanionsExtendedDisplayStillSelectedReachesItInTheGroup) {
+    // Right after the switch to mirror, until the inventory's next check, the
+    // selection still names the companion's extended display, no longer listed.
+    inventory.listed = {app::OsdDisplay{24903871, "QELMOR Companion", 7908, 16704}};
+    inventory.selectedId = 24903871;
+    testing::LogCapture log;
+    EXPECT_EQ(watch(controller()._readDdcCiValue(osd::command::kVolume))->result(), 30);
+    controller().updateVolume(45);
+    run(200ms);
+    EXPECT_EQ(vcpValue(0x62), 45u);
+    EXPECT_EQ(log.take().find("display_not_found"), std::string::npos);
+}
+
+} // namespace
+} // namespace qelmor::app

@@ -7,6 +7,7 @@
 #include "app/core/preference_store.h"
 #include "app/modules/display_settings/display_settings_controller.h"
 #include "app/tools/offscreen_view.h"
+#include "platform/windows/display_config.h"
 #include "tests/support/app_test_root.h"
 #include "tests/support/task_outcome.h"
 
@@ -48,10 +49,13 @@ struct VcpWrite {
 class OsdTest : public AppRootTest {
 protected:
     std::string scenario() const override { return "laptop+companion"; }
+    // Changes the scenario's world before the inventory is taken from it.
+    virtual void prepareWorld(platform::windows::sim::World&) {}
 
     void SetUp() override {
         AppRootTest::SetUp();
         app->windows().setClock([this] { return timers.now(); });
+        app->windows().mutate([this](platform::windows::sim::World& world) { prepareWorld(world); });
         const auto listed = watch(services().displayApi.getDisplayInfo());
         for (const auto& map : listed->result()) {
             app::OsdDisplay display;

@@ -190,4 +190,44 @@ TEST_F(PanelBridgeDdcCi, IdentityArgumentsChooseAmongSecondaries) {
               I32(22));
 }
 
+TEST_F(PanelBridgeDdcCi, AMonitorMirroringTheLaptopIsReachedByItsModel) {
+    // Duplicated: one source, one GDI output (the primary) listing both
+    // monitors, one HMONITOR whose physical monitors are both of them.
+    sim::World world;
+    auto laptop = LaptopPanel();
+    laptop.physicalMonitors = {sim::PhysicalMonitorSpec{u"Laptop Panel", false, {}}};
+    auto companion = Monitor("companion", u"GWD4140", u"QELMOR Dual", 2);
+    companion.physicalMonitors = {Physical(40, 1)};
+    world.monitors = {laptop, companion};
+    world.topology = win::kDisplayConfigTopologyClone;
+    Use(world);
+    ASSERT_EQ(Success("getWindowsDisplayInfo").get<qelmor::engine::EncodableList>().size(), 1u);
+
+    const auto model = [](std::initializer_list<std::pair<const char*, EncodableValue>> more) {
+        qelmor::engine::EncodableMap map{{EncodableValue("vendorId"), I32(7908)},
+                                         {EncodableValue("productId"), I32(16704)}};
+        for (const auto& [key, value] : more)
+            map[EncodableValue(key)] = value;
+        return EncodableValue(std::move(map));
+    };
+    const EncodableValue read = Success("getDdcCiVcpFeature", model({{"vcpCode", I32(0x10)}}));
+    EXPECT_EQ(*read.find("displayId"), I64(259297668)); // the group's output, DISPLAY1
+    EXPECT_EQ(*read.find("currentValue"), I32(40));
+    EXPECT_EQ(Success("setDdcCiVcpFeature", model({{"vcpCode", I32(0x10)}, {"value", I32(65)}})),
+              EncodableValue(true));
+    EXPECT_EQ(Current("companion").physicalMonitors[0].vcp[0x10].current, 65u);
+    // The companion's extended displayId, no longer listed, falls through to the group.
+    EXPECT_EQ(*Success("getDdcCiVcpFeature", model({{"vcpCode", I32(0x10)}, {"displayId", I64(24903871)}}))
+                   .find("currentValue"),
+              I32(65));
+
+    // The orientation methods keep to secondary displays: the reading would
+    // turn the group's source, the laptop's panel with it.
+    const std::string notFound = "display_not_found: No matching Windows display found";
+    EXPECT_EQ(Failure("getDdcCiRotation", model({})), notFound);
+    EXPECT_EQ(Failure("syncWindowsDisplayRotationFromDdcCi", model({})), notFound);
+    // Without a model nothing is guessed inside the group.
+    EXPECT_EQ(Failure("getDdcCiVcpFeature", Args({{"vcpCode", I32(0x10)}})), notFound);
+}
+
 } // namespace

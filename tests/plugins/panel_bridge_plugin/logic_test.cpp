@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace qelmor::plugins::panel_bridge;
 using qelmor::engine::EncodableList;
 using qelmor::engine::EncodableMap;
@@ -150,6 +152,53 @@ TEST(PanelBridgeTargetSelection, FindTargetDisplay) {
             EXPECT_EQ(chosen->displayId, *c.chosenId);
         }
     }
+}
+
+TEST(PanelBridgeTargetSelection, AModelInsideACloneGroupIsReachedThroughTheGroupsOutput) {
+    using qelmor::plugins::MonitorIdentity;
+    const MonitorIdentity laptopModel{1507, 9986};
+    const MonitorIdentity companionModel{7908, 16704};
+    const MonitorIdentity unreadable{};
+    // The laptop mirrored onto the companion: one primary output listing both.
+    const DisplayRecord mirrored = Display(1, true, 1507, 9986);
+    const DisplayRecord companion = Display(2, false, 7908, 16704);
+    const DisplayRecord portrait = Display(3, false, 25368, 3);
+    const DisplayRecord companionAsPrimary = Display(4, true, 7908, 16704);
+    const std::map<int64_t, std::vector<MonitorIdentity>> outputs{
+        {1, {laptopModel, unreadable, companionModel}},
+        {2, {companionModel}},
+        {3, {{25368, 3}}},
+        {4, {companionModel}},
+    };
+    const OutputMonitors cloneMembers = [&outputs](const DisplayRecord& display) {
+        return outputs.at(display.displayId);
+    };
+    const std::vector<TargetCase> cases{
+        {"mirrored with the laptop", {mirrored}, {{}, 7908, 16704}, 1},
+        {"vendor only", {mirrored}, {{}, 7908, {}}, 1},
+        {"stale displayId of the companion's extended output", {mirrored}, {2, 7908, 16704}, 1},
+        {"a group wins over an unrelated secondary", {mirrored, portrait}, {{}, 7908, 16704}, 1},
+        {"an extended monitor of the model wins over the group", {mirrored, companion}, {{}, 7908, 16704}, 2},
+        {"a model nobody is falls back to the first secondary", {mirrored, portrait}, {{}, 1, 2}, 3},
+        {"a model nobody is, no secondary", {mirrored}, {{}, 1, 2}, std::nullopt},
+        {"no model: nothing is guessed inside the group", {mirrored}, {}, std::nullopt},
+        // A primary output with one monitor is no group: the primary is never
+        // chosen by identity.
+        {"the model as the extended primary", {companionAsPrimary, portrait}, {{}, 7908, 16704}, 3},
+        {"the model as the only display", {companionAsPrimary}, {{}, 7908, 16704}, std::nullopt},
+    };
+    for (const TargetCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DisplayRecord* chosen = FindTargetDisplay(c.displays, c.query, cloneMembers);
+        if (!c.chosenId) {
+            EXPECT_EQ(chosen, nullptr);
+        } else {
+            ASSERT_NE(chosen, nullptr);
+            EXPECT_EQ(chosen->displayId, *c.chosenId);
+        }
+    }
+    // Without the outputs' members the group stays out of reach.
+    EXPECT_EQ(FindTargetDisplay({mirrored}, {{}, 7908, 16704}), nullptr);
 }
 
 TEST(PanelBridgeTargetSelection, FindDisplayByIdAllowsPrimaryAndNeverFallsBack) {
