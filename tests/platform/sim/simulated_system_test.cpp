@@ -77,7 +77,8 @@ TEST_F(SimulatedMonitors, ALongRunKeepsTheLatestCallsOnlyAndStillCountsEveryOne)
         now = std::chrono::milliseconds(check);
         ASSERT_TRUE(check % 2 ? windows.unplugMonitor("GWD4140") : windows.plugMonitor("GWD4140"));
         query(kQdcOnlyActivePaths);
-        if (check % (SimulatedWindows::kRecentCalls / kCallsPerCheck) == 0) lengths.push_back(windows.calls().size());
+        if (check % (SimulatedWindows::kRecentCalls / kCallsPerCheck) == 0)
+            lengths.push_back(windows.calls().size());
     }
     EXPECT_EQ(lengths, std::vector<std::size_t>(3, SimulatedWindows::kRecentCalls));
     const auto calls = windows.calls();
