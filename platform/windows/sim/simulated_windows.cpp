@@ -386,9 +386,8 @@ const WorldView& SimulatedWindows::State::view() {
 
 void SimulatedWindows::State::record(const std::string& operation, std::string arguments) {
     ++callCounts[operation];
+    if (calls.size() >= kRecentCalls) calls.pop_front();
     calls.push_back({operation, std::move(arguments), now()});
-    // A long-running app polls every few seconds: keep the recent calls only.
-    if (calls.size() > 20000) calls.pop_front();
 }
 
 std::optional<FailureRule> SimulatedWindows::State::injected(const std::string& operation,

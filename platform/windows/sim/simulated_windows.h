@@ -11,6 +11,7 @@
 #include "platform/windows/windows_api.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -123,7 +124,14 @@ public:
     void setClock(std::function<std::chrono::milliseconds()> now);
 
     // ---- Observation ----
+    // The journal keeps the latest calls only: an app running on the
+    // simulation makes dozens of calls a second (every 3-second display check
+    // walks the whole configuration), and the journal is there to show a
+    // test what one action called, not to hold the process's history.
+    static constexpr std::size_t kRecentCalls = 1024;
+    // The latest kRecentCalls calls, oldest first.
     std::vector<CallRecord> calls() const;
+    // Every call of the operation since the last clearCalls(), journal or not.
     uint32_t callCount(const std::string& operation) const;
     void clearCalls();
     // Handles handed out and not yet released.

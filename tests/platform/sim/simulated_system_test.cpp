@@ -64,6 +64,33 @@ TEST_F(SimulatedMonitors, CallsAreStampedWithTheInjectedClock) {
     ASSERT_TRUE(dxva2().DestroyPhysicalMonitors(1, physical.data()));
 }
 
+TEST_F(SimulatedMonitors, ALongRunKeepsTheLatestCallsOnlyAndStillCountsEveryOne) {
+    // A running app's display check on every change of the world: the
+    // journal must stay at its length however long the app runs.
+    std::chrono::milliseconds now{0};
+    windows.setClock([&now] { return now; });
+    windows.clearCalls();
+    constexpr std::size_t kCallsPerCheck = 2; // the buffer sizes, then the paths
+    constexpr std::size_t kChecks = 3 * SimulatedWindows::kRecentCalls / kCallsPerCheck;
+    std::vector<std::size_t> lengths;
+    for (std::size_t check = 1; check <= kChecks; ++check) {
+        now = std::chrono::milliseconds(check);
+        ASSERT_TRUE(check % 2 ? windows.unplugMonitor("GWD4140") : windows.plugMonitor("GWD4140"));
+        query(kQdcOnlyActivePaths);
+        if (check % (SimulatedWindows::kRecentCalls / kCallsPerCheck) == 0)
+            lengths.push_back(windows.calls().size());
+    }
+    EXPECT_EQ(lengths, std::vector<std::size_t>(3, SimulatedWindows::kRecentCalls));
+    const auto calls = windows.calls();
+    ASSERT_EQ(calls.size(), SimulatedWindows::kRecentCalls);
+    EXPECT_EQ(calls.back().operation, "QueryDisplayConfig");
+    EXPECT_EQ(calls.back().time, std::chrono::milliseconds(kChecks));
+    EXPECT_EQ(calls.front().operation, "GetDisplayConfigBufferSizes");
+    EXPECT_EQ(calls.front().time, std::chrono::milliseconds(kChecks - calls.size() / kCallsPerCheck + 1))
+        << "the oldest kept call is the one just inside the journal's length";
+    EXPECT_EQ(windows.callCount("QueryDisplayConfig"), kChecks);
+}
+
 TEST_F(SimulatedMonitors, TheLaptopPanelHasNoDdcciAndAnUnpluggedMonitorStopsAnswering) {
     auto laptop = open(kDisplay1);
     uint32_t current = 0;
