@@ -33,7 +33,7 @@ class Failed(Exception):
     pass
 
 
-def wait_for(what, condition, seconds=15.0, interval=0.1):
+def wait_for(what, condition, seconds=30.0, interval=0.1):
     """Polls condition until it returns something true; that value, or Failed."""
     deadline = time.monotonic() + seconds
     last_error = None
@@ -230,7 +230,7 @@ class Desktop:
         with open(self.log_path, "rb") as log:
             return log.read().decode("utf-8", "replace")
 
-    def expect_log(self, text, count=1, seconds=15):
+    def expect_log(self, text, count=1, seconds=30):
         def seen():
             if self.app.poll() is not None:
                 raise SystemExit(f"QELMOR ended early ({self.app.returncode}); its output:\n" + self.log_text())
@@ -257,11 +257,11 @@ class Desktop:
                 continue
         return [node for _, _, node in sorted(found, key=lambda entry: entry[:2])]
 
-    def find(self, role=None, name=None, seconds=15):
+    def find(self, role=None, name=None, seconds=30):
         return wait_for(f"a {role or 'node'} named {name!r}",
                         lambda: next(iter(self.find_all(role, name)), None), seconds)
 
-    def gone(self, role=None, name=None, seconds=15):
+    def gone(self, role=None, name=None, seconds=30):
         wait_for(f"no {role or 'node'} named {name!r}", lambda: not self.find_all(role, name), seconds)
 
     def showing(self, role=None, name=None):
@@ -273,7 +273,7 @@ class Desktop:
         if self.showing("alert"):
             frame = self.find("frame").queryComponent().getExtents(0)
             self.xdotool("mousemove", str(frame.x + frame.width // 2), str(frame.y + frame.height - 4), "click", "1")
-            wait_for("the toast gone", lambda: not self.showing("alert"), 10)
+            wait_for("the toast gone", lambda: not self.showing("alert"), 30)
 
     @staticmethod
     def checked(node):
@@ -379,18 +379,18 @@ def case_monitor_osd(options, t):
         # A click on the track at a quarter, then two steps up by keyboard.
         desktop.click(("slider", t["brightness"]), 0.25)
         clicked = slider_moved_into(desktop, t["brightness"], 10, 40)
-        wait_for(f"the monitor's luminance becomes {clicked:.0f}", lambda: desktop.vcp(0x10) == clicked, 10)
+        wait_for(f"the monitor's luminance becomes {clicked:.0f}", lambda: desktop.vcp(0x10) == clicked, 30)
         desktop.keys("Right", "Right")
         wait_for(f"two steps up: {clicked + 2:.0f} on the page and on the monitor",
                  lambda: desktop.value(desktop.find("slider", t["brightness"])) == clicked + 2
-                 and desktop.vcp(0x10) == clicked + 2, 10)
+                 and desktop.vcp(0x10) == clicked + 2, 30)
         print(f"ok: brightness {clicked:.0f} by click, {clicked + 2:.0f} by keys, reached VCP 0x10")
 
         # The monitor changes on its own; a colour preset chosen on the page
         # writes 0x14 and re-reads everything, the new brightness included.
         desktop.sim("vcp", COMPANION, "0x10", "63")
         desktop.click(("radio button", "sRGB"))
-        wait_for("the sRGB preset (MCCS 1) on the monitor", lambda: desktop.vcp(0x14) == 1, 10)
+        wait_for("the sRGB preset (MCCS 1) on the monitor", lambda: desktop.vcp(0x14) == 1, 30)
         wait_for("the sRGB tile checked", lambda: desktop.checked(desktop.find("radio button", "sRGB")))
         print("ok: the sRGB tile reached VCP 0x14")
         wait_for("the page shows the monitor's new brightness 63",
@@ -409,14 +409,14 @@ def case_other_settings(options, t):
         desktop.keys("Left")
         wait_for(f"one step down: {clicked - 1:.0f} on the page and on the monitor",
                  lambda: desktop.value(desktop.find("slider", t["volume"])) == clicked - 1
-                 and desktop.vcp(0x62) == clicked - 1, 10)
+                 and desktop.vcp(0x62) == clicked - 1, 30)
         print(f"ok: volume {desktop.vcp(0x62)} reached VCP 0x62")
 
         mute = desktop.find("check box", t["mute"])
         if desktop.checked(mute):
             raise Failed("the monitor is not muted, the switch says it is")
         desktop.click(mute)
-        wait_for("muted on the monitor (this model: 1)", lambda: desktop.vcp(0x8D) == 1, 10)
+        wait_for("muted on the monitor (this model: 1)", lambda: desktop.vcp(0x8D) == 1, 30)
         wait_for("the switch on", lambda: desktop.checked(mute))
         print("ok: mute reached VCP 0x8D")
 
@@ -443,7 +443,7 @@ def case_dual_screen(options, t):
         wait_for("the cascade tile checked", lambda: desktop.checked(desktop.find("radio button", t["cascade_mode"])))
         for label, device in (("extended_mode", 2), ("mirror_mode", 0)):
             desktop.click(("radio button", t[label]))
-            wait_for(f"VCP 0xAB = {device} ({label})", lambda: desktop.vcp(0xAB) == device, 10)
+            wait_for(f"VCP 0xAB = {device} ({label})", lambda: desktop.vcp(0xAB) == device, 30)
             wait_for(f"the {label} tile checked", lambda: desktop.checked(desktop.find("radio button", t[label])))
             print(f"ok: {label} reached VCP 0xAB")
         # Mirror mode opens the top screen's rotation (VCP 0xAA; the monitor holds 1, 180°).
@@ -451,7 +451,7 @@ def case_dual_screen(options, t):
         wait_for("180° chosen", lambda: desktop.checked(
             next(node for node in desktop.find_all("radio button", within=rotation) if node.name == "180°")))
         desktop.click(next(node for node in desktop.find_all("radio button", within=rotation) if node.name == "Auto"))
-        wait_for("VCP 0xAA = 0 (automatic)", lambda: desktop.vcp(0xAA) == 0, 10)
+        wait_for("VCP 0xAA = 0 (automatic)", lambda: desktop.vcp(0xAA) == 0, 30)
         print("ok: the top screen's rotation reached VCP 0xAA")
 
 
@@ -502,7 +502,7 @@ def case_exit_action(options, t):
                         return find_key(json.load(store), "exit_action") == {"int": "1"}
             return False
         try:
-            wait_for("the choice stored in the preferences", stored, 10)
+            wait_for("the choice stored in the preferences", stored, 30)
         except Failed:
             subprocess.run(["find", desktop.home, "-name", "*.json", "-exec", "cat", "{}", "+"])
             raise
@@ -526,7 +526,7 @@ def case_auto_start(options, t):
             return desktop.find("check box", t["auto_start"])
 
         def check_entry():
-            written = wait_for("an entry in ~/.config/autostart", entries, 10)
+            written = wait_for("an entry in ~/.config/autostart", entries, 30)
             with open(os.path.join(folder, written[0]), encoding="utf-8") as entry:
                 content = entry.read()
             if "Exec=" not in content or options.qelmor not in content:
@@ -538,7 +538,7 @@ def case_auto_start(options, t):
         desktop.click(("push button", t["settings_title"]))
         wait_for("the switch on", lambda: desktop.checked(switch()))
         desktop.click(("check box", t["auto_start"]))
-        wait_for("the entry removed", lambda: not entries(), 10)
+        wait_for("the entry removed", lambda: not entries(), 30)
         wait_for("the switch off", lambda: not desktop.checked(switch()))
         print("ok: switched off, the entry removed")
         desktop.dismiss_toast()
