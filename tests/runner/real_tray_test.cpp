@@ -149,8 +149,10 @@ protected:
         app::AppLocale::instance().setUiLocale(app::LocaleId{"en", "", ""});
     }
 
-    void shootScreen(const QString& name) {
-        QTest::qWait(200); // the menu's first paint reaches the X server
+    // The whole screen once `shown` (the open menu) is exposed and painted.
+    void shootScreen(QWidget* shown, const QString& name) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        QCoreApplication::processEvents();
         QDir().mkpath(QStringLiteral(QELMOR_SCREENSHOT_DIR));
         QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/") +
                                                              name);
@@ -211,7 +213,7 @@ TEST_F(RealTrayTest, TrayIconTogglesTheWindowAndItsMenuHidesShowsAndExits) {
     clickAt(icon, 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shell.menu() != nullptr && shell.menu()->isVisible(); }, 5000));
     EXPECT_EQ(shell.menu()->actions().front()->text(), "Hide to Tray");
-    shootScreen(QStringLiteral("tray_menu_en.png"));
+    shootScreen(shell.menu(), QStringLiteral("tray_menu_en.png"));
 
     // "Hide to Tray" from the menu hides; the menu then offers "Show Window".
     clickAt(centreOf(shell.menu(), "show_window"), 1);
@@ -228,7 +230,7 @@ TEST_F(RealTrayTest, TrayIconTogglesTheWindowAndItsMenuHidesShowsAndExits) {
     clickAt(icon, 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shell.menu()->isVisible(); }, 5000));
     EXPECT_EQ(shell.menu()->actions().back()->text(), "退出应用");
-    shootScreen(QStringLiteral("tray_menu_zh.png"));
+    shootScreen(shell.menu(), QStringLiteral("tray_menu_zh.png"));
 
     // Exit: the icon and the window go, and the process would end with 0.
     clickAt(centreOf(shell.menu(), "exit"), 1);

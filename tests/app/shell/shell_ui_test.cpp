@@ -102,7 +102,6 @@ protected:
 
     AppPages* pages() { return &root().pages(); }
     void shoot(const QString& name) {
-        QTest::qWait(50); // one more frame for the grab
         QDir().mkpath(QStringLiteral(QELMOR_SCREENSHOT_DIR));
         view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/") + name);
     }
