@@ -50,6 +50,17 @@ bool chooseOffscreenWhenHeadless() {
     return false;
 }
 
+// Qt Quick packs small images into one texture per window, sized by default
+// to the window's next powers of two: 2048 x 1024 (8 MiB) for the app's
+// 1200 x 800, more on a high-DPI screen, for a few dozen icons under 64 px.
+// 512 x 512 holds them all; larger images get textures of their own anyway.
+// Left alone when the environment already sets a size.
+void sizeTheImageAtlas() {
+    for (const char* name : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"}) {
+        if (qEnvironmentVariableIsEmpty(name)) qputenv(name, "512");
+    }
+}
+
 std::vector<std::string> commandLineArguments(int argc, char* argv[]) {
 #ifdef Q_OS_WIN
     (void)argc;
@@ -171,6 +182,7 @@ qelmor::app::TimerHandle walkPagesFromEnvironment(qelmor::app::AppRoot& root) {
 int runProgram(int argc, char* argv[]) {
     qelmor::runner::markStartupPhase("main");
     const bool offscreen = chooseOffscreenWhenHeadless();
+    sizeTheImageAtlas();
     // A QApplication: the tray icon's menu is a widget.
     QApplication application(argc, argv);
     // Closing the window is the app's decision (hide, ask or exit); the

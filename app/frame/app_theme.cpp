@@ -1,5 +1,6 @@
 #include "app/frame/app_theme.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 
 #include <array>
@@ -55,7 +56,21 @@ const TextStyle* findStyle(const QString& name) {
 
 } // namespace
 
+bool AppTheme::registerBundledFaces() {
+    // Once per process, on first use: before that no text is laid out.
+    static const bool registered = [] {
+        bool all = true;
+        for (const char* face : {":/qt/qml/Qelmor/assets/fonts/NotoSansSC-Regular.otf",
+                                 ":/qt/qml/Qelmor/assets/fonts/NotoSansSC-Bold.otf"}) {
+            if (QFontDatabase::addApplicationFont(QString::fromLatin1(face)) < 0) all = false;
+        }
+        return all;
+    }();
+    return registered;
+}
+
 QStringList AppTheme::fontFamilies() {
+    registerBundledFaces();
     return {QStringLiteral("Noto Sans SC"),
             QStringLiteral("Noto Sans CJK SC"),
             QStringLiteral("Source Han Sans SC"),

@@ -15,12 +15,14 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRawFont>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -603,6 +605,24 @@ TEST(CjkGlyphs, TheAppFontResolvesToAListedFaceThatCoversChinese) {
     const QFontMetricsF metrics(font);
     for (const QChar c : QStringLiteral("系统显示设置"))
         EXPECT_TRUE(metrics.inFont(c)) << int(c.unicode());
+}
+
+TEST(CjkGlyphs, LatinIsDrawnFromTheBundledFaceAndChineseFromTheCollection) {
+    ASSERT_TRUE(AppTheme::registerBundledFaces());
+    for (const int weight : {400, 700}) {
+        const QFont font = AppTheme::font(14, weight);
+        EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Noto Sans SC")) << weight;
+        const QRawFont latin = QRawFont::fromFont(font, QFontDatabase::Latin);
+        EXPECT_EQ(latin.familyName(), QStringLiteral("Noto Sans SC")) << weight;
+        EXPECT_EQ(latin.weight() >= QFont::Bold, weight >= 700) << weight;
+        for (const char16_t c : u"Aéạß€Ωж→")
+            if (c != 0) EXPECT_TRUE(latin.supportsCharacter(QChar(c))) << int(c);
+        // Han is left to the collection: a page in English never opens it.
+        EXPECT_FALSE(latin.supportsCharacter(QChar(0x7CFB)));
+        EXPECT_EQ(QRawFont::fromFont(font, QFontDatabase::SimplifiedChinese).familyName(),
+                  QStringLiteral("Noto Sans CJK SC"))
+            << weight;
+    }
 }
 
 TEST(SvgIcons, AppSvgsGoThroughTheProviderAndOtherImagesStayAsTheyAre) {
