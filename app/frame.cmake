@@ -23,8 +23,9 @@ foreach(weight IN ITEMS Regular Bold)
   list(APPEND qelmor_latin_faces ${latin_face})
 endforeach()
 # Beside the module's files: :/qt/qml/Qelmor/assets/fonts/NotoSansSC-<weight>.otf
+# Uncompressed: the faces are read in place (AppTheme::registerBundledFaces).
 qt_add_resources(qelmor_app qelmor_latin_faces PREFIX /qt/qml/Qelmor/assets BASE ${CMAKE_CURRENT_BINARY_DIR}
-                 FILES ${qelmor_latin_faces})
+                 FILES ${qelmor_latin_faces} OPTIONS --no-compress)
 qt_target_qml_sources(qelmor_app
   QML_FILES
     qml/TouchApp.qml
@@ -81,6 +82,7 @@ target_sources(qelmor_app PRIVATE
   frame/dropdown_menu.h frame/dropdown_menu.cpp
   frame/ring_slider_thumb_shape.h frame/ring_slider_thumb_shape.cpp
   frame/svg_icons.h frame/svg_icons.cpp
+  frame/font_warm_up.h frame/font_warm_up.cpp
   shell/exit_policy.h shell/exit_policy.cpp
   shell/shell_services.h
   shell/shell_channels.h shell/shell_channels.cpp

@@ -5,6 +5,7 @@
 #include "app/core/tasks.h"
 #include "app/frame/app_pages.h"
 #include "app/frame/app_root.h"
+#include "app/frame/font_warm_up.h"
 #include "app/modules/home/home_controller.h"
 #include "app/startup.h"
 #include "engine/method_channel.h"
@@ -188,6 +189,8 @@ int runProgram(int argc, char* argv[]) {
     // Closing the window is the app's decision (hide, ask or exit); the
     // window service quits when a close is let through.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Alongside the engine and QML set-up; joined before the application goes.
+    const qelmor::app::FontWarmUp fontWarmUp;
     if (offscreen) std::printf("QELMOR: no display found, running offscreen\n");
 
 #ifdef QELMOR_HAVE_SIM_CONTROL

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QResource>
 
 #include <array>
 #include <cmath>
@@ -62,7 +63,16 @@ bool AppTheme::registerBundledFaces() {
         bool all = true;
         for (const char* face : {":/qt/qml/Qelmor/assets/fonts/NotoSansSC-Regular.otf",
                                  ":/qt/qml/Qelmor/assets/fonts/NotoSansSC-Bold.otf"}) {
-            if (QFontDatabase::addApplicationFont(QString::fromLatin1(face)) < 0) all = false;
+            // Stored uncompressed, so the face is read in place from the
+            // program's image: only the pages drawn from are loaded, no copy.
+            const QResource resource(QString::fromLatin1(face));
+            if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression) {
+                all = false;
+                continue;
+            }
+            const auto data = QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                                      static_cast<qsizetype>(resource.size()));
+            if (QFontDatabase::addApplicationFontFromData(data) < 0) all = false;
         }
         return all;
     }();

@@ -5,6 +5,7 @@
 #include "app/frame/app_pages.h"
 #include "app/frame/app_root.h"
 #include "app/frame/app_theme.h"
+#include "app/frame/font_warm_up.h"
 #include "app/frame/simple_toast.h"
 #include "app/frame/svg_icons.h"
 #include "app/frame/theme_controller.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace qelmor::app {
 namespace {
@@ -623,6 +625,15 @@ TEST(CjkGlyphs, LatinIsDrawnFromTheBundledFaceAndChineseFromTheCollection) {
                   QStringLiteral("Noto Sans CJK SC"))
             << weight;
     }
+}
+
+TEST(CjkGlyphs, TextLaidOutWhileTheFontWarmUpRunsResolvesTheSameFaces) {
+    std::optional<FontWarmUp> warmUp(std::in_place);
+    const QFont font = AppTheme::font(16, 500);
+    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Noto Sans SC"));
+    EXPECT_GT(QFontMetricsF(font).horizontalAdvance(QStringLiteral("系统 Display")), 0);
+    warmUp.reset(); // joins
+    EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")));
 }
 
 TEST(SvgIcons, AppSvgsGoThroughTheProviderAndOtherImagesStayAsTheyAre) {
