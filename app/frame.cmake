@@ -2,6 +2,30 @@
 # app/ (they become the module's resource paths under qrc:/qt/qml/Qelmor/).
 # The tray icon is the runner's window icon, found by the tray service in the app's assets.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/runner/windows/qelmor.ico PROPERTIES QT_RESOURCE_ALIAS assets/images/app_icon.ico)
+# The bundled Latin face (see cmake/latin_face.py), cut at build time from
+# the CJK collection of fonts-noto-cjk with Debian's python3-fonttools.
+find_program(QELMOR_SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+execute_process(COMMAND ${QELMOR_SYSTEM_PYTHON3} -c "import fontTools" RESULT_VARIABLE qelmor_font_tools_missing
+                OUTPUT_QUIET ERROR_QUIET)
+if(qelmor_font_tools_missing)
+  message(FATAL_ERROR "python3-fonttools is missing (scripts/install-deps installs it)")
+endif()
+foreach(weight IN ITEMS Regular Bold)
+  find_file(QELMOR_CJK_COLLECTION_${weight} NotoSansCJK-${weight}.ttc PATHS /usr/share/fonts/opentype/noto
+            NO_DEFAULT_PATH REQUIRED)
+  set(latin_face ${CMAKE_CURRENT_BINARY_DIR}/fonts/NotoSansSC-${weight}.otf)
+  add_custom_command(OUTPUT ${latin_face}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/fonts
+    COMMAND ${QELMOR_SYSTEM_PYTHON3} ${PROJECT_SOURCE_DIR}/cmake/latin_face.py ${QELMOR_CJK_COLLECTION_${weight}}
+            "Noto Sans CJK SC" "Noto Sans SC" ${latin_face}
+    DEPENDS ${PROJECT_SOURCE_DIR}/cmake/latin_face.py ${QELMOR_CJK_COLLECTION_${weight}}
+    COMMENT "Cutting the bundled Latin face (${weight})" VERBATIM)
+  list(APPEND qelmor_latin_faces ${latin_face})
+endforeach()
+# Beside the module's files: :/qt/qml/Qelmor/assets/fonts/NotoSansSC-<weight>.otf
+# Uncompressed: the faces are read in place (AppTheme::registerBundledFaces).
+qt_add_resources(qelmor_app qelmor_latin_faces PREFIX /qt/qml/Qelmor/assets BASE ${CMAKE_CURRENT_BINARY_DIR}
+                 FILES ${qelmor_latin_faces} OPTIONS --no-compress)
 qt_target_qml_sources(qelmor_app
   QML_FILES
     qml/TouchApp.qml
@@ -58,6 +82,7 @@ target_sources(qelmor_app PRIVATE
   frame/dropdown_menu.h frame/dropdown_menu.cpp
   frame/ring_slider_thumb_shape.h frame/ring_slider_thumb_shape.cpp
   frame/svg_icons.h frame/svg_icons.cpp
+  frame/font_warm_up.h frame/font_warm_up.cpp
   shell/exit_policy.h shell/exit_policy.cpp
   shell/shell_services.h
   shell/shell_channels.h shell/shell_channels.cpp

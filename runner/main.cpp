@@ -5,6 +5,7 @@
 #include "app/core/tasks.h"
 #include "app/frame/app_pages.h"
 #include "app/frame/app_root.h"
+#include "app/frame/font_warm_up.h"
 #include "app/modules/home/home_controller.h"
 #include "app/startup.h"
 #include "engine/method_channel.h"
@@ -48,6 +49,17 @@ bool chooseOffscreenWhenHeadless() {
     }
 #endif
     return false;
+}
+
+// Qt Quick packs small images into one texture per window, sized by default
+// to the window's next powers of two: 2048 x 1024 (8 MiB) for the app's
+// 1200 x 800, more on a high-DPI screen, for a few dozen icons under 64 px.
+// 512 x 512 holds them all; larger images get textures of their own anyway.
+// Left alone when the environment already sets a size.
+void sizeTheImageAtlas() {
+    for (const char* name : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"}) {
+        if (qEnvironmentVariableIsEmpty(name)) qputenv(name, "512");
+    }
 }
 
 std::vector<std::string> commandLineArguments(int argc, char* argv[]) {
@@ -171,11 +183,14 @@ qelmor::app::TimerHandle walkPagesFromEnvironment(qelmor::app::AppRoot& root) {
 int runProgram(int argc, char* argv[]) {
     qelmor::runner::markStartupPhase("main");
     const bool offscreen = chooseOffscreenWhenHeadless();
+    sizeTheImageAtlas();
     // A QApplication: the tray icon's menu is a widget.
     QApplication application(argc, argv);
     // Closing the window is the app's decision (hide, ask or exit); the
     // window service quits when a close is let through.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Alongside the engine and QML set-up; joined before the application goes.
+    const qelmor::app::FontWarmUp fontWarmUp;
     if (offscreen) std::printf("QELMOR: no display found, running offscreen\n");
 
 #ifdef QELMOR_HAVE_SIM_CONTROL

@@ -1,6 +1,8 @@
 #include "app/frame/app_theme.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QResource>
 
 #include <array>
 #include <cmath>
@@ -55,7 +57,30 @@ const TextStyle* findStyle(const QString& name) {
 
 } // namespace
 
+bool AppTheme::registerBundledFaces() {
+    // Once per process, on first use: before that no text is laid out.
+    static const bool registered = [] {
+        bool all = true;
+        for (const char* face : {":/qt/qml/Qelmor/assets/fonts/NotoSansSC-Regular.otf",
+                                 ":/qt/qml/Qelmor/assets/fonts/NotoSansSC-Bold.otf"}) {
+            // Stored uncompressed, so the face is read in place from the
+            // program's image: only the pages drawn from are loaded, no copy.
+            const QResource resource(QString::fromLatin1(face));
+            if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression) {
+                all = false;
+                continue;
+            }
+            const auto data = QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                                      static_cast<qsizetype>(resource.size()));
+            if (QFontDatabase::addApplicationFontFromData(data) < 0) all = false;
+        }
+        return all;
+    }();
+    return registered;
+}
+
 QStringList AppTheme::fontFamilies() {
+    registerBundledFaces();
     return {QStringLiteral("Noto Sans SC"),
             QStringLiteral("Noto Sans CJK SC"),
             QStringLiteral("Source Han Sans SC"),

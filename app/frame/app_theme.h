@@ -47,6 +47,12 @@ public:
     // "Noto Sans SC" first, then its fallbacks in order.
     static QStringList fontFamilies();
 
+    // The app's own "Noto Sans SC": the Latin, Greek and Cyrillic part of the
+    // CJK collection's face (cmake/latin_face.py), so text in those scripts
+    // does not open the whole collection; everything else falls back to
+    // "Noto Sans CJK SC" and on. Registered once; false when a face is missing.
+    static bool registerBundledFaces();
+
     // The app font at a pixel size and CSS-style weight (400 normal, 500
     // medium, 600 semi-bold), with the whole fallback list, so CJK text
     // never depends on fontconfig's locale-driven choice.

@@ -9,13 +9,33 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 
+#include <chrono>
 #include <cstdio>
 
+namespace {
+
+// The same marks as QELMOR's (QELMOR_STARTUP_PHASES), so the bench can set
+// the two start-ups side by side phase by phase.
+void markPhase(const char* name) {
+    static const bool enabled = !qEnvironmentVariableIsEmpty("QELMOR_STARTUP_PHASES");
+    if (!enabled) return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    std::printf("bare window: phase %s %lld\n", name,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    std::fflush(stdout);
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    markPhase("main");
     QGuiApplication application(argc, argv);
+    markPhase("application");
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    markPhase("engine");
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/BareWindow/BareWindow.qml")));
+    markPhase("qml");
     if (engine.rootObjects().isEmpty()) return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (window == nullptr) return 1;
@@ -24,6 +44,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
         [window, offscreen, stayOpen] {
+            markPhase("frame");
             std::printf("bare window: first frame ready\n");
             std::fflush(stdout);
             if (offscreen)

@@ -5,6 +5,7 @@
 #include "app/frame/app_pages.h"
 #include "app/frame/app_root.h"
 #include "app/frame/app_theme.h"
+#include "app/frame/font_warm_up.h"
 #include "app/frame/simple_toast.h"
 #include "app/frame/svg_icons.h"
 #include "app/frame/theme_controller.h"
@@ -15,17 +16,20 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRawFont>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace qelmor::app {
 namespace {
@@ -603,6 +607,33 @@ TEST(CjkGlyphs, TheAppFontResolvesToAListedFaceThatCoversChinese) {
     const QFontMetricsF metrics(font);
     for (const QChar c : QStringLiteral("系统显示设置"))
         EXPECT_TRUE(metrics.inFont(c)) << int(c.unicode());
+}
+
+TEST(CjkGlyphs, LatinIsDrawnFromTheBundledFaceAndChineseFromTheCollection) {
+    ASSERT_TRUE(AppTheme::registerBundledFaces());
+    for (const int weight : {400, 700}) {
+        const QFont font = AppTheme::font(14, weight);
+        EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Noto Sans SC")) << weight;
+        const QRawFont latin = QRawFont::fromFont(font, QFontDatabase::Latin);
+        EXPECT_EQ(latin.familyName(), QStringLiteral("Noto Sans SC")) << weight;
+        EXPECT_EQ(latin.weight() >= QFont::Bold, weight >= 700) << weight;
+        for (const char16_t c : u"Aéạß€Ωж→")
+            if (c != 0) EXPECT_TRUE(latin.supportsCharacter(QChar(c))) << int(c);
+        // Han is left to the collection: a page in English never opens it.
+        EXPECT_FALSE(latin.supportsCharacter(QChar(0x7CFB)));
+        EXPECT_EQ(QRawFont::fromFont(font, QFontDatabase::SimplifiedChinese).familyName(),
+                  QStringLiteral("Noto Sans CJK SC"))
+            << weight;
+    }
+}
+
+TEST(CjkGlyphs, TextLaidOutWhileTheFontWarmUpRunsResolvesTheSameFaces) {
+    std::optional<FontWarmUp> warmUp(std::in_place);
+    const QFont font = AppTheme::font(16, 500);
+    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Noto Sans SC"));
+    EXPECT_GT(QFontMetricsF(font).horizontalAdvance(QStringLiteral("系统 Display")), 0);
+    warmUp.reset(); // joins
+    EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")));
 }
 
 TEST(SvgIcons, AppSvgsGoThroughTheProviderAndOtherImagesStayAsTheyAre) {
