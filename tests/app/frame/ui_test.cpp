@@ -617,8 +617,8 @@ TEST(CjkGlyphs, LatinIsDrawnFromTheBundledFaceAndChineseFromTheCollection) {
         const QRawFont latin = QRawFont::fromFont(font, QFontDatabase::Latin);
         EXPECT_EQ(latin.familyName(), QStringLiteral("Noto Sans SC")) << weight;
         EXPECT_EQ(latin.weight() >= QFont::Bold, weight >= 700) << weight;
-        for (const char16_t c : u"Aéạß€Ωж→")
-            if (c != 0) EXPECT_TRUE(latin.supportsCharacter(QChar(c))) << int(c);
+        for (const QChar c : QStringLiteral("Aéạß€Ωж→"))
+            EXPECT_TRUE(latin.supportsCharacter(c)) << int(c.unicode());
         // Han is left to the collection: a page in English never opens it.
         EXPECT_FALSE(latin.supportsCharacter(QChar(0x7CFB)));
         EXPECT_EQ(QRawFont::fromFont(font, QFontDatabase::SimplifiedChinese).familyName(),
