@@ -75,15 +75,15 @@ public:
             throw RsaError("the text is " + std::to_string(plaintext.size()) + " bytes; a " +
                            std::to_string(keyBytes * 8) + "-bit key takes at most " +
                            std::to_string(keyBytes - kPkcs1Overhead));
-        std::unique_ptr<EVP_PKEY_CTX, decltype(c.EVP_PKEY_CTX_free)> context(c.EVP_PKEY_CTX_new(key.get(), nullptr),
-                                                                            c.EVP_PKEY_CTX_free);
+        std::unique_ptr<EVP_PKEY_CTX, decltype(c.EVP_PKEY_CTX_free)> context(
+            c.EVP_PKEY_CTX_new(key.get(), nullptr), c.EVP_PKEY_CTX_free);
         if (!context || c.EVP_PKEY_encrypt_init(context.get()) != 1 ||
             c.EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) != 1)
             fail("cannot set up RSA encryption");
         const auto* in = reinterpret_cast<const unsigned char*>(plaintext.constData());
         size_t outLength = 0;
-        if (c.EVP_PKEY_encrypt(context.get(), nullptr, &outLength, in, static_cast<size_t>(plaintext.size())) !=
-            1)
+        if (c.EVP_PKEY_encrypt(context.get(), nullptr, &outLength, in,
+                               static_cast<size_t>(plaintext.size())) != 1)
             fail("RSA encryption failed");
         QByteArray out(static_cast<qsizetype>(outLength), Qt::Uninitialized);
         if (c.EVP_PKEY_encrypt(context.get(), reinterpret_cast<unsigned char*>(out.data()), &outLength, in,
@@ -114,8 +114,8 @@ private:
         // No structure named: the decoder takes SubjectPublicKeyInfo and the
         // PKCS#1 RSAPublicKey form alike.
         std::unique_ptr<OSSL_DECODER_CTX, decltype(c.OSSL_DECODER_CTX_free)> decoder(
-            c.OSSL_DECODER_CTX_new_for_pkey(&raw, "PEM", nullptr, "RSA", OSSL_KEYMGMT_SELECT_PUBLIC_KEY, nullptr,
-                                            nullptr),
+            c.OSSL_DECODER_CTX_new_for_pkey(&raw, "PEM", nullptr, "RSA", OSSL_KEYMGMT_SELECT_PUBLIC_KEY,
+                                            nullptr, nullptr),
             c.OSSL_DECODER_CTX_free);
         if (!decoder) fail("cannot set up the PEM decoder");
         const auto* data = reinterpret_cast<const unsigned char*>(pem.constData());
