@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <memory>
 #include <stdexcept>
@@ -14,7 +15,8 @@ public:
 
 // RSA public-key encryption with PKCS#1 v1.5 padding (block type 2, random
 // padding), one block: the text must be shorter than the key size in bytes
-// minus 11. OpenSSL on Linux, CNG (bcrypt) on Windows.
+// minus 11. OpenSSL on Linux (its libcrypto opened at the first text), CNG
+// (bcrypt) on Windows.
 class RsaEncryptor {
 public:
     virtual ~RsaEncryptor() = default;
@@ -25,6 +27,13 @@ public:
 
 // The encryptor of this platform.
 std::unique_ptr<RsaEncryptor> makePlatformRsaEncryptor();
+
+#ifndef _WIN32
+// The OpenSSL encryptor over the libcrypto named (a file name or path, as
+// QLibrary takes it), loaded at the first text; one that cannot be loaded, or
+// lacks OpenSSL 3's functions, fails that text with an RsaError.
+std::unique_ptr<RsaEncryptor> makeOpenSslRsaEncryptor(const QString& libraryFile);
+#endif
 
 // PKCS#1 v1.5 encryption adds at least 11 bytes to the text.
 inline constexpr int kPkcs1Overhead = 11;

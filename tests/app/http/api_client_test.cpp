@@ -237,6 +237,32 @@ TEST_F(ApiClientTest, AReSignThatCannotEncryptFailsTheCallWithTheSkewAnswerAttac
     EXPECT_NE(lines.find("[E] "), std::string::npos);
 }
 
+TEST_F(ApiClientTest, AReSignWhoseLibcryptoCannotBeLoadedFailsTheCallWithTheReason) {
+    const std::unique_ptr<RsaEncryptor> noCrypto = makeOpenSslRsaEncryptor("libqelmor-absent-crypto.so.3");
+    CodeEncrypt sealing{*noCrypto, [this](const QString&) { return keyAsset; }};
+    ApiClient unsealed{sealing, ApiClient::Settings{.wallClock = [] { return kLocalNow; }}};
+    ASSERT_TRUE(watch(unsealed.init())->done);
+    LoopbackHttpServer server([&](const auto&) {
+        return Reply{200, R"({"code":6005,"msg":"1700000000123"})"};
+    });
+    LogCapture log;
+    auto call = watch(unsealed.fetch(get(server.baseUrl())));
+    ASSERT_TRUE(waitUntil([&] { return call->done; }));
+    const std::string lines = log.take();
+    try {
+        call->result();
+        FAIL() << "the call succeeded";
+    } catch (const HttpError& error) {
+        EXPECT_EQ(error.kind(), HttpErrorKind::unknown);
+        ASSERT_TRUE(error.response());
+        EXPECT_EQ(error.response()->data.toObject().value("code").toInt(), 6005);
+        EXPECT_NE(error.message().indexOf("libcrypto, which cannot be loaded"), -1)
+            << error.message().toStdString();
+    }
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_NE(lines.find("[E] RSA encryption needs OpenSSL's libcrypto"), std::string::npos) << lines;
+}
+
 TEST(ServiceTimeTest, OnlyAPositiveDecimalIntegerIsAServiceTime) {
     const std::pair<QJsonValue, int64_t> cases[] = {
         {QJsonValue("1700000000123"), 1'700'000'000'123},

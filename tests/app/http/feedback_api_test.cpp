@@ -223,6 +223,25 @@ TEST_F(CodeEncryptTest, FailuresNameTheirCause) {
     }
 }
 
+TEST(OpenSslLibraryTest, ALibcryptoThatCannotBeLoadedOrLacksOpenSsl3FailsEachTextWithTheReason) {
+    const std::pair<QString, std::string> cases[] = {
+        {"libqelmor-absent-crypto.so.3", "libcrypto, which cannot be loaded"},
+        {"libc.so.6", "lacks ERR_get_error, ERR_clear_error"},
+    };
+    for (const auto& [library, cause] : cases) {
+        const std::unique_ptr<RsaEncryptor> rsa = makeOpenSslRsaEncryptor(library);
+        // The load is tried again for the next text, and fails the same way.
+        for (int text = 0; text < 2; ++text) {
+            try {
+                rsa->encryptPkcs1v15(testKeyPair().publicPem, "x");
+                ADD_FAILURE() << "no error with " << library.toStdString();
+            } catch (const RsaError& e) {
+                EXPECT_NE(std::string(e.what()).find(cause), std::string::npos) << e.what();
+            }
+        }
+    }
+}
+
 TEST_F(CodeEncryptTest, NoDocumentsFolderFailsTheEncryption) {
     const std::optional<QString> documents = Constants::documentsFolder();
     Constants::setDocumentsFolderSource([] { return std::optional<QString>(); });
