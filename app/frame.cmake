@@ -4,7 +4,8 @@
 set_source_files_properties(${PROJECT_SOURCE_DIR}/runner/windows/qelmor.ico PROPERTIES QT_RESOURCE_ALIAS assets/images/app_icon.ico)
 # The bundled Latin face (see cmake/latin_face.py), cut at build time from
 # the CJK collection of fonts-noto-cjk with Debian's python3-fonttools.
-find_program(QELMOR_SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+# Both are the build machine's, also when cross-building for Windows.
+find_program(QELMOR_SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 execute_process(COMMAND ${QELMOR_SYSTEM_PYTHON3} -c "import fontTools" RESULT_VARIABLE qelmor_font_tools_missing
                 OUTPUT_QUIET ERROR_QUIET)
 if(qelmor_font_tools_missing)
@@ -12,7 +13,7 @@ if(qelmor_font_tools_missing)
 endif()
 foreach(weight IN ITEMS Regular Bold)
   find_file(QELMOR_CJK_COLLECTION_${weight} NotoSansCJK-${weight}.ttc PATHS /usr/share/fonts/opentype/noto
-            NO_DEFAULT_PATH REQUIRED)
+            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
   set(latin_face ${CMAKE_CURRENT_BINARY_DIR}/fonts/NotoSansSC-${weight}.otf)
   add_custom_command(OUTPUT ${latin_face}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/fonts
