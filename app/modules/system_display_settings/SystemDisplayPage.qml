@@ -39,9 +39,10 @@ Rectangle {
         }
     }
 
-    // The cards: built the first time the inventory has loaded, so the
-    // start-up frame (the loading view) creates none of their controls; once
-    // built they stay, keeping focus and hover across later loads.
+    // The cards: built the first time the inventory has loaded and the
+    // window has shown its first frame, so the start-up frame (the loading
+    // view) neither creates nor waits for any of their controls; once built
+    // they stay, keeping focus and hover across later loads.
     Loader {
         id: content
         anchors.fill: parent
@@ -49,10 +50,11 @@ Rectangle {
     }
 
     readonly property bool loading: controller.isLoading
-    onLoadingChanged: showCards()
+    readonly property bool cardsDue: !loading && FirstFrame.shown
+    onCardsDueChanged: showCards()
     Component.onCompleted: showCards()
     function showCards() {
-        if (page.loading || content.status !== Loader.Null)
+        if (!page.cardsDue || content.status !== Loader.Null)
             return;
         content.setSource("SystemDisplayCards.qml", {
             "controller": page.controller
