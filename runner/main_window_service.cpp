@@ -122,7 +122,8 @@ void MainWindowService::holdShow() {
 void MainWindowService::releaseShow() {
     const std::optional<HeldShow> held = std::exchange(held_, std::nullopt);
     if (!held || !window_ || !held->visible) return;
-    window_->show();
+    // The states are the window's already (show() would make them normal).
+    window_->setVisible(true);
     if (held->raise) {
         raiseAndActivate();
     } else if (held->activate) {
@@ -300,6 +301,9 @@ void MainWindowService::handle(const engine::MethodCall& call, engine::MethodRes
             if (window.windowStates().testFlag(Qt::WindowMinimized))
                 window.setWindowStates(window.windowStates() & ~Qt::WindowMinimized);
             if (held_) {
+                // What show() does to the states of a desktop window, now;
+                // the window is mapped on release.
+                window.setWindowStates(Qt::WindowNoState);
                 *held_ = {.visible = true, .raise = true, .activate = true};
             } else {
                 window.show();

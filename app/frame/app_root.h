@@ -81,7 +81,7 @@ private:
     AppServices services_;
     AppModules modules_;
     AppPages pages_;
-    FirstFrame firstFrame_;
+    FirstFrame firstFrame_{true};
     // Last: controllers go before the services they were given.
     ControllerRegistry registry_;
     // Before the registry: it reads the settings controller.

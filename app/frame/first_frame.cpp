@@ -9,7 +9,7 @@ namespace qelmor::app {
 FirstFrame* FirstFrame::create(QQmlEngine* engine, QJSEngine*) {
     AppRoot* root = AppRoot::of(engine);
     // Without a root nothing announces a frame: the engine owns one that is shown.
-    if (root == nullptr) return new FirstFrame;
+    if (root == nullptr) return new FirstFrame(true);
     QJSEngine::setObjectOwnership(&root->firstFrame(), QJSEngine::CppOwnership);
     return &root->firstFrame();
 }

@@ -18,7 +18,8 @@ class FirstFrame : public QObject {
     QML_SINGLETON
     Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
 public:
-    using QObject::QObject;
+    // Not default-constructible: QML then makes its instance with create().
+    explicit FirstFrame(bool shown, QObject* parent = nullptr) : QObject(parent), shown_(shown) {}
 
     // The root's instance for the QML of `engine`; one that is always shown without a root.
     static FirstFrame* create(QQmlEngine* engine, QJSEngine* scriptEngine);
@@ -32,7 +33,7 @@ signals:
     void shownChanged();
 
 private:
-    bool shown_ = true;
+    bool shown_;
 };
 
 } // namespace qelmor::app

@@ -20,16 +20,17 @@ Rectangle {
     Accessible.role: Accessible.Pane
     Accessible.name: L10n.texts["system_display_settings"]
 
-    // ---- loading view
+    // ---- loading view (also while the cards wait for the first frame)
     Column {
+        id: loadingView
         objectName: "loadingView"
-        visible: page.controller.isLoading
+        visible: page.controller.isLoading || content.status === Loader.Null
         anchors.centerIn: parent
         spacing: 16 * page.hf
 
         BusySpinner {
             anchors.horizontalCenter: parent.horizontalCenter
-            running: page.controller.isLoading
+            running: loadingView.visible
         }
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter
