@@ -115,7 +115,8 @@ TEST(MainWindowService, ShowHideAndFocusBeforeTheContentAreAppliedWhenTheWindowI
         engine::MethodChannel channel(host.appMessenger(), "shell/window_manager");
         auto call = [&channel](const std::string& method) {
             std::optional<engine::MethodReply> reply;
-            channel.invokeMethod(method, {}, [&reply](engine::MethodReply answer) { reply = std::move(answer); });
+            channel.invokeMethod(method, {},
+                                 [&reply](engine::MethodReply answer) { reply = std::move(answer); });
             EXPECT_TRUE(processEventsUntil([&] { return reply.has_value(); })) << method;
             return reply.value_or(engine::MethodReply{});
         };
