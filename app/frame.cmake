@@ -75,6 +75,7 @@ target_sources(qelmor_app PRIVATE
   frame/app_locale.h frame/app_locale.cpp
   frame/theme_controller.h frame/theme_controller.cpp
   frame/app_pages.h frame/app_pages.cpp
+  frame/first_frame.h frame/first_frame.cpp
   frame/app_controllers.h frame/app_controllers.cpp
   frame/app_services.h
   frame/app_modules.h frame/app_modules.cpp

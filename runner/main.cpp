@@ -220,10 +220,13 @@ int runProgram(int argc, char* argv[]) {
     QObject::connect(&host, &qelmor::runner::RunnerHost::firstFrameReady, &host,
                      [&host, &root, &pageWalk, report = firstFrameReportFromEnvironment(offscreen)] {
                          reportFirstFrame(host.window(), report);
+                         root.firstFrame().markShown();
                          if (report.exitAfterFirstFrame)
                              quitOnceTheDisplayModeChannelAnswers(host.appMessenger());
                          pageWalk = walkPagesFromEnvironment(root);
                      });
+    // Pages leave what can wait until the window has shown its first frame.
+    root.firstFrame().markPending();
     qelmor::runner::markStartupPhase("services");
     // A window or engine that cannot be created ends the program with 1.
     if (!host.start()) return 1;

@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -112,6 +113,32 @@ void MainWindowService::detach() {
         disconnect(connection);
     connections_.clear();
     window_ = nullptr;
+}
+
+void MainWindowService::holdShow() {
+    if (!held_) held_.emplace();
+}
+
+void MainWindowService::releaseShow() {
+    const std::optional<HeldShow> held = std::exchange(held_, std::nullopt);
+    if (!held || !window_ || !held->visible) return;
+    // The states are the window's already (show() would make them normal).
+    window_->setVisible(true);
+    if (held->raise) {
+        raiseAndActivate();
+    } else if (held->activate) {
+        window_->requestActivate();
+    }
+}
+
+void MainWindowService::raiseAndActivate() {
+    window_->raise();
+    window_->requestActivate();
+#ifdef Q_OS_WIN
+    // Qt only flashes the taskbar button of a background process; the
+    // tray click that asked for the window lets it take the foreground.
+    ::SetForegroundWindow(reinterpret_cast<HWND>(window_->winId()));
+#endif
 }
 
 QRect MainWindowService::initialGeometry(const QRect& available, const QMargins& frame, QSize size,
@@ -264,7 +291,7 @@ void MainWindowService::handle(const engine::MethodCall& call, engine::MethodRes
             preventClose_ = boolField(call.arguments, "value", false);
             result.success();
         } else if (method == "isVisible") {
-            result.success(EncodableValue(window.isVisible()));
+            result.success(EncodableValue(held_ ? held_->visible : window.isVisible()));
         } else if (method == "isMinimized") {
             result.success(EncodableValue(window.windowStates().testFlag(Qt::WindowMinimized)));
         } else if (method == "restore") {
@@ -273,29 +300,45 @@ void MainWindowService::handle(const engine::MethodCall& call, engine::MethodRes
         } else if (method == "show") {
             if (window.windowStates().testFlag(Qt::WindowMinimized))
                 window.setWindowStates(window.windowStates() & ~Qt::WindowMinimized);
-            window.show();
-            window.raise();
-            window.requestActivate();
-#ifdef Q_OS_WIN
-            // Qt only flashes the taskbar button of a background process; the
-            // tray click that asked for the window lets it take the foreground.
-            ::SetForegroundWindow(reinterpret_cast<HWND>(window.winId()));
-#endif
+            if (held_) {
+                // What show() does to the states of a desktop window, now;
+                // the window is mapped on release.
+                window.setWindowStates(Qt::WindowNoState);
+                *held_ = {.visible = true, .raise = true, .activate = true};
+            } else {
+                window.show();
+                raiseAndActivate();
+            }
             result.success();
         } else if (method == "hide") {
-            window.hide();
+            if (held_) {
+                *held_ = {.visible = false};
+            } else {
+                window.hide();
+            }
             result.success();
         } else if (method == "focus") {
-            window.requestActivate();
+            if (held_) {
+                held_->activate = true;
+            } else {
+                window.requestActivate();
+            }
             result.success();
         } else if (method == "minimize") {
-            window.showMinimized();
+            if (held_) {
+                // Shown minimised on release, as showMinimized() would now.
+                window.setWindowStates(Qt::WindowMinimized);
+                *held_ = {.visible = true};
+            } else {
+                window.showMinimized();
+            }
             result.success();
         } else if (method == "setAlwaysOnTop") {
             setFlag(Qt::WindowStaysOnTopHint, boolField(call.arguments, "value", false));
             result.success();
         } else if (method == "destroy") {
             preventClose_ = false;
+            if (held_) *held_ = {.visible = false};
             window.hide();
             window.destroy();
             result.success();

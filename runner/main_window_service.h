@@ -30,6 +30,18 @@ public:
     // Stops events (the host is going away).
     void detach();
 
+    // Keeps the window off screen until releaseShow(): the host holds its
+    // first native show until the window's content is built, so that the
+    // first frame drawn is the content's. Meanwhile the window counts as
+    // shown (the host shows it on release), and the app's show, hide and
+    // focus are remembered and answered as if done.
+    void holdShow();
+    // Does what the held requests ask for: shows the window unless it was
+    // hidden meanwhile, then raises and focuses it if a show or focus was
+    // asked for. Nothing when no show is held.
+    void releaseShow();
+    bool holdsShow() const { return held_.has_value(); }
+
     bool preventsClose() const { return preventClose_; }
 
     // The first geometry (client area, logical pixels): `size` shrunk to fit
@@ -53,6 +65,7 @@ private:
     void setFlag(Qt::WindowType flag, bool on);
     void sendEvent(const char* name);
     void onWindowStateChanged(Qt::WindowState state);
+    void raiseAndActivate();
 
     engine::TaskRunner& uiRunner_;
     QPointer<QQuickWindow> window_;
@@ -62,6 +75,13 @@ private:
     bool quitting_ = false;
     Qt::WindowStates lastStates_ = Qt::WindowNoState;
     std::function<void()> quit_;
+    // What the app asked of the window while its show is held.
+    struct HeldShow {
+        bool visible = true;
+        bool raise = false;
+        bool activate = false;
+    };
+    std::optional<HeldShow> held_;
     std::vector<QMetaObject::Connection> connections_;
 };
 

@@ -125,15 +125,21 @@ bool RunnerHost::start() {
     installDisplayChangeSource();
 
     concealUntilFirstFrame();
-    window_->setVisible(true);
+    // Shown when its content is there: a window shown now would draw an
+    // empty frame first (and bring up its graphics for it) while the app
+    // starts up.
+    windowService_->holdShow();
     if (options_.revealAtFirstFrame) revealAtNextFrame();
     markStartupPhase("qml");
     return true;
 }
 
 void RunnerHost::revealAtNextFrame() {
-    if (window_ == nullptr || firstFrameShown_) return;
+    if (window_ == nullptr || firstFrameShown_ || revealPending_) return;
+    revealPending_ = true;
     connect(window_, &QQuickWindow::frameSwapped, this, &RunnerHost::reveal, Qt::SingleShotConnection);
+    // The show the app asked for (or the host's own) happens now, concealed.
+    windowService_->releaseShow();
     // A frame even before anything asks for one.
     window_->requestUpdate();
 }

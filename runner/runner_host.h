@@ -45,8 +45,8 @@ struct RunnerOptions {
 // the registered plug-ins, the display-mode channel and the UI engine with
 // the app's main window.
 //
-// The window stays out of sight until its first frame is ready, so the user
-// never sees an empty frame.
+// The window is shown once its content is built and stays out of sight until
+// its first frame is ready, so no empty frame is drawn or seen.
 class RunnerHost final : public QObject {
     Q_OBJECT
 public:
@@ -59,7 +59,9 @@ public:
     // the engine or the window cannot be created: the program then exits with 1.
     bool start();
 
-    // Shows the concealed window as soon as its next frame is ready.
+    // Shows the window (concealed) as the app's requests so far ask, and
+    // reveals it as soon as its next frame is ready. Until then the window
+    // service holds the window's show.
     void revealAtNextFrame();
 
     QQuickWindow* window() const { return window_; }
@@ -100,6 +102,7 @@ private:
     std::unique_ptr<QQmlApplicationEngine> qmlEngine_;
     QPointer<QQuickWindow> window_;
     bool firstFrameShown_ = false;
+    bool revealPending_ = false;
     // Whatever keeps display-change notices coming (native event filter or simulated world subscription).
     std::shared_ptr<void> displayChangeSource_;
 };

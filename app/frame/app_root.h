@@ -10,6 +10,7 @@
 #include "app/frame/app_modules.h"
 #include "app/frame/app_pages.h"
 #include "app/frame/app_services.h"
+#include "app/frame/first_frame.h"
 #include "app/http/feedback_service.h"
 #include "app/panel_bridge/panel_bridge_display_api.h"
 #include "app/shell/app_tray_manager.h"
@@ -47,6 +48,8 @@ public:
     const AppModules& modules() const { return modules_; }
     ControllerRegistry& controllers() { return registry_; }
     AppPages& pages() { return pages_; }
+    // Whether the main window has shown its first frame (the program marks it).
+    FirstFrame& firstFrame() { return firstFrame_; }
     // The main window's behaviour and the tray icon (start-up initialises it).
     AppTrayManager& trayManager() { return *trayManager_; }
 
@@ -78,6 +81,7 @@ private:
     AppServices services_;
     AppModules modules_;
     AppPages pages_;
+    FirstFrame firstFrame_{true};
     // Last: controllers go before the services they were given.
     ControllerRegistry registry_;
     // Before the registry: it reads the settings controller.

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,16 +73,77 @@ TEST(RunnerHost, RootViewIsBuiltByTheLastStartUpStepAndOnlyThenRevealed) {
     QSignalSpy firstFrame(&host, &RunnerHost::firstFrameReady);
     ASSERT_TRUE(host.start());
     auto touchApp = [&] { return host.window()->findChild<QQuickItem*>("touchApp"); };
-    // Frames of the empty window come and go; nothing is built or revealed yet.
+    // No empty window is shown or drawn meanwhile; nothing is built or revealed yet.
     EXPECT_FALSE(firstFrame.wait(300));
     EXPECT_EQ(touchApp(), nullptr);
+    EXPECT_FALSE(host.window()->isVisible());
     EXPECT_FALSE(host.firstFrameShown());
 
     ASSERT_TRUE(app::startRootView(host.window()));
     host.revealAtNextFrame();
+    host.revealAtNextFrame(); // asked twice, revealed once
     ASSERT_TRUE(firstFrame.wait(5000));
+    EXPECT_TRUE(host.window()->isVisible());
     EXPECT_NE(touchApp(), nullptr);
     EXPECT_EQ(firstFrame.count(), 1);
+}
+
+// Start-up asks the window service to show and focus the window before the
+// root view exists: the service answers as if done, and the host applies
+// what was asked when it shows the window with its content.
+TEST(MainWindowService, ShowHideAndFocusBeforeTheContentAreAppliedWhenTheWindowIsFirstShown) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> calls;
+        bool shown;
+        bool minimized;
+    };
+    const Case cases[] = {
+        {"nothing asked: the host's own show", {}, true, false},
+        {"shown and focused", {"show", "focus"}, true, false},
+        {"hidden", {"show", "hide"}, false, false},
+        {"hidden, then shown again", {"hide", "show"}, true, false},
+        {"minimised", {"show", "minimize"}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunnerOptions options = optionsWith();
+        options.revealAtFirstFrame = false;
+        RunnerHost host(std::move(options));
+        QSignalSpy firstFrame(&host, &RunnerHost::firstFrameReady);
+        ASSERT_TRUE(host.start());
+        engine::MethodChannel channel(host.appMessenger(), "shell/window_manager");
+        auto call = [&channel](const std::string& method) {
+            std::optional<engine::MethodReply> reply;
+            channel.invokeMethod(method, {},
+                                 [&reply](engine::MethodReply answer) { reply = std::move(answer); });
+            EXPECT_TRUE(processEventsUntil([&] { return reply.has_value(); })) << method;
+            return reply.value_or(engine::MethodReply{});
+        };
+        for (const std::string& method : c.calls)
+            EXPECT_TRUE(std::holds_alternative<engine::EncodableValue>(call(method))) << method;
+        const engine::MethodReply visible = call("isVisible");
+        ASSERT_TRUE(std::holds_alternative<engine::EncodableValue>(visible));
+        EXPECT_EQ(std::get<engine::EncodableValue>(visible).get<bool>(), c.shown);
+        EXPECT_FALSE(host.window()->isVisible()) << "shown before its content";
+
+        ASSERT_TRUE(app::startRootView(host.window()));
+        host.revealAtNextFrame();
+        EXPECT_EQ(host.window()->isVisible(), c.shown);
+        EXPECT_EQ(host.window()->windowStates().testFlag(Qt::WindowMinimized), c.minimized);
+        if (c.shown && !c.minimized) {
+            ASSERT_TRUE(firstFrame.wait(5000));
+            EXPECT_TRUE(processEventsUntil([&] { return host.window()->isActive(); }));
+        }
+        if (!c.shown) {
+            // Revealed once the app shows it after all.
+            EXPECT_TRUE(std::holds_alternative<engine::EncodableValue>(call("show")));
+            EXPECT_TRUE(host.window()->isVisible());
+            ASSERT_TRUE(firstFrame.count() == 1 || firstFrame.wait(5000));
+        }
+        // What the service reports from now on is the window itself.
+        EXPECT_TRUE(std::get<engine::EncodableValue>(call("isVisible")).get<bool>());
+    }
 }
 
 TEST(RunnerHost, FirstWindowIsPlacedAndSizedForTheMonitorDpi) {

@@ -20,16 +20,17 @@ Rectangle {
     Accessible.role: Accessible.Pane
     Accessible.name: L10n.texts["system_display_settings"]
 
-    // ---- loading view
+    // ---- loading view (also while the cards wait for the first frame)
     Column {
+        id: loadingView
         objectName: "loadingView"
-        visible: page.controller.isLoading
+        visible: page.controller.isLoading || content.status === Loader.Null
         anchors.centerIn: parent
         spacing: 16 * page.hf
 
         BusySpinner {
             anchors.horizontalCenter: parent.horizontalCenter
-            running: page.controller.isLoading
+            running: loadingView.visible
         }
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -39,9 +40,10 @@ Rectangle {
         }
     }
 
-    // The cards: built the first time the inventory has loaded, so the
-    // start-up frame (the loading view) creates none of their controls; once
-    // built they stay, keeping focus and hover across later loads.
+    // The cards: built the first time the inventory has loaded and the
+    // window has shown its first frame, so the start-up frame (the loading
+    // view) neither creates nor waits for any of their controls; once built
+    // they stay, keeping focus and hover across later loads.
     Loader {
         id: content
         anchors.fill: parent
@@ -49,10 +51,11 @@ Rectangle {
     }
 
     readonly property bool loading: controller.isLoading
-    onLoadingChanged: showCards()
+    readonly property bool cardsDue: !loading && FirstFrame.shown
+    onCardsDueChanged: showCards()
     Component.onCompleted: showCards()
     function showCards() {
-        if (page.loading || content.status !== Loader.Null)
+        if (!page.cardsDue || content.status !== Loader.Null)
             return;
         content.setSource("SystemDisplayCards.qml", {
             "controller": page.controller

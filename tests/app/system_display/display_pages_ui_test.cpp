@@ -46,6 +46,7 @@ protected:
         desk = std::make_unique<SimulatedDesk>(std::move(world));
         root = std::make_unique<AppRoot>(desk->appMessenger(), &desk->scheduler, &desk->windows);
         if (storedId) remember(*storedId);
+        if (firstFramePending) root->firstFrame().markPending();
         root->acquire<ThemeController>()->updateLanguage(locale);
         view = std::make_unique<QQuickView>();
         const QString error = loadTouchApp(*view, *root, size);
@@ -122,6 +123,8 @@ protected:
         view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/") + name);
     }
 
+    // Started as the program starts: the window's first frame still to come.
+    bool firstFramePending = false;
     std::unique_ptr<SimulatedDesk> desk;
     std::unique_ptr<AppRoot> root;
     std::unique_ptr<QQuickView> view;
@@ -249,6 +252,19 @@ TEST_F(DisplayPages, RotationChosenFromTheSelectorTurnsTheDisplay) {
     advance(1000ms);
     EXPECT_EQ(orientationOf("office"), 2u);
     EXPECT_EQ(inventory()->currentRotation(), 180);
+}
+
+TEST_F(DisplayPages, TheCardsWaitForTheWindowsFirstFrame) {
+    firstFramePending = true;
+    start(scenarioWorld("laptop+companion"));
+    ASSERT_FALSE(inventory()->isLoading());
+    EXPECT_EQ(item("systemDisplayContent"), nullptr);
+    EXPECT_NE(item("loadingView"), nullptr);
+    root->firstFrame().markShown();
+    render();
+    EXPECT_NE(item("displayTile_1"), nullptr);
+    EXPECT_NE(item("parametersCard"), nullptr);
+    EXPECT_EQ(item("loadingView"), nullptr);
 }
 
 TEST_F(DisplayPages, NoDisplaysShowTheEmptyTextAndNoParameters) {
