@@ -248,15 +248,12 @@ QCoro::Task<StageResult> RetryInterceptor::onError(HttpError error) {
 ApiClient::ApiClient(CodeEncrypt& encrypt, QObject* parent) : ApiClient(encrypt, Settings{}, parent) {}
 
 ApiClient::ApiClient(CodeEncrypt& encrypt, Settings settings, QObject* parent)
-    : QObject(parent), encrypt_(encrypt), settings_(std::move(settings)),
-      network_(new QNetworkAccessManager(this)) {
-    // Qt's defaults stand: the system's CA store with peer verification,
-    // HTTP/2 through ALPN, redirects only to equally safe schemes.
-}
+    : QObject(parent), encrypt_(encrypt), settings_(std::move(settings)) {}
 
 ApiClient::~ApiClient() {
     // Calls still on the wire end now, as cancelled, so no caller waits for
     // an answer that can no longer come.
+    if (network_ == nullptr) return;
     for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>()) {
         if (reply->isRunning()) reply->abort();
     }
@@ -299,6 +296,15 @@ QCoro::Task<HttpResponse> ApiClient::fetch(HttpRequest request) {
     co_return std::get<HttpResponse>(std::move(outcome));
 }
 
+QNetworkAccessManager& ApiClient::network() {
+    // Made at the first request: a start that sends nothing loads none of
+    // Qt's network stack. Qt's defaults stand: the system's CA store with
+    // peer verification, HTTP/2 through ALPN, redirects only to equally safe
+    // schemes.
+    if (network_ == nullptr) network_ = new QNetworkAccessManager(this);
+    return *network_;
+}
+
 QCoro::Task<ApiClient::Outcome> ApiClient::transport(HttpRequest request) {
     const QUrl url = request.url();
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
@@ -314,7 +320,7 @@ QCoro::Task<ApiClient::Outcome> ApiClient::transport(HttpRequest request) {
     ++transportSends_;
     auto transfer = std::make_shared<Transfer>();
     QNetworkReply* reply =
-        network_->sendCustomRequest(wire, request.method, request.jsonBody.value_or(QByteArray()));
+        network().sendCustomRequest(wire, request.method, request.jsonBody.value_or(QByteArray()));
     transfer->reply = reply;
     // Qt buffers at most this much ahead of our reads.
     reply->setReadBufferSize(64 * 1024);

@@ -148,10 +148,11 @@ public:
 private:
     using Outcome = std::variant<HttpResponse, HttpError>;
     QCoro::Task<Outcome> transport(HttpRequest request);
+    QNetworkAccessManager& network();
 
     CodeEncrypt& encrypt_;
     Settings settings_;
-    QNetworkAccessManager* network_;
+    QNetworkAccessManager* network_ = nullptr;
     std::vector<std::unique_ptr<Interceptor>> stages_;
     int transportSends_ = 0;
     int requestsDelivered_ = 0;
