@@ -215,52 +215,47 @@ TEST_F(ApiClientTest, AServiceAnsweringClockSkewForeverGetsOneReSend) {
     EXPECT_TRUE(server.requests()[1].queryValue("sign").has_value());
 }
 
-TEST_F(ApiClientTest, AReSignThatCannotEncryptFailsTheCallWithTheSkewAnswerAttached) {
-    keyAsset.reset(); // a build without the service's key
-    LoopbackHttpServer server([&](const auto&) {
-        return Reply{200, R"({"code":6005,"msg":"1700000000123"})"};
-    });
-    LogCapture log;
-    auto call = watch(client.fetch(get(server.baseUrl())));
-    ASSERT_TRUE(waitUntil([&] { return call->done; }));
-    const std::string lines = log.take();
-    try {
-        call->result();
-        FAIL() << "the call succeeded";
-    } catch (const HttpError& error) {
-        EXPECT_EQ(error.kind(), HttpErrorKind::unknown);
-        ASSERT_TRUE(error.response());
-        EXPECT_EQ(error.response()->data.toObject().value("code").toInt(), 6005);
-        EXPECT_NE(error.message().indexOf("QELMOR_FEEDBACK_PUBLIC_KEY_FILE"), -1);
-    }
-    EXPECT_EQ(server.requests().size(), 1u);
-    EXPECT_NE(lines.find("[E] "), std::string::npos);
-}
-
-TEST_F(ApiClientTest, AReSignWhoseLibcryptoCannotBeLoadedFailsTheCallWithTheReason) {
+TEST_F(ApiClientTest, AReSignThatCannotEncryptFailsTheCallWithTheSkewAnswerAndTheReason) {
+    // A build without the service's key; a machine whose libcrypto cannot be
+    // loaded (the encryptor opens it at the first text).
     const std::unique_ptr<RsaEncryptor> noCrypto = makeOpenSslRsaEncryptor("libqelmor-absent-crypto.so.3");
-    CodeEncrypt sealing{*noCrypto, [this](const QString&) { return keyAsset; }};
-    ApiClient unsealed{sealing, ApiClient::Settings{.wallClock = [] { return kLocalNow; }}};
-    ASSERT_TRUE(watch(unsealed.init())->done);
-    LoopbackHttpServer server([&](const auto&) {
-        return Reply{200, R"({"code":6005,"msg":"1700000000123"})"};
-    });
-    LogCapture log;
-    auto call = watch(unsealed.fetch(get(server.baseUrl())));
-    ASSERT_TRUE(waitUntil([&] { return call->done; }));
-    const std::string lines = log.take();
-    try {
-        call->result();
-        FAIL() << "the call succeeded";
-    } catch (const HttpError& error) {
-        EXPECT_EQ(error.kind(), HttpErrorKind::unknown);
-        ASSERT_TRUE(error.response());
-        EXPECT_EQ(error.response()->data.toObject().value("code").toInt(), 6005);
-        EXPECT_NE(error.message().indexOf("libcrypto, which cannot be loaded"), -1)
-            << error.message().toStdString();
+    CodeEncrypt sealedWithoutCrypto{*noCrypto, [this](const QString&) { return keyAsset; }};
+    ApiClient withoutCrypto{sealedWithoutCrypto, ApiClient::Settings{.wallClock = [] { return kLocalNow; }}};
+    ASSERT_TRUE(watch(withoutCrypto.init())->done);
+    struct Case {
+        const char* what;
+        ApiClient& client;
+        bool keyBundled;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no libcrypto", withoutCrypto, true,
+         "RSA encryption needs OpenSSL's libcrypto, which cannot be loaded"},
+        {"no key", client, false, "QELMOR_FEEDBACK_PUBLIC_KEY_FILE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.keyBundled) keyAsset.reset();
+        LoopbackHttpServer server([&](const auto&) {
+            return Reply{200, R"({"code":6005,"msg":"1700000000123"})"};
+        });
+        LogCapture log;
+        auto call = watch(c.client.fetch(get(server.baseUrl())));
+        ASSERT_TRUE(waitUntil([&] { return call->done; }));
+        const std::string lines = log.take();
+        try {
+            call->result();
+            ADD_FAILURE() << "the call succeeded";
+        } catch (const HttpError& error) {
+            EXPECT_EQ(error.kind(), HttpErrorKind::unknown);
+            ASSERT_TRUE(error.response());
+            EXPECT_EQ(error.response()->data.toObject().value("code").toInt(), 6005);
+            EXPECT_NE(error.message().indexOf(QLatin1String(c.reason)), -1) << error.message().toStdString();
+        }
+        EXPECT_EQ(server.requests().size(), 1u);
+        EXPECT_NE(lines.find(std::string("[E] ")), std::string::npos) << lines;
+        EXPECT_NE(lines.find(c.reason), std::string::npos) << lines;
     }
-    EXPECT_EQ(server.requests().size(), 1u);
-    EXPECT_NE(lines.find("[E] RSA encryption needs OpenSSL's libcrypto"), std::string::npos) << lines;
 }
 
 TEST(ServiceTimeTest, OnlyAPositiveDecimalIntegerIsAServiceTime) {
