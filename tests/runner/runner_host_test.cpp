@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #endif
 
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -80,6 +81,8 @@ TEST(RunnerHost, RootViewIsBuiltByTheLastStartUpStepAndOnlyThenRevealed) {
     EXPECT_FALSE(host.firstFrameShown());
 
     ASSERT_TRUE(app::startRootView(host.window()));
+    // Text that names no font is drawn in the theme's own face, as the pages' is.
+    EXPECT_EQ(QFontInfo(QFont()).family().toStdString(), "Noto Sans SC");
     host.revealAtNextFrame();
     host.revealAtNextFrame(); // asked twice, revealed once
     ASSERT_TRUE(firstFrame.wait(5000));
