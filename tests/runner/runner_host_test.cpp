@@ -336,6 +336,33 @@ TEST(RunnerHost, ClosingTheWindowEndsTheEventLoopWithExitCodeZero) {
     EXPECT_EQ(QGuiApplication::exec(), 0);
 }
 
+// The window options arrive before the root view is built, while the window
+// is still hidden and the platform has not reported the new size: the root
+// view is built at that size, not at the host's first placement.
+TEST(MainWindowService, TheRootViewIsBuiltAtTheSizeTheWindowOptionsSet) {
+    RunnerOptions options = optionsWith();
+    options.revealAtFirstFrame = false;
+    RunnerHost host(std::move(options));
+    ASSERT_TRUE(host.start());
+    // Smaller than the host's placement and than the offscreen screen.
+    const QSize asked(640, 480);
+    ASSERT_NE(host.window()->size(), asked);
+    engine::MethodChannel channel(host.appMessenger(), "shell/window_manager");
+    std::optional<engine::MethodReply> reply;
+    channel.invokeMethod(
+        "waitUntilReadyToShow",
+        engine::EncodableMap{{engine::EncodableValue("width"), engine::EncodableValue(asked.width())},
+                             {engine::EncodableValue("height"), engine::EncodableValue(asked.height())}},
+        [&reply](engine::MethodReply answer) { reply = std::move(answer); });
+    ASSERT_TRUE(processEventsUntil([&] { return reply.has_value(); }));
+    ASSERT_TRUE(std::holds_alternative<engine::EncodableValue>(*reply));
+
+    ASSERT_TRUE(app::startRootView(host.window()));
+    auto* touchApp = host.window()->findChild<QQuickItem*>("touchApp");
+    ASSERT_NE(touchApp, nullptr);
+    EXPECT_EQ(touchApp->size().toSize(), asked);
+}
+
 TEST(MainWindowService, FirstGeometryIsCentredAndShrunkToTheVisibleArea) {
     struct Case {
         const char* what;
