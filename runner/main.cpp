@@ -14,8 +14,8 @@
 #include "runner/runner_host.h"
 #include "runner/startup_phases.h"
 
-#include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QStandardPaths>
 
@@ -184,11 +184,11 @@ int runProgram(int argc, char* argv[]) {
     qelmor::runner::markStartupPhase("main");
     const bool offscreen = chooseOffscreenWhenHeadless();
     sizeTheImageAtlas();
-    // A QApplication: the tray icon's menu is a widget.
-    QApplication application(argc, argv);
+    // No widgets: the tray icon and its menu are the platform's own.
+    QGuiApplication application(argc, argv);
     // Closing the window is the app's decision (hide, ask or exit); the
     // window service quits when a close is let through.
-    QApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     // Alongside the engine and QML set-up; joined before the application goes.
     const qelmor::app::FontWarmUp fontWarmUp;
     if (offscreen) std::printf("QELMOR: no display found, running offscreen\n");
