@@ -109,7 +109,8 @@ void TrayIconService::ensureIcon() {
     connect(icon_.get(), &QPlatformSystemTrayIcon::activated, this,
             [this](QPlatformSystemTrayIcon::ActivationReason reason) {
                 // The second click of a quick pair arrives as a double click: still a click.
-                if (reason == QPlatformSystemTrayIcon::Trigger || reason == QPlatformSystemTrayIcon::DoubleClick) {
+                if (reason == QPlatformSystemTrayIcon::Trigger ||
+                    reason == QPlatformSystemTrayIcon::DoubleClick) {
                     sendEvent(channels::kTrayMouseDown);
                     sendEvent(channels::kTrayMouseUp);
                 } else if (reason == QPlatformSystemTrayIcon::Context) {
@@ -142,7 +143,8 @@ void TrayIconService::setMenu(const EncodableValue& arguments) {
     bool sameItems = menu_ != nullptr && entries_.size() == items.size();
     for (std::size_t i = 0; sameItems && i < items.size(); ++i) {
         const bool separator = items[i].kind == app::TrayMenuItem::Kind::separator;
-        sameItems = separator ? entries_[i].key.empty() : !items[i].key.empty() && entries_[i].key == items[i].key;
+        sameItems =
+            separator ? entries_[i].key.empty() : !items[i].key.empty() && entries_[i].key == items[i].key;
     }
     items_ = std::move(items);
     menuSet_ = true;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/method_channel.h"
 #include "app/shell/shell_services.h"
+#include "engine/method_channel.h"
 #include "engine/task_runner.h"
 #include "runner/logic/plugin_registration.h"
 

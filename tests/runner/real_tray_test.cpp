@@ -17,6 +17,7 @@
 #include "app/shell/shell_channels.h"
 #include "app/shell/shell_dialogs.h"
 #include "app/tools/offscreen_view.h"
+#include "engine/method_channel.h"
 #include "runner/runner_host.h"
 
 #include <QDBusArgument>
@@ -38,9 +39,11 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <variant>
 
 extern char** environ;
 
@@ -141,7 +144,8 @@ std::string startAndReadLine(const std::function<std::vector<std::string>(int fd
 
 // A session bus that starts no services of the machine's (no activation
 // directories): only what the test puts on it.
-constexpr const char* kBusConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+constexpr const char* kBusConfig =
+    R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
@@ -219,8 +223,7 @@ public:
         return reply;
     }
     QVariant property(const QString& path, const QString& interface, const QString& name) {
-        const QDBusMessage reply =
-            call(path, "org.freedesktop.DBus.Properties", "Get", {interface, name});
+        const QDBusMessage reply = call(path, "org.freedesktop.DBus.Properties", "Get", {interface, name});
         return reply.arguments().isEmpty() ? QVariant()
                                            : reply.arguments().front().value<QDBusVariant>().variant();
     }
@@ -241,8 +244,7 @@ public:
     }
     // The menu's top level as the host shows it.
     std::vector<MenuItem> menu() {
-        const QDBusMessage reply =
-            call(menuPath(), kMenuInterface, "GetLayout", {0, -1, QStringList()});
+        const QDBusMessage reply = call(menuPath(), kMenuInterface, "GetLayout", {0, -1, QStringList()});
         std::vector<MenuItem> items;
         if (reply.arguments().size() != 2) return items;
         const QDBusArgument layout = reply.arguments().at(1).value<QDBusArgument>();
@@ -377,6 +379,33 @@ public:
 // Whether this process has asked Qt about the tray yet (Qt keeps the answer).
 bool g_trayAsked = false;
 
+// The tray channel called as the app calls it, with the reply described:
+// "ok", "true"/"false", "error <code>: <message>" or "not implemented".
+class TrayChannel {
+public:
+    explicit TrayChannel(runner::RunnerHost& host)
+        : channel_(host.appMessenger(), app::shell_channels::kTrayIcon) {}
+    std::string call(const std::string& method, engine::EncodableValue arguments = {}) {
+        std::optional<engine::MethodReply> reply;
+        channel_.invokeMethod(method, std::move(arguments),
+                              [&](engine::MethodReply r) { reply = std::move(r); });
+        if (!QTest::qWaitFor([&] { return reply.has_value(); }, 5000)) return "no answer";
+        if (const auto* value = std::get_if<engine::EncodableValue>(&*reply)) {
+            if (const bool* flag = value->getIf<bool>()) return *flag ? "true" : "false";
+            return "ok";
+        }
+        if (const auto* error = std::get_if<engine::ErrorReply>(&*reply))
+            return "error " + error->code + ": " + error->message;
+        return "not implemented";
+    }
+    static engine::EncodableValue field(const char* key, engine::EncodableValue value) {
+        return engine::EncodableMap{{engine::EncodableValue(key), std::move(value)}};
+    }
+
+private:
+    engine::MethodChannel channel_;
+};
+
 class RealTrayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -499,6 +528,85 @@ TEST_F(RealTrayTest, TrayIconTogglesTheWindowAndItsMenuHidesShowsAndExits) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !host.itemOnTheBus(); }, 5000)) << "the item stayed on the bus";
 }
 
+// The channel's answers where the session has no tray host, call by call in
+// one session: what needs an icon says there is no tray, the menu is kept.
+TEST_F(RealTrayTest, WithoutATrayTheChannelSaysSoAndKeepsTheMenu) {
+    g_trayAsked = true;
+    runner::RunnerOptions options;
+    options.mainQml = app::mainQmlUrl();
+    runner::RunnerHost host(std::move(options));
+    ASSERT_TRUE(host.start());
+    TrayChannel tray(host);
+    const engine::EncodableValue menu = app::TrayIconChannel::encodeMenu(
+        {{"show_window", "Show Window", app::TrayMenuItem::Kind::normal, false},
+         {"", "", app::TrayMenuItem::Kind::separator, true},
+         {"exit", "Exit", app::TrayMenuItem::Kind::normal, true}});
+    const struct {
+        const char* method;
+        engine::EncodableValue arguments;
+        const char* answer;
+    } calls[] = {
+        {"isAvailable", {}, "false"},
+        {"setIcon", TrayChannel::field("iconPath", engine::EncodableValue("assets/images/app_icon.ico")),
+         "error tray_failed: setIcon: this desktop has no system tray"},
+        {"setToolTip", TrayChannel::field("toolTip", engine::EncodableValue("Qelmor")),
+         "error tray_failed: setToolTip: this desktop has no system tray"},
+        {"popUpContextMenu", {}, "error tray_failed: popUpContextMenu: the tray menu has not been set"},
+        {"setContextMenu", TrayChannel::field("items", engine::EncodableValue("none")),
+         "error tray_failed: setContextMenu: setContextMenu: \"items\" is not a list"},
+        {"setContextMenu", menu, "ok"},
+        {"popUpContextMenu", {}, "ok"},
+        {"destroy", {}, "ok"},
+        {"popUpContextMenu", {}, "error tray_failed: popUpContextMenu: the tray menu has not been set"},
+        {"blink", {}, "not implemented"},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.method);
+        EXPECT_EQ(tray.call(c.method, c.arguments), c.answer);
+    }
+    EXPECT_EQ(host.trayService().icon(), nullptr);
+}
+
+// An image that does not load is an error, yet the icon is shown with the
+// program's own image; a destroyed icon leaves the bus and a new one comes back.
+TEST_F(RealTrayTest, AnImageThatDoesNotLoadLeavesTheProgramsImageAndADestroyedIconCanReturn) {
+    if (g_trayAsked) GTEST_SKIP() << "this process already asked about the tray; run this case on its own";
+    WatcherThread watcher;
+    ASSERT_TRUE(watcher.start());
+    runner::RunnerOptions options;
+    options.mainQml = app::mainQmlUrl();
+    runner::RunnerHost runner(std::move(options));
+    ASSERT_TRUE(runner.start());
+    TrayChannel tray(runner);
+    ASSERT_EQ(tray.call("isAvailable"), "true");
+    EXPECT_EQ(tray.call("setIcon", TrayChannel::field("iconPath", engine::EncodableValue("missing.png"))),
+              "error icon_not_loaded: cannot load :/qt/qml/Qelmor/missing.png");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.items().size() == 1; }, 5000));
+    TrayHost host;
+    host.item = watcher.items().front();
+    const QDBusArgument pixmaps =
+        host.property("/StatusNotifierItem", kItemInterface, "IconPixmap").value<QDBusArgument>();
+    pixmaps.beginArray();
+    EXPECT_FALSE(pixmaps.atEnd()) << "the icon has no image";
+    // No menu yet: the host is told there is none.
+    EXPECT_EQ(host.menuPath(), "/NO_DBUSMENU");
+
+    EXPECT_EQ(tray.call("destroy"), "ok");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !host.itemOnTheBus(); }, 5000)) << "the item stayed on the bus";
+    EXPECT_EQ(tray.call("isAvailable"), "true");
+    EXPECT_EQ(tray.call("setContextMenu", app::TrayIconChannel::encodeMenu(
+                                              {{"exit", "Exit", app::TrayMenuItem::Kind::normal, false}})),
+              "ok");
+    EXPECT_EQ(tray.call("setIcon",
+                        TrayChannel::field("iconPath", engine::EncodableValue("assets/images/app_icon.ico"))),
+              "ok");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.items().size() == 2; }, 5000)) << "no new item";
+    host.item = watcher.items().back();
+    const std::vector<TrayHost::MenuItem> menu = host.menu();
+    ASSERT_EQ(menu.size(), 1u);
+    EXPECT_EQ(menu.front().label(), "Exit");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -511,20 +619,24 @@ int main(int argc, char** argv) {
         // A display and a session bus of its own: nothing of the machine's desktop.
         const std::string display = startAndReadLine(
             [](int fd) {
-                return std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(fd), "-screen", "0",
-                                                "1600x1000x24", "-nolisten", "tcp"};
+                return std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(fd),
+                                                "-screen",       "0",          "1600x1000x24",
+                                                "-nolisten",     "tcp"};
             },
             xvfb);
         if (FILE* config = std::fopen(busConfig.c_str(), "w")) {
             std::fputs(kBusConfig, config);
             std::fclose(config);
         }
-        const std::string address = display.empty() ? std::string() : startAndReadLine(
-            [&](int fd) {
-                return std::vector<std::string>{"/usr/bin/dbus-daemon", "--config-file=" + busConfig, "--nofork",
-                                                "--nopidfile", "--print-address=" + std::to_string(fd)};
-            },
-            bus);
+        const std::string address =
+            display.empty() ? std::string()
+                            : startAndReadLine(
+                                  [&](int fd) {
+                                      return std::vector<std::string>{
+                                          "/usr/bin/dbus-daemon", "--config-file=" + busConfig, "--nofork",
+                                          "--nopidfile", "--print-address=" + std::to_string(fd)};
+                                  },
+                                  bus);
         if (!display.empty() && !address.empty()) {
             setenv("DISPLAY", (":" + display).c_str(), 1);
             setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
