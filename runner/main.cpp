@@ -113,13 +113,18 @@ void printNativeWindow(QQuickWindow* window) {
 }
 #endif
 
-void reportFirstFrame(QQuickWindow* window, const FirstFrameReport& report) {
+void reportFirstFrame(QQuickWindow* window, const qelmor::runner::TrayIconService& tray,
+                      const FirstFrameReport& report) {
     qelmor::runner::markStartupPhase("frame");
     // The line marks the frame for whoever watches the output: flushed at once.
     std::printf("QELMOR: first frame ready\n");
     std::fflush(stdout);
 #ifdef Q_OS_WIN
     printNativeWindow(window);
+    // The app sets its tray up before it builds the UI: by now the icon is there or never will be.
+    std::printf("QELMOR: tray icon %s the notification area\n", tray.iconShown() ? "in" : "not in");
+#else
+    (void)tray;
 #endif
     if (!report.screenshotPath.isEmpty()) {
         if (window->grabWindow().save(report.screenshotPath))
@@ -219,7 +224,7 @@ int runProgram(int argc, char* argv[]) {
     qelmor::app::TimerHandle pageWalk;
     QObject::connect(&host, &qelmor::runner::RunnerHost::firstFrameReady, &host,
                      [&host, &root, &pageWalk, report = firstFrameReportFromEnvironment(offscreen)] {
-                         reportFirstFrame(host.window(), report);
+                         reportFirstFrame(host.window(), host.trayService(), report);
                          root.firstFrame().markShown();
                          if (report.exitAfterFirstFrame)
                              quitOnceTheDisplayModeChannelAnswers(host.appMessenger());

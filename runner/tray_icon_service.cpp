@@ -19,6 +19,9 @@
 #define NOMINMAX // std::min and std::max, not the SDK's macros
 #endif
 #include <windows.h>
+
+#include <cwchar>
+#include <shellapi.h>
 #endif
 
 namespace qelmor::runner {
@@ -53,6 +56,21 @@ QIcon placeholderImage() {
     return QIcon(square);
 }
 
+#ifdef Q_OS_WIN
+// Qt's platform icon belongs to a hidden window of Qt's own, with this title,
+// as icon 0 (Qt 6.4's Windows tray).
+BOOL CALLBACK findQtTrayWindow(HWND window, LPARAM found) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    wchar_t title[64] = {};
+    if (process != GetCurrentProcessId() || GetWindowTextW(window, title, 64) == 0 ||
+        std::wcscmp(title, L"QTrayIconMessageWindow") != 0)
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+#endif
+
 QPlatformTheme* platformTheme() {
     return QGuiApplication::instance() != nullptr ? QGuiApplicationPrivate::platformTheme() : nullptr;
 }
@@ -81,6 +99,23 @@ bool TrayIconService::available() {
     // the icon then asks the bus again.
     const std::unique_ptr<QPlatformSystemTrayIcon> probe(theme->createPlatformSystemTrayIcon());
     return probe != nullptr && probe->isSystemTrayAvailable();
+}
+
+bool TrayIconService::iconShown() const {
+    if (!icon_ || !installed_) return false;
+#ifdef Q_OS_WIN
+    HWND trayWindow = nullptr;
+    EnumWindows(findQtTrayWindow, reinterpret_cast<LPARAM>(&trayWindow));
+    if (trayWindow == nullptr) return false;
+    // The shell accepts an empty modification only of an icon it holds.
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = trayWindow;
+    data.uID = 0;
+    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+#else
+    return true;
+#endif
 }
 
 PluginRegistration TrayIconService::registration() {

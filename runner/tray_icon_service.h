@@ -41,6 +41,10 @@ public:
 
     static bool available();
 
+    // Whether the icon is in the desktop's notification area now: on Windows
+    // the shell is asked; elsewhere, whether it was handed to the platform.
+    bool iconShown() const;
+
     // For tests: the platform's icon and menu while they exist.
     QPlatformSystemTrayIcon* icon() const { return icon_.get(); }
     QPlatformMenu* menu() const { return menu_.get(); }
