@@ -1,5 +1,7 @@
 #include "app/app_host.h"
 
+#include "app/frame/app_theme.h"
+
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -9,6 +11,11 @@ bool startRootView(QQuickWindow* window) {
     if (window == nullptr) return false;
     auto* loader = window->findChild<QQuickItem*>(QStringLiteral("rootView"));
     if (loader == nullptr) return false;
+    // Text that names no font of its own (controls that set none, a text laid
+    // out before its font binding lands) is in the theme's font too, not the
+    // platform's "Sans Serif", which fontconfig could only answer by sorting
+    // every installed face.
+    AppTheme::installApplicationFont();
     return loader->setProperty("active", true);
 }
 

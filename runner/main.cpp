@@ -14,8 +14,8 @@
 #include "runner/runner_host.h"
 #include "runner/startup_phases.h"
 
-#include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QStandardPaths>
 
@@ -113,13 +113,18 @@ void printNativeWindow(QQuickWindow* window) {
 }
 #endif
 
-void reportFirstFrame(QQuickWindow* window, const FirstFrameReport& report) {
+void reportFirstFrame(QQuickWindow* window, const qelmor::runner::TrayIconService& tray,
+                      const FirstFrameReport& report) {
     qelmor::runner::markStartupPhase("frame");
     // The line marks the frame for whoever watches the output: flushed at once.
     std::printf("QELMOR: first frame ready\n");
     std::fflush(stdout);
 #ifdef Q_OS_WIN
     printNativeWindow(window);
+    // The app sets its tray up before it builds the UI: by now the icon is there or never will be.
+    std::printf("QELMOR: tray icon %s the notification area\n", tray.iconShown() ? "in" : "not in");
+#else
+    (void)tray;
 #endif
     if (!report.screenshotPath.isEmpty()) {
         if (window->grabWindow().save(report.screenshotPath))
@@ -184,11 +189,11 @@ int runProgram(int argc, char* argv[]) {
     qelmor::runner::markStartupPhase("main");
     const bool offscreen = chooseOffscreenWhenHeadless();
     sizeTheImageAtlas();
-    // A QApplication: the tray icon's menu is a widget.
-    QApplication application(argc, argv);
+    // No widgets: the tray icon and its menu are the platform's own.
+    QGuiApplication application(argc, argv);
     // Closing the window is the app's decision (hide, ask or exit); the
     // window service quits when a close is let through.
-    QApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     // Alongside the engine and QML set-up; joined before the application goes.
     const qelmor::app::FontWarmUp fontWarmUp;
     if (offscreen) std::printf("QELMOR: no display found, running offscreen\n");
@@ -219,7 +224,7 @@ int runProgram(int argc, char* argv[]) {
     qelmor::app::TimerHandle pageWalk;
     QObject::connect(&host, &qelmor::runner::RunnerHost::firstFrameReady, &host,
                      [&host, &root, &pageWalk, report = firstFrameReportFromEnvironment(offscreen)] {
-                         reportFirstFrame(host.window(), report);
+                         reportFirstFrame(host.window(), host.trayService(), report);
                          root.firstFrame().markShown();
                          if (report.exitAfterFirstFrame)
                              quitOnceTheDisplayModeChannelAnswers(host.appMessenger());

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QScreen>
 
 #include <algorithm>
@@ -240,6 +241,11 @@ void MainWindowService::applyReadyToShowOptions(const EncodableValue& arguments)
                                      QSize(minimumWidth, minimumHeight));
     if (!boolField(arguments, "center", true)) geometry.moveTopLeft(window.position());
     window.setGeometry(geometry);
+    // The platform reports the new size with an event the loop delivers
+    // later (for a hidden window, at the first show). The content takes it
+    // now: the root view, built next, is laid out once at this size rather
+    // than at the host's first placement and again at the first frame.
+    if (QQuickItem* content = window.contentItem()) content->setSize(geometry.size());
     const QMargins frame = window.frameMargins();
     window.setMinimumSize(QSize(std::min(minimumWidth, available.width() - frame.left() - frame.right()),
                                 std::min(minimumHeight, available.height() - frame.top() - frame.bottom())));

@@ -3,20 +3,25 @@
 #include "app/shell/shell_channels.h"
 #include "runner/gui_thread_channel.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QCursor>
+#include <QColor>
 #include <QDir>
-#include <QFileInfo>
-#include <QIcon>
-#include <QMenu>
-#include <QStyle>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QRect>
+#include <QWindow>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformmenu.h>
+#include <qpa/qplatformsystemtrayicon.h>
+#include <qpa/qplatformtheme.h>
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
 #define NOMINMAX // std::min and std::max, not the SDK's macros
 #endif
 #include <windows.h>
+
+#include <cwchar>
+#include <shellapi.h>
 #endif
 
 namespace qelmor::runner {
@@ -35,6 +40,41 @@ QString stringField(const EncodableValue& arguments, const char* key) {
     return text != nullptr ? QString::fromStdString(*text) : QString();
 }
 
+bool loaded(const QIcon& image) {
+    return !image.availableSizes().isEmpty() || !image.pixmap(16, 16).isNull();
+}
+
+// The image the icon has until the app's own loads: the program's icon from
+// the bundle, or, should that fail too, a plain square (a platform tray
+// shows nothing for an icon without an image, and a hidden window would then
+// be out of reach).
+QIcon placeholderImage() {
+    QIcon bundled(QStringLiteral(":/qt/qml/Qelmor/assets/images/app_icon.ico"));
+    if (loaded(bundled)) return bundled;
+    QPixmap square(32, 32);
+    square.fill(QColor(0x2f, 0x6f, 0xeb));
+    return QIcon(square);
+}
+
+#ifdef Q_OS_WIN
+// Qt's platform icon belongs to a hidden window of Qt's own, with this title,
+// as icon 0 (Qt 6.4's Windows tray).
+BOOL CALLBACK findQtTrayWindow(HWND window, LPARAM found) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    wchar_t title[64] = {};
+    if (process != GetCurrentProcessId() || GetWindowTextW(window, title, 64) == 0 ||
+        std::wcscmp(title, L"QTrayIconMessageWindow") != 0)
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+#endif
+
+QPlatformTheme* platformTheme() {
+    return QGuiApplication::instance() != nullptr ? QGuiApplicationPrivate::platformTheme() : nullptr;
+}
+
 } // namespace
 
 TrayIconService::TrayIconService(engine::TaskRunner& uiRunner, QObject* parent)
@@ -50,9 +90,32 @@ TrayIconService::~TrayIconService() {
 }
 
 bool TrayIconService::available() {
-    // The menu is a widget: without a QApplication there can be no tray.
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
-           QSystemTrayIcon::isSystemTrayAvailable();
+    // Offscreen runs are headless: an icon there would be out of anyone's reach.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return false;
+    QPlatformTheme* theme = platformTheme();
+    if (theme == nullptr) return false;
+    // On Linux the theme makes an icon only while a StatusNotifierItem host was
+    // on the session bus when first asked (Qt checks that once per process);
+    // the icon then asks the bus again.
+    const std::unique_ptr<QPlatformSystemTrayIcon> probe(theme->createPlatformSystemTrayIcon());
+    return probe != nullptr && probe->isSystemTrayAvailable();
+}
+
+bool TrayIconService::iconShown() const {
+    if (!icon_ || !installed_) return false;
+#ifdef Q_OS_WIN
+    HWND trayWindow = nullptr;
+    EnumWindows(findQtTrayWindow, reinterpret_cast<LPARAM>(&trayWindow));
+    if (trayWindow == nullptr) return false;
+    // The shell accepts an empty modification only of an icon it holds.
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = trayWindow;
+    data.uID = 0;
+    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+#else
+    return true;
+#endif
 }
 
 PluginRegistration TrayIconService::registration() {
@@ -73,97 +136,193 @@ void TrayIconService::sendEvent(const char* method, const std::string& key) {
 
 void TrayIconService::ensureIcon() {
     if (icon_) return;
-    if (!available()) throw std::runtime_error("this desktop has no system tray");
-    icon_ = std::make_unique<QSystemTrayIcon>();
-    // Qt shows no icon without an image: the platform's default until one is set.
-    icon_->setIcon(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon));
+    QPlatformTheme* theme = available() ? platformTheme() : nullptr;
+    if (theme != nullptr) icon_.reset(theme->createPlatformSystemTrayIcon());
+    if (!icon_) throw std::runtime_error("this desktop has no system tray");
+    image_ = placeholderImage();
     // Qt reports clicks, not button transitions: each click is a down and an up.
-    connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        // The second click of a quick pair arrives as a double click: still a click.
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
-            sendEvent(channels::kTrayMouseDown);
-            sendEvent(channels::kTrayMouseUp);
-        } else if (reason == QSystemTrayIcon::Context) {
-            sendEvent(channels::kTrayRightMouseDown);
-            sendEvent(channels::kTrayRightMouseUp);
-        }
-    });
+    connect(icon_.get(), &QPlatformSystemTrayIcon::activated, this,
+            [this](QPlatformSystemTrayIcon::ActivationReason reason) {
+                // The second click of a quick pair arrives as a double click: still a click.
+                if (reason == QPlatformSystemTrayIcon::Trigger ||
+                    reason == QPlatformSystemTrayIcon::DoubleClick) {
+                    sendEvent(channels::kTrayMouseDown);
+                    sendEvent(channels::kTrayMouseUp);
+                } else if (reason == QPlatformSystemTrayIcon::Context) {
+                    sendEvent(channels::kTrayRightMouseDown);
+                    sendEvent(channels::kTrayRightMouseUp);
+                }
+            });
+    // On Linux the menu comes from the icon: one set before can be built now.
+    if (menuSet_ && !menu_) buildMenu();
+}
+
+// Shown at the first image, as Qt's own tray icon does on show(): the
+// platform registers it (Windows: NIM_ADD once it has an image; Linux: with
+// the StatusNotifierWatcher), then gets its menu, image and tool tip.
+void TrayIconService::installIcon() {
+    if (!installed_) {
+        icon_->init();
+        installed_ = true;
+        if (menu_ && menuIsTheIcons_) icon_->updateMenu(menu_.get());
+        icon_->updateToolTip(toolTip_);
+    }
+    icon_->updateIcon(image_);
 }
 
 void TrayIconService::setMenu(const EncodableValue& arguments) {
-    const std::vector<app::TrayMenuItem> items = app::TrayIconChannel::decodeMenu(arguments);
-    if (!menu_) menu_ = std::make_unique<QMenu>();
+    std::vector<app::TrayMenuItem> items = app::TrayIconChannel::decodeMenu(arguments);
     // The same items relabelled (after a show or hide, or a language change)
-    // are updated in place: a menu open at that moment keeps its actions, so
+    // are updated in place: a menu open at that moment keeps its items, so
     // the click the user is making still lands.
-    const QList<QAction*> current = menu_->actions();
-    bool sameItems = current.size() == static_cast<qsizetype>(items.size());
+    bool sameItems = menu_ != nullptr && entries_.size() == items.size();
     for (std::size_t i = 0; sameItems && i < items.size(); ++i) {
         const bool separator = items[i].kind == app::TrayMenuItem::Kind::separator;
-        sameItems = separator ? current[i]->isSeparator()
-                              : current[i]->objectName() ==
-                                    QStringLiteral("trayMenu_") + QString::fromStdString(items[i].key);
+        sameItems =
+            separator ? entries_[i].key.empty() : !items[i].key.empty() && entries_[i].key == items[i].key;
     }
-    if (sameItems) {
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (items[i].kind != app::TrayMenuItem::Kind::separator)
-                current[i]->setText(QString::fromStdString(items[i].label));
-            current[i]->setEnabled(!items[i].disabled);
-        }
+    items_ = std::move(items);
+    menuSet_ = true;
+    if (!sameItems) {
+        buildMenu();
         return;
     }
-    menu_->clear();
-    for (const app::TrayMenuItem& item : items) {
-        if (item.kind == app::TrayMenuItem::Kind::separator) {
-            menu_->addSeparator()->setEnabled(!item.disabled);
-            continue;
-        }
-        QAction* action = menu_->addAction(QString::fromStdString(item.label));
-        action->setObjectName(QStringLiteral("trayMenu_") + QString::fromStdString(item.key));
-        action->setEnabled(!item.disabled);
-        connect(action, &QAction::triggered, this,
-                [this, key = item.key] { sendEvent(channels::kTrayMenuItemClick, key); });
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        QPlatformMenuItem* item = entries_[i].item.get();
+        if (!entries_[i].key.empty()) item->setText(QString::fromStdString(items_[i].label));
+        item->setEnabled(!items_[i].disabled);
+        menu_->syncMenuItem(item);
     }
 }
 
-void TrayIconService::popUpMenu() {
-    if (!menu_) throw std::runtime_error("the tray menu has not been set");
-    menu_->popup(QCursor::pos());
-    menu_->activateWindow();
+// The platform's native menu. On Windows a pop-up menu of the service's own
+// (the theme's native menu), not the icon's: the platform pops an icon's own
+// menu on every right click by itself, and the app asks for the menu on the
+// right button as well, which would show it twice; so the service shows its
+// menu on that request only. On Linux the icon's D-Bus menu, exported with
+// the item for the host to show (so only once there is an icon).
+void TrayIconService::buildMenu() {
+    if (!menu_) {
 #ifdef Q_OS_WIN
+        if (QPlatformTheme* theme = platformTheme()) menu_.reset(theme->createPlatformMenu());
+        menuIsTheIcons_ = false;
+#else
+        if (icon_) menu_.reset(icon_->createMenu());
+        menuIsTheIcons_ = true;
+#endif
+        if (!menu_) return;
+        if (menuIsTheIcons_ && installed_) icon_->updateMenu(menu_.get());
+    }
+    for (MenuEntry& entry : entries_)
+        menu_->removeMenuItem(entry.item.get());
+    entries_.clear();
+    quintptr tag = 0;
+    for (const app::TrayMenuItem& wanted : items_) {
+        std::unique_ptr<QPlatformMenuItem> item(menu_->createMenuItem());
+        if (!item) throw std::runtime_error("the platform cannot make a menu item");
+        const bool separator = wanted.kind == app::TrayMenuItem::Kind::separator;
+        item->setTag(++tag);
+        item->setIsSeparator(separator);
+        if (!separator) item->setText(QString::fromStdString(wanted.label));
+        item->setEnabled(!wanted.disabled);
+        item->setVisible(true);
+        if (!separator)
+            connect(item.get(), &QPlatformMenuItem::activated, this,
+                    [this, key = wanted.key] { sendEvent(channels::kTrayMenuItemClick, key); });
+        menu_->insertMenuItem(item.get(), nullptr);
+        entries_.push_back({separator ? std::string() : wanted.key, std::move(item)});
+    }
+}
+
+void TrayIconService::releaseMenu() {
+    if (menu_) {
+        for (MenuEntry& entry : entries_)
+            menu_->removeMenuItem(entry.item.get());
+    }
+    if (popUpOpen_ && !retired_.menu) {
+        // Asked while the pop-up's own loop runs: the menu it shows is freed
+        // once that returns.
+        retired_.menu = std::move(menu_);
+        retired_.entries = std::move(entries_);
+        retired_.owner = std::move(menuOwner_);
+    }
+    entries_.clear();
+    menu_.reset();
+    // Its native window goes with it.
+    menuOwner_.reset();
+}
+
+void TrayIconService::popUpMenu() {
+    if (!menuSet_) throw std::runtime_error("the tray menu has not been set");
+#ifdef Q_OS_WIN
+    // TrackPopupMenu keeps the UI thread in its loop until the menu closes:
+    // the request is answered first and the menu shown just after.
+    QMetaObject::invokeMethod(this, &TrayIconService::showMenuAtCursor, Qt::QueuedConnection);
+#endif
+    // Linux: the StatusNotifierItem host shows the exported menu on its own
+    // right click; no program can open it there, so the request only succeeds.
+}
+
+void TrayIconService::showMenuAtCursor() {
+#ifdef Q_OS_WIN
+    if (!menu_) return;
+    if (!menuOwner_) {
+        menuOwner_ = std::make_unique<QWindow>();
+        menuOwner_->setFlags(Qt::Tool | Qt::FramelessWindowHint);
+        menuOwner_->create();
+    }
+    const HWND owner = reinterpret_cast<HWND>(menuOwner_->winId());
+    POINT cursor{};
+    if (GetCursorPos(&cursor) == FALSE || ScreenToClient(owner, &cursor) == FALSE) return;
     // A menu of a background process stays open after a click elsewhere
-    // unless its window is in the foreground first (TrackPopupMenu's rule).
-    ::SetForegroundWindow(reinterpret_cast<HWND>(menu_->winId()));
+    // unless its window is in the foreground first (TrackPopupMenu's rule for
+    // notification-icon menus).
+    ::SetForegroundWindow(owner);
+    // Native pixels relative to the owner, as the platform menu takes them.
+    popUpOpen_ = true;
+    menu_->showPopup(menuOwner_.get(), QRect(cursor.x, cursor.y, 1, 1), nullptr);
+    popUpOpen_ = false;
+    // The task switch the menu needs to work the next time (TrackPopupMenu's remarks).
+    ::PostMessageW(owner, WM_NULL, 0, 0);
+    retired_ = {};
 #endif
 }
 
 void TrayIconService::destroyIcon() {
-    if (icon_) icon_->hide();
+    if (icon_ && installed_) icon_->cleanup();
+    installed_ = false;
+    // The menu goes before the icon: a D-Bus menu's objects are unregistered
+    // by the icon's clean-up above, and the icon never owns it.
+    releaseMenu();
     icon_.reset();
-    menu_.reset();
+    items_.clear();
+    menuSet_ = false;
+    image_ = QIcon();
+    toolTip_.clear();
 }
 
 void TrayIconService::handle(const engine::MethodCall& call, engine::MethodResult& result) {
     const std::string& method = call.method;
     try {
         if (method == "isAvailable") {
-            result.success(EncodableValue(available()));
+            result.success(EncodableValue(icon_ ? icon_->isSystemTrayAvailable() : available()));
         } else if (method == "setIcon") {
             ensureIcon();
             QString path = stringField(call.arguments, "iconPath");
             if (QDir::isRelativePath(path)) path = assetRoot_ + QLatin1Char('/') + path;
             const QIcon image(path);
-            const bool loaded = !image.availableSizes().isEmpty() || !image.pixmap(16, 16).isNull();
-            icon_->show();
-            if (!loaded) {
+            const bool found = loaded(image);
+            if (found) image_ = image;
+            installIcon();
+            if (!found) {
                 result.error("icon_not_loaded", "cannot load " + path.toStdString());
                 return;
             }
-            icon_->setIcon(image);
             result.success();
         } else if (method == "setToolTip") {
             ensureIcon();
-            icon_->setToolTip(stringField(call.arguments, "toolTip"));
+            toolTip_ = stringField(call.arguments, "toolTip");
+            if (installed_) icon_->updateToolTip(toolTip_);
             result.success();
         } else if (method == "setContextMenu") {
             setMenu(call.arguments);

@@ -1,25 +1,33 @@
 #pragma once
 
+#include "app/shell/shell_services.h"
 #include "engine/method_channel.h"
 #include "engine/task_runner.h"
 #include "runner/logic/plugin_registration.h"
 
+#include <QIcon>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QSystemTrayIcon>
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
-class QMenu;
+QT_BEGIN_NAMESPACE
+class QPlatformMenu;
+class QPlatformMenuItem;
+class QPlatformSystemTrayIcon;
+class QWindow;
+QT_END_NAMESPACE
 
 namespace qelmor::runner {
 
 // The tray-icon service: the notification-area icon with its menu, on
-// channel "shell/tray_icon". Lives on the UI thread; needs a QApplication
-// (the menu is a widget) and a desktop with a notification area, and says
-// so through "isAvailable" otherwise.
+// channel "shell/tray_icon". Lives on the UI thread. Built on Qt's platform
+// tray and native menus (no widgets): the notification area on Windows, a
+// StatusNotifierItem with an exported D-Bus menu on Linux desktops that host
+// one; "isAvailable" says false elsewhere (offscreen, no host, XEmbed-only trays).
 class TrayIconService final : public QObject {
     Q_OBJECT
 public:
@@ -33,23 +41,54 @@ public:
 
     static bool available();
 
-    // For tests and screenshots: the icon and its menu while they exist.
-    QSystemTrayIcon* icon() const { return icon_.get(); }
-    QMenu* menu() const { return menu_.get(); }
+    // Whether the icon is in the desktop's notification area now: on Windows
+    // the shell is asked; elsewhere, whether it was handed to the platform.
+    bool iconShown() const;
+
+    // For tests: the platform's icon and menu while they exist.
+    QPlatformSystemTrayIcon* icon() const { return icon_.get(); }
+    QPlatformMenu* menu() const { return menu_.get(); }
 
 private:
+    struct MenuEntry {
+        std::string key; // empty for a separator
+        std::unique_ptr<QPlatformMenuItem> item;
+    };
+
     void handle(const engine::MethodCall& call, engine::MethodResult& result);
     void ensureIcon();
+    void installIcon();
     void setMenu(const engine::EncodableValue& arguments);
+    void buildMenu();
+    void releaseMenu();
     void popUpMenu();
+    void showMenuAtCursor();
     void destroyIcon();
     void sendEvent(const char* method, const std::string& key = {});
 
     engine::TaskRunner& uiRunner_;
     std::optional<engine::MethodChannel> events_;
     QString assetRoot_ = QStringLiteral(":/qt/qml/Qelmor");
-    std::unique_ptr<QSystemTrayIcon> icon_;
-    std::unique_ptr<QMenu> menu_;
+    std::unique_ptr<QPlatformSystemTrayIcon> icon_;
+    bool installed_ = false;
+    QIcon image_;
+    QString toolTip_;
+    // What the app asked for, kept so the platform menu can be (re)built
+    // whenever the platform can make one.
+    std::vector<app::TrayMenuItem> items_;
+    bool menuSet_ = false;
+    std::unique_ptr<QPlatformMenu> menu_;
+    bool menuIsTheIcons_ = false;
+    std::vector<MenuEntry> entries_;
+    // The owner of the pop-up menu on Windows: a window of the service's own,
+    // never shown, that receives the menu's WM_COMMAND.
+    std::unique_ptr<QWindow> menuOwner_;
+    bool popUpOpen_ = false;
+    struct Retired {
+        std::unique_ptr<QPlatformMenu> menu;
+        std::vector<MenuEntry> entries;
+        std::unique_ptr<QWindow> owner;
+    } retired_;
 };
 
 } // namespace qelmor::runner

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #endif
 
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -80,6 +81,8 @@ TEST(RunnerHost, RootViewIsBuiltByTheLastStartUpStepAndOnlyThenRevealed) {
     EXPECT_FALSE(host.firstFrameShown());
 
     ASSERT_TRUE(app::startRootView(host.window()));
+    // Text that names no font is drawn in the theme's own face, as the pages' is.
+    EXPECT_EQ(QFontInfo(QFont()).family().toStdString(), "Noto Sans SC");
     host.revealAtNextFrame();
     host.revealAtNextFrame(); // asked twice, revealed once
     ASSERT_TRUE(firstFrame.wait(5000));
@@ -331,6 +334,33 @@ TEST(RunnerHost, ClosingTheWindowEndsTheEventLoopWithExitCodeZero) {
     ASSERT_TRUE(host.start());
     QObject::connect(&host, &RunnerHost::firstFrameReady, &host, [&host] { host.window()->close(); });
     EXPECT_EQ(QGuiApplication::exec(), 0);
+}
+
+// The window options arrive before the root view is built, while the window
+// is still hidden and the platform has not reported the new size: the root
+// view is built at that size, not at the host's first placement.
+TEST(MainWindowService, TheRootViewIsBuiltAtTheSizeTheWindowOptionsSet) {
+    RunnerOptions options = optionsWith();
+    options.revealAtFirstFrame = false;
+    RunnerHost host(std::move(options));
+    ASSERT_TRUE(host.start());
+    // Smaller than the host's placement and than the offscreen screen.
+    const QSize asked(640, 480);
+    ASSERT_NE(host.window()->size(), asked);
+    engine::MethodChannel channel(host.appMessenger(), "shell/window_manager");
+    std::optional<engine::MethodReply> reply;
+    channel.invokeMethod(
+        "waitUntilReadyToShow",
+        engine::EncodableMap{{engine::EncodableValue("width"), engine::EncodableValue(asked.width())},
+                             {engine::EncodableValue("height"), engine::EncodableValue(asked.height())}},
+        [&reply](engine::MethodReply answer) { reply = std::move(answer); });
+    ASSERT_TRUE(processEventsUntil([&] { return reply.has_value(); }));
+    ASSERT_TRUE(std::holds_alternative<engine::EncodableValue>(*reply));
+
+    ASSERT_TRUE(app::startRootView(host.window()));
+    auto* touchApp = host.window()->findChild<QQuickItem*>("touchApp");
+    ASSERT_NE(touchApp, nullptr);
+    EXPECT_EQ(touchApp->size().toSize(), asked);
 }
 
 TEST(MainWindowService, FirstGeometryIsCentredAndShrunkToTheVisibleArea) {

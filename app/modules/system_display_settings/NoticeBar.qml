@@ -7,13 +7,18 @@ Rectangle {
     id: bar
 
     property var notice: ({})
+    // The width of the page it is centred on: the bar grows with its text up to that, less a margin.
+    property real pageWidth: 528
     readonly property bool shown: notice.title !== undefined
 
     signal dismissed
 
     visible: opacity > 0
-    opacity: shown ? 1 : 0
-    width: Math.min(parent ? parent.width - 48 : 480, Math.max(320, texts.implicitWidth + 32))
+    // From 0 at creation too: the first notice, which builds the bar, fades
+    // in as the later ones do.
+    opacity: 0
+    Component.onCompleted: opacity = Qt.binding(() => shown ? 1 : 0)
+    width: Math.min(pageWidth - 48, Math.max(320, texts.implicitWidth + 32))
     height: texts.implicitHeight + 24
     radius: 8
     color: notice.isError ? "#E53935" : "#1677FF"

@@ -62,12 +62,29 @@ Rectangle {
         });
     }
 
-    // ---- the transient bar
-    NoticeBar {
-        objectName: "noticeBar"
+    // ---- the transient bar: built with the first notice (most sessions
+    // have none), then kept for the ones after.
+    Loader {
+        id: noticeLoader
+        objectName: "noticeLoader"
         anchors.horizontalCenter: parent.horizontalCenter
         y: 16 * page.hf
-        notice: page.controller.currentNotice
-        onDismissed: page.controller.dismissNotice()
+
+        readonly property var notice: page.controller.currentNotice
+        readonly property bool noticeDue: notice.title !== undefined
+        onNoticeDueChanged: build()
+        Component.onCompleted: build()
+        function build() {
+            if (noticeDue && status === Loader.Null)
+                setSource("NoticeBar.qml", {
+                    "objectName": "noticeBar"
+                });
+        }
+        onLoaded: {
+            const bar = item as NoticeBar;
+            bar.notice = Qt.binding(() => noticeLoader.notice);
+            bar.pageWidth = Qt.binding(() => page.width);
+            bar.dismissed.connect(page.controller.dismissNotice);
+        }
     }
 }
