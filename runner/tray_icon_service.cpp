@@ -89,16 +89,22 @@ TrayIconService::~TrayIconService() {
     destroyIcon();
 }
 
-bool TrayIconService::available() {
+// The platform's icon, or none where this desktop has no tray for it.
+std::unique_ptr<QPlatformSystemTrayIcon> TrayIconService::makeIcon() {
     // Offscreen runs are headless: an icon there would be out of anyone's reach.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return false;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return nullptr;
     QPlatformTheme* theme = platformTheme();
-    if (theme == nullptr) return false;
+    if (theme == nullptr) return nullptr;
     // On Linux the theme makes an icon only while a StatusNotifierItem host was
     // on the session bus when first asked (Qt checks that once per process);
     // the icon then asks the bus again.
-    const std::unique_ptr<QPlatformSystemTrayIcon> probe(theme->createPlatformSystemTrayIcon());
-    return probe != nullptr && probe->isSystemTrayAvailable();
+    std::unique_ptr<QPlatformSystemTrayIcon> icon(theme->createPlatformSystemTrayIcon());
+    if (icon == nullptr || !icon->isSystemTrayAvailable()) return nullptr;
+    return icon;
+}
+
+bool TrayIconService::available() {
+    return makeIcon() != nullptr;
 }
 
 bool TrayIconService::iconShown() const {
@@ -136,8 +142,7 @@ void TrayIconService::sendEvent(const char* method, const std::string& key) {
 
 void TrayIconService::ensureIcon() {
     if (icon_) return;
-    QPlatformTheme* theme = available() ? platformTheme() : nullptr;
-    if (theme != nullptr) icon_.reset(theme->createPlatformSystemTrayIcon());
+    icon_ = makeIcon();
     if (!icon_) throw std::runtime_error("this desktop has no system tray");
     image_ = placeholderImage();
     // Qt reports clicks, not button transitions: each click is a down and an up.

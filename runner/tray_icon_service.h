@@ -55,6 +55,7 @@ private:
         std::unique_ptr<QPlatformMenuItem> item;
     };
 
+    static std::unique_ptr<QPlatformSystemTrayIcon> makeIcon();
     void handle(const engine::MethodCall& call, engine::MethodResult& result);
     void ensureIcon();
     void installIcon();
