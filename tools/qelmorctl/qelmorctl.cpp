@@ -10,6 +10,7 @@
 #include "platform/windows/sim/scenario.h"
 #endif
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
@@ -141,6 +142,8 @@ Outcome RunQelmorctl(const std::vector<std::string>& arguments, std::ostream& ou
     options.timeout = kDefaultTimeout;
     std::string problem;
     if (!ParseOptions(arguments, options, problem)) {
+        // A script that asked for JSON gets it, wherever --json stands.
+        options.json = std::find(arguments.begin(), arguments.end(), "--json") != arguments.end();
         PrintFailure(
             options,
             Failure{kExitBadArguments, "bad_args", problem, "Run `qelmorctl --help` for the options."}, out,

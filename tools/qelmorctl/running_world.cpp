@@ -52,7 +52,7 @@ std::string Send(const Options& options, const std::vector<std::string>& words) 
     const std::filesystem::path socket =
         options.socket ? std::filesystem::path(*options.socket) : sim::DefaultControlSocketPath();
     std::string reply, problem;
-    if (!sim::SendControlCommand(socket, words, &reply, &problem))
+    if (!sim::SendControlCommand(socket, words, &reply, &problem, options.timeout))
         throw Failure{kExitFailed, "no_running_world", problem,
                       "Start QELMOR on this machine (it serves the socket), or point --socket or " +
                           std::string(sim::kSocketEnvironmentVariable) + " at its socket."};

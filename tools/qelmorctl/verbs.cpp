@@ -357,25 +357,34 @@ void SetFeature(Context& context, const Verb& verb, const Feature& feature, cons
                           (feature.setting ? std::string(feature.setting->name) : "a VCP code") +
                           (feature.setting ? " (" + std::string(feature.setting->values) + ")" : ""));
     }
+    // A value that is wrong whatever the monitor is refused before any
+    // display is looked up: a bad argument is exit 2 even for an absent display.
+    std::optional<EncodableValue> wanted;
+    std::optional<int64_t> absolute;
+    if (!delta) {
+        if (feature.setting) {
+            wanted = feature.setting->parse(word);
+            if (!wanted)
+                throw UsageFailure(verb, "\"" + word + "\" is no value for " +
+                                             std::string(feature.setting->name) + " (" +
+                                             std::string(feature.setting->values) + ")");
+        } else {
+            absolute = ParseInteger(word);
+            if (!absolute) throw UsageFailure(verb, "\"" + word + "\" is not a whole number");
+        }
+    }
     const EncodableMap target = DdcCiTarget(context, feature.setting);
 
     EncodableValue previous;
     EncodableValue value; // the setting's value as written, in its own units
     int64_t written = 0;  // the VCP value sent
     if (feature.setting) {
-        std::optional<EncodableValue> wanted;
         if (delta) {
             const Reading reading = ReadFeature(context, target, feature.code);
             previous = EncodableValue(reading.current);
             const auto current = feature.setting->fromDevice(reading.current, reading.maximum).asInteger();
             wanted = EncodableValue(current.value_or(0) + *delta);
-        } else {
-            wanted = feature.setting->parse(word);
         }
-        if (!wanted)
-            throw UsageFailure(verb, "\"" + word + "\" is no value for " +
-                                         std::string(feature.setting->name) + " (" +
-                                         std::string(feature.setting->values) + ")");
         const auto device = feature.setting->toDevice(*wanted);
         written = device.vcpValue;
         value = device.value;
@@ -385,8 +394,6 @@ void SetFeature(Context& context, const Verb& verb, const Feature& feature, cons
         written = std::max<int64_t>(0, reading.current + *delta);
         if (reading.maximum > 0) written = std::min(written, reading.maximum);
     } else {
-        const auto absolute = ParseInteger(word);
-        if (!absolute) throw UsageFailure(verb, "\"" + word + "\" is not a whole number");
         written = *absolute;
     }
 
@@ -502,9 +509,9 @@ void RunCompanionSetting(Context& context, const Verb& verb) {
 
 void RunRotate(Context& context, const Verb& verb) {
     ExpectWords(verb, context.options, 2, 2);
-    const int64_t id = ResolveDisplayId(context, context.options.words[0]);
     const auto degrees = ParseInteger(context.options.words[1]);
     if (!degrees) throw UsageFailure(verb, "the rotation is a number of degrees: 0, 90, 180 or 270");
+    const int64_t id = ResolveDisplayId(context, context.options.words[0]);
     Call(context, pb::kChannel, pb::method::kSetWindowsDisplayRotation,
          Map({{lookup::kDisplayId, EncodableValue(id)}, {pb::key::kRotation, EncodableValue(*degrees)}}));
     Emit(context, Map({{"displayId", EncodableValue(id)}, {"rotation", EncodableValue(*degrees)}}),
@@ -513,11 +520,11 @@ void RunRotate(Context& context, const Verb& verb) {
 
 void RunScale(Context& context, const Verb& verb) {
     ExpectWords(verb, context.options, 2, 2);
-    const int64_t id = ResolveDisplayId(context, context.options.words[0]);
     std::string text = context.options.words[1];
     if (!text.empty() && text.back() == '%') text.pop_back();
     const auto percent = ParseInteger(text);
     if (!percent) throw UsageFailure(verb, "the scale is a percentage such as 125");
+    const int64_t id = ResolveDisplayId(context, context.options.words[0]);
     Call(context, pb::kChannel, pb::method::kSetWindowsDisplayScale,
          Map({{lookup::kDisplayId, EncodableValue(id)}, {pb::key::kScalePercent, EncodableValue(*percent)}}));
     Emit(context, Map({{"displayId", EncodableValue(id)}, {"scalePercent", EncodableValue(*percent)}}),
@@ -589,7 +596,6 @@ void RunModes(Context& context, const Verb& verb) {
 
 void RunMode(Context& context, const Verb& verb) {
     ExpectWords(verb, context.options, 2, 2);
-    const int64_t id = ResolveDisplayId(context, context.options.words[0]);
     // WxH or WxH@Hz.
     const std::string& text = context.options.words[1];
     const auto by = text.find_first_of("xX");
@@ -611,6 +617,7 @@ void RunMode(Context& context, const Verb& verb) {
     }
     if (!width || !height)
         throw UsageFailure(verb, "the mode is WIDTHxHEIGHT or WIDTHxHEIGHT@HZ, e.g. 1920x1080@60");
+    const int64_t id = ResolveDisplayId(context, context.options.words[0]);
     EncodableMap arguments = Map({{lookup::kDisplayId, EncodableValue(id)},
                                   {tuner::key::kWidth, EncodableValue(*width)},
                                   {tuner::key::kHeight, EncodableValue(*height)}});

@@ -26,6 +26,9 @@ namespace qelmor::platform::windows::sim {
 namespace {
 
 constexpr std::size_t kMaxCommandLength = 4096;
+// The longest answer a client takes: "show" on the largest world a scenario
+// may hold (1,024 monitors) is well under 1 MiB.
+constexpr std::size_t kMaxAnswerLength = std::size_t{8} << 20;
 constexpr char kWordSeparator = '\t';
 
 std::string Error(const std::string& message) {
@@ -529,20 +532,28 @@ bool SendControlCommand(const std::filesystem::path& socket, const std::vector<s
         sent += static_cast<std::size_t>(n);
     }
     shutdown(fd, SHUT_WR);
+    // Whatever the peer sends, the answer is bounded in size and in time: the
+    // deadline is checked after every read, not only while idle, and only the
+    // bytes just read are searched for the line's end.
     std::string answer;
     char buffer[4096];
-    while (answer.find('\n') == std::string::npos) {
+    std::size_t lineEnd = std::string::npos;
+    while (lineEnd == std::string::npos) {
+        if (Clock::now() >= deadline) return fail("the simulation did not answer");
         pollfd readable{fd, POLLIN, 0};
         if (poll(&readable, 1, MillisecondsUntil(deadline)) <= 0)
             return fail("the simulation did not answer");
         const ssize_t got = read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
-        answer.append(buffer, static_cast<std::size_t>(got));
+        const std::string_view chunk(buffer, static_cast<std::size_t>(got));
+        if (const auto end = chunk.find('\n'); end != std::string_view::npos) lineEnd = answer.size() + end;
+        answer.append(chunk.substr(0, lineEnd == std::string::npos ? chunk.size() : lineEnd - answer.size()));
+        if (answer.size() > kMaxAnswerLength)
+            return fail("the simulation's answer is longer than " + std::to_string(kMaxAnswerLength) + " bytes");
     }
-    if (answer.find('\n') == std::string::npos) return fail("the simulation did not answer");
-    answer.resize(answer.find('\n'));
-    if (reply) *reply = answer;
+    if (lineEnd == std::string::npos) return fail("the simulation did not answer");
+    if (reply) *reply = std::move(answer);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 namespace qelmor::platform::windows::sim {
 namespace {
@@ -187,6 +188,48 @@ TEST_F(ControlSocket, AnOverLongCommandIsAnsweredWithItsError) {
     std::string reply, error;
     ASSERT_TRUE(SendControlCommand(socket, {"show"}, &reply, &error)) << error;
     EXPECT_EQ(reply.rfind("ok", 0), 0u) << reply;
+}
+
+// A peer on the socket that answers with bytes and never a line feed: the
+// client gives up at its size bound or at its deadline, whichever the pace
+// reaches first, and does not read on.
+TEST_F(ControlSocket, AnAnswerWithoutEndIsBoundedInSizeAndTime) {
+    struct Case {
+        const char* what;
+        std::size_t chunk;
+        std::chrono::microseconds pause;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a flood", 64 * 1024, std::chrono::microseconds(0), "answer is longer than"},
+        {"a steady trickle", 16, std::chrono::microseconds(500), "did not answer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(socket);
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(listen(listener, 1), 0);
+        std::thread peer([&] {
+            const int fd = accept(listener, nullptr, nullptr);
+            const std::string bytes(c.chunk, 'x');
+            // Until the client hangs up (or far past any bound it may have).
+            for (int sent = 0; sent < 1'000'000; ++sent) {
+                if (send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) <= 0) break;
+                if (c.pause.count()) std::this_thread::sleep_for(c.pause);
+            }
+            close(fd);
+        });
+        std::string reply, error;
+        EXPECT_FALSE(SendControlCommand(socket, {"show"}, &reply, &error, std::chrono::milliseconds(300)));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        peer.join();
+        close(listener);
+    }
+    std::filesystem::remove(socket);
 }
 
 TEST(ControlSocketFolder, WithoutARuntimeFolderTheSocketLiesInAPrivateFolderOfThisUser) {

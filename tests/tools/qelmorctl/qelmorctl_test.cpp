@@ -186,6 +186,14 @@ TEST_F(Qelmorctl, EachVerbAnswersAsDocumented) {
          {},
          {{"/error", "resolution_failed"}, {"/message", "ChangeDisplaySettingsEx failed with code -2"}}},
         {"scale DISPLAY2 300", 5, {"Requested display scale is outside the supported range"}},
+        // A bad option still answers in JSON when --json comes after it.
+        {"list --bogus --json", 2, {}, {{"/error", "bad_args"}, {"/message", "unknown option --bogus"}}},
+        // A value wrong for any monitor is a bad argument, even for an absent display.
+        {"set preset vivid --display 12345 --json", 2, {}, {{"/error", "bad_args"}}},
+        {"set 0x10 ten --display 12345 --json", 2, {}, {{"/error", "bad_args"}}},
+        {"rotate 12345 ninety --json", 2, {}, {{"/error", "bad_args"}}},
+        {"scale 12345 big --json", 2, {}, {{"/error", "bad_args"}}},
+        {"mode 12345 1920by1080 --json", 2, {}, {{"/error", "bad_args"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
