@@ -36,16 +36,16 @@ ActivePaths QueryActivePaths(win::DisplayConfigApi& displayConfig) {
     return result;
 }
 
-std::optional<std::u16string> LookupFriendlyMonitorName(WindowsApi& windows,
-                                                        const std::u16string& deviceName) {
+FriendlyMonitorNames LookupFriendlyMonitorNames(WindowsApi& windows) {
     win::DisplayConfigApi& displayConfig = windows.displayConfig();
+    FriendlyMonitorNames names;
     const ActivePaths active = QueryActivePaths(displayConfig);
-    if (active.failure != ActivePaths::Failure::none || active.paths.empty()) return std::nullopt;
+    if (active.failure != ActivePaths::Failure::none) return names;
     for (const win::DisplayConfigPathInfo& path : active.paths) {
         std::u16string sourceName;
         if (win::GetSourceDeviceName(displayConfig, path.sourceInfo.adapterId, path.sourceInfo.id,
                                      &sourceName) != kSuccess ||
-            sourceName != deviceName)
+            names.contains(sourceName))
             continue;
         // In a clone group several paths share the source; the first target
         // that reports a name wins.
@@ -53,9 +53,9 @@ std::optional<std::u16string> LookupFriendlyMonitorName(WindowsApi& windows,
         if (win::GetTargetDeviceName(displayConfig, path.targetInfo.adapterId, path.targetInfo.id, &target) ==
                 kSuccess &&
             !target.monitorFriendlyDeviceName.empty())
-            return target.monitorFriendlyDeviceName;
+            names.emplace(std::move(sourceName), std::move(target.monitorFriendlyDeviceName));
     }
-    return std::nullopt;
+    return names;
 }
 
 void ResolveMonitorIdentity(WindowsApi& windows, DisplayRecord& record) {
@@ -81,6 +81,8 @@ std::vector<MonitorIdentity> ListOutputMonitors(WindowsApi& windows, const std::
 
 std::vector<DisplayRecord> EnumerateDisplays(WindowsApi& windows) {
     std::vector<DisplayRecord> displays;
+    // One walk of the active paths for all displays, made only when a display needs it.
+    std::optional<FriendlyMonitorNames> friendlyNames;
     for (const AttachedOutput& output : ListAttachedOutputs(windows.displayConfig())) {
         const win::DevMode& mode = output.currentMode;
         DisplayRecord record;
@@ -95,8 +97,9 @@ std::vector<DisplayRecord> EnumerateDisplays(WindowsApi& windows) {
 
         ResolveMonitorIdentity(windows, record);
         if (IsUninformativeMonitorName(record.displayName)) {
-            const auto friendlyName = LookupFriendlyMonitorName(windows, record.deviceName);
-            if (friendlyName && !friendlyName->empty()) record.displayName = *friendlyName;
+            if (!friendlyNames) friendlyNames = LookupFriendlyMonitorNames(windows);
+            if (const auto found = friendlyNames->find(record.deviceName); found != friendlyNames->end())
+                record.displayName = found->second;
         }
         if (record.displayName.empty()) record.displayName = output.adapter.DeviceString;
         displays.push_back(std::move(record));

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qelmor::platform::windows {
@@ -37,9 +38,10 @@ void ResolveMonitorIdentity(WindowsApi& windows, DisplayRecord& record);
 std::vector<MonitorIdentity> ListOutputMonitors(WindowsApi& windows, const std::u16string& deviceName);
 
 // The friendly name the display configuration reports for the monitor
-// behind a GDI device name (first active path that yields one).
-std::optional<std::u16string> LookupFriendlyMonitorName(WindowsApi& windows,
-                                                        const std::u16string& deviceName);
+// behind each GDI device name (first active path that yields one), from one
+// walk of the active paths.
+using FriendlyMonitorNames = std::unordered_map<std::u16string, std::u16string>;
+FriendlyMonitorNames LookupFriendlyMonitorNames(WindowsApi& windows);
 
 // --- DDC/CI ------------------------------------------------------------------
 

@@ -550,7 +550,8 @@ bool SendControlCommand(const std::filesystem::path& socket, const std::vector<s
         if (const auto end = chunk.find('\n'); end != std::string_view::npos) lineEnd = answer.size() + end;
         answer.append(chunk.substr(0, lineEnd == std::string::npos ? chunk.size() : lineEnd - answer.size()));
         if (answer.size() > kMaxAnswerLength)
-            return fail("the simulation's answer is longer than " + std::to_string(kMaxAnswerLength) + " bytes");
+            return fail("the simulation's answer is longer than " + std::to_string(kMaxAnswerLength) +
+                        " bytes");
     }
     if (lineEnd == std::string::npos) return fail("the simulation did not answer");
     if (reply) *reply = std::move(answer);
