@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <coroutine>
+#include <thread>
 
 namespace qelmor::app {
 
@@ -200,8 +201,14 @@ struct PreferenceStore::Shared {
             PreferenceMap changes = std::move(unsaved);
             for (auto& [key, value] : batch.changes)
                 changes.insert_or_assign(key, std::move(value));
+            // A few tries: on Windows a reader holding the file open (another
+            // store's read) makes the rename over it fail for that moment.
             QString problem;
-            const bool persisted = persist(changes, batch.known, &problem);
+            bool persisted = false;
+            for (int attempt = 0; attempt < 3 && !persisted; ++attempt) {
+                if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                persisted = persist(changes, batch.known, &problem);
+            }
             if (persisted) {
                 unsaved.clear();
             } else {
