@@ -136,6 +136,7 @@ struct LogFileWriter::Files {
     std::map<uint64_t, QString> numbered; // file number -> path
     std::unique_ptr<QFile> output;
     int64_t length = 0;
+    bool midLine = false; // the output does not end with a line feed
     bool chooseBeforeNext = true;
 
     // While the output fails: one complaint, a count of lost records, and a
@@ -181,14 +182,25 @@ struct LogFileWriter::Files {
     // Makes `path` (file `number`) the output; on failure keeps the one it had.
     bool open(uint64_t number, const QString& path) {
         auto next = std::make_unique<QFile>(path);
-        if (!next->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        // Unbuffered: each record reaches the system in one write, and a
+        // failing one reports the system's reason (through Qt's buffer a short
+        // write on a full disk read "Unknown error").
+        if (!next->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
             complain("Failed to create log file: " + next->errorString().toStdString());
             return false;
         }
         output = std::move(next);
         numbered[number] = path;
         length = output->size();
+        midLine = length > 0 && !endsWithLineFeed(path, length);
         return true;
+    }
+
+    static bool endsWithLineFeed(const QString& path, int64_t size) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(size - 1)) return true;
+        char last = 0;
+        return file.getChar(&last) && last == '\n';
     }
 
     bool writingTo(const QString& path) const { return output && output->fileName() == path; }
@@ -227,7 +239,9 @@ struct LogFileWriter::Files {
             } else if (!writingTo(path)) {
                 open(highest, path);
             }
-            if (numbered.size() > limits.maxFiles) {
+            // Down to the cap, oldest first, however many are over it (a
+            // folder can hold any number, and a lower cap than before).
+            while (numbered.size() > limits.maxFiles) {
                 const auto lowest = numbered.begin();
                 if (writingTo(lowest->second)) output.reset();
                 QFile::remove(lowest->second);
@@ -238,18 +252,34 @@ struct LogFileWriter::Files {
         chooseBeforeNext = output == nullptr;
     }
 
-    // One line into the output, flushed: whatever happens to the process,
-    // what was logged is in the file. On failure the output is closed, to be
+    // One line into the output, whole or not at all: whatever happens to the
+    // process, what was logged is in the file, and a record cut short by a
+    // full disk is taken back out. On failure the output is closed, to be
     // reopened later.
     bool writeLine(std::string line) {
+        // After a line left without its end (by another writer, or a
+        // take-back that failed), the record still starts on a line of its own.
+        if (midLine) line.insert(line.begin(), '\n');
         line += '\n';
         const auto size = static_cast<qint64>(line.size());
-        const qint64 written = output->write(line.data(), size);
-        if (written == size && output->flush()) {
+        qint64 done = 0;
+        while (done < size) {
+            // A short write is followed by one that fails with the reason.
+            const qint64 written = output->write(line.data() + done, size - done);
+            if (written <= 0) break;
+            done += written;
+        }
+        if (done == size) {
             length += size;
+            midLine = false;
             return true;
         }
-        complain("Failed to write log file: " + output->errorString().toStdString());
+        const std::string reason = output->errorString().toStdString();
+        if (done > 0 && !output->resize(length)) {
+            length += done;
+            midLine = true;
+        }
+        complain("Failed to write log file: " + reason);
         output.reset();
         chooseBeforeNext = true;
         return false;

@@ -45,4 +45,8 @@ QCoro::Task<bool> Sp::setString(std::string key, std::string value) {
     co_return co_await PreferenceStore::instance().set(std::move(key), std::move(value));
 }
 
+bool Sp::storeWasDamaged() {
+    return PreferenceStore::instance().damagedAtLoad();
+}
+
 } // namespace qelmor::app

@@ -23,6 +23,10 @@ public:
     static QCoro::Task<bool> setBool(std::string key, bool value);
     static QCoro::Task<bool> setInt(std::string key, int64_t value);
     static QCoro::Task<bool> setString(std::string key, std::string value);
+
+    // The store file was there but damaged at load: some keys may read as
+    // absent although they were stored.
+    static bool storeWasDamaged();
 };
 
 // Every preference key the app uses.

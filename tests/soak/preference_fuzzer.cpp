@@ -1,6 +1,7 @@
 // libFuzzer target: the preference-store file decoder on arbitrary bytes (a
-// file any program of the user could have written). Values it accepts must
-// come back unchanged through the encoder.
+// file any program of the user could have written, or one cut short). Values
+// it accepts, from a whole file or salvaged from a damaged one, must come back
+// unchanged through the encoder; a whole file salvages to what it holds.
 #include "app/core/preference_store.h"
 
 #include <cstdint>
@@ -11,12 +12,16 @@ using namespace qelmor::app;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const PreferenceDecoding salvaged = decodePreferenceEntries(bytes);
+    if (decodePreferenceFile(encodePreferenceFile(salvaged.values)) != salvaged.values) {
+        std::fprintf(stderr, "preference_fuzzer: salvaged values do not survive encoding\n");
+        std::abort();
+    }
     QString problem;
     const auto values = decodePreferenceFile(bytes, &problem);
     if (!values) return 0;
-    const auto again = decodePreferenceFile(encodePreferenceFile(*values));
-    if (again != values) {
-        std::fprintf(stderr, "preference_fuzzer: accepted values do not survive encoding\n");
+    if (!salvaged.whole || salvaged.values != *values) {
+        std::fprintf(stderr, "preference_fuzzer: a whole file salvages to something else\n");
         std::abort();
     }
     return 0;

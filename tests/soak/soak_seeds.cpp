@@ -91,8 +91,15 @@ std::vector<std::vector<uint8_t>> preferenceSeeds() {
         {"language", std::string("zh_CN")},       {"launchAtLogin", true},  {"windowX", int64_t{-1280}},
         {"lastCheck", int64_t{9007199254740993}}, {"empty", std::string()},
     };
+    const QByteArray whole = app::encodePreferenceFile(values);
     std::vector<std::vector<uint8_t>> seeds;
-    for (const QByteArray& file : {app::encodePreferenceFile(values), app::encodePreferenceFile({})})
+    // Whole files, and damaged ones for the salvage: cut inside and between
+    // entries, and an entry out of range.
+    for (const QByteArray& file :
+         {whole, app::encodePreferenceFile({}), whole.left(whole.size() / 2),
+          whole.left(whole.indexOf("true") + 4),
+          QByteArray(R"({"format": 1, "values": {"a": {"int": "99999999999999999999"}, "b": {"int": "1.5"}, )"
+                     R"("c": {"string": "x\"y"}, "d": {"bool": true}})")})
         seeds.emplace_back(file.begin(), file.end());
     return seeds;
 }

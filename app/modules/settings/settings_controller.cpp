@@ -39,7 +39,14 @@ QCoro::Task<void> SettingsController::loadSettings() {
         exitAction_ = exitActionFromValue(stored.value_or(0));
         const std::optional<bool> firstLaunch = co_await Sp::getBool(sp_keys::kIsFirstLaunch);
         if (!self) co_return;
-        if (firstLaunch.value_or(true)) {
+        // A store that was there but damaged is no first launch: the key may
+        // be what was lost, and the user's auto-start choice stands.
+        const bool damagedStore = !firstLaunch && Sp::storeWasDamaged();
+        if (damagedStore) {
+            isAutoStartEnabled_ = autoStart_.isEnabled();
+            co_await Sp::setBool(sp_keys::kIsFirstLaunch, false);
+            if (!self) co_return;
+        } else if (firstLaunch.value_or(true)) {
             Log::info("首次启动，启用开机自启动...");
             try {
                 if (autoStart_.enable()) {

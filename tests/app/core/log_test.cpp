@@ -10,10 +10,17 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
 
 using namespace qelmor::app;
 using namespace std::chrono_literals;
@@ -107,7 +114,7 @@ TEST_F(LogFolder, WithoutNumberedFilesLog0IsCreatedAndOtherNamesAreLeftAlone) {
 
 TEST_F(LogFolder, RecordCrossingTheLimitIsWrittenWholeAndTheNextStartsANewFile) {
     const LogFileLimits limits{5, 100};
-    writeFile(file("log_0.log"), QByteArray(69, 'x'));
+    writeFile(file("log_0.log"), QByteArray(68, 'x') + '\n');
     {
         LogFileWriter writer(folder, limits, printer());
         writer.append(std::string(30, 'a')); // 69 + 31 = 100: at the limit, not past it
@@ -116,7 +123,7 @@ TEST_F(LogFolder, RecordCrossingTheLimitIsWrittenWholeAndTheNextStartsANewFile) 
         writer.waitIdle();
     }
     EXPECT_EQ(contentsOf(file("log_0.log")),
-              QByteArray(69, 'x') + QByteArray(30, 'a') + "\n" + QByteArray(20, 'b') + "\n");
+              QByteArray(68, 'x') + "\n" + QByteArray(30, 'a') + "\n" + QByteArray(20, 'b') + "\n");
     EXPECT_EQ(contentsOf(file("log_1.log")), "c\n");
 }
 
@@ -177,6 +184,124 @@ TEST_F(LogFolder, LargestNumberDoesNotWrapAndLimitsStillHold) {
         EXPECT_LE(QFileInfo(file(name)).size(), 20 + 18) << name.toStdString() << " past the size cap";
     }
     EXPECT_TRUE(contentsOf(file(kept.last())).endsWith("record 11 ......\n"));
+}
+
+// However many files are over the cap (left by an older build, a lower cap,
+// or numbers far apart), the writer deletes down to it at start, oldest
+// first, and keeps it through rotations.
+TEST_F(LogFolder, FilesOverTheCapAreDeletedDownToItOldestFirst) {
+    struct Case {
+        const char* what;
+        QStringList present;
+        LogFileLimits limits;
+        QStringList keptAtStart;
+    };
+    const QStringList eight{"log_0.log", "log_1.log", "log_2.log", "log_3.log",
+                            "log_4.log", "log_5.log", "log_6.log", "log_7.log"};
+    const Case cases[] = {
+        {"eight files", eight, {5, 100}, eight.mid(3)},
+        {"a cap lowered to two", eight.mid(0, 5), {2, 100}, {"log_3.log", "log_4.log"}},
+        {"numbers far apart",
+         {"log_1.log", "log_30.log", "log_400.log", "log_5000.log", "log_60000.log", "log_700000.log",
+          "log_8000000.log"},
+         {5, 100},
+         {"log_400.log", "log_5000.log", "log_60000.log", "log_700000.log", "log_8000000.log"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name : names())
+            QFile::remove(file(name));
+        for (const QString& name : c.present)
+            writeFile(file(name), "old\n");
+        {
+            LogFileWriter writer(folder, c.limits, printer());
+            writer.waitIdle();
+            EXPECT_EQ(names(), c.keptAtStart);
+            for (int i = 0; i < 12; ++i)
+                writer.append(std::string(60, 'r'));
+            writer.waitIdle();
+            EXPECT_EQ(static_cast<size_t>(names().size()), c.limits.maxFiles)
+                << names().join(' ').toStdString();
+        }
+    }
+}
+
+// A record the disk has room for only in part is taken back out: each line
+// of the file is a whole record, the lost-records notice included, and the
+// complaint names the system's reason. A small tmpfs filled up (where this
+// process may mount one), and the file-size limit (anywhere).
+TEST_F(LogFolder, RecordCutShortByAFullDiskIsTakenBackAndTheNoticeHasItsOwnLine) {
+    struct Case {
+        const char* what;
+        int error;
+    };
+    for (const Case& c : {Case{"full tmpfs", ENOSPC}, Case{"file-size limit", EFBIG}}) {
+        SCOPED_TRACE(c.what);
+        printed.clear();
+        QString logFolder = scratch.filePath(QStringLiteral("disk-%1").arg(c.error));
+        ASSERT_TRUE(QDir().mkpath(logFolder));
+        std::function<void()> fill, mend;
+        struct Unmount {
+            QByteArray at;
+            ~Unmount() {
+                if (!at.isEmpty()) umount(at.constData());
+            }
+        } mounted;
+        const QString filler = logFolder + "/filler";
+        rlimit previousLimit{};
+        auto previousHandler = SIG_DFL;
+        if (c.error == ENOSPC) {
+            // 64 KiB: the filler leaves the log one 4 KiB page.
+            const QByteArray at = QFile::encodeName(logFolder);
+            if (mount("qelmor-log-test", at.constData(), "tmpfs", 0, "size=64k,mode=0700") != 0) {
+                std::printf("[ SKIPPED  ] %s: cannot mount a tmpfs here (%s)\n", c.what,
+                            std::strerror(errno));
+                continue;
+            }
+            mounted.at = at;
+            fill = [&] { writeFile(filler, QByteArray(60 * 1024, 'f')); };
+            mend = [&] { QFile::remove(filler); };
+        } else {
+            fill = [&] {
+                previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+                ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+                rlimit limited = previousLimit;
+                limited.rlim_cur = 4096;
+                ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+            };
+            mend = [&] {
+                setrlimit(RLIMIT_FSIZE, &previousLimit);
+                std::signal(SIGXFSZ, previousHandler);
+            };
+        }
+        const QString output = logFolder + "/Log/log_0.log";
+        const std::string first(3000, 'a'), cut(3000, 'b');
+        std::atomic<int64_t> nowMs{0};
+        {
+            LogFileWriter writer(logFolder + "/Log", LogFileLimits{}, printer(),
+                                 [&nowMs] { return std::chrono::milliseconds(nowMs.load()); });
+            writer.waitIdle();
+            fill();
+            writer.append(first);
+            writer.append(cut); // 3001 bytes for 1095 of room
+            writer.waitIdle();
+            mend();
+            nowMs = 5000;
+            writer.append("back");
+            writer.waitIdle();
+        }
+        const QList<QByteArray> lines = contentsOf(output).split('\n');
+        ASSERT_EQ(lines.size(), 4) << contentsOf(output).left(200).toStdString();
+        EXPECT_EQ(lines[0], QByteArray::fromStdString(first));
+        EXPECT_FALSE(contentsOf(output).contains("bbbb")) << "nothing of the cut record is left";
+        EXPECT_TRUE(
+            lines[1].endsWith(" [W] 1 log record(s) were dropped while the log file could not be written"))
+            << lines[1].left(200).toStdString();
+        EXPECT_EQ(lines[2], "back");
+        EXPECT_EQ(lines[3], "");
+        ASSERT_FALSE(printed.empty());
+        EXPECT_EQ(printed.front(), "Failed to write log file: " + std::string(std::strerror(c.error)));
+    }
 }
 
 // Output failures, on virtual time: a folder standing where the file should

@@ -1,4 +1,5 @@
 #include "app/core/device_utils.h"
+#include "app/core/preference_store.h"
 #include "app/core/sp.h"
 #include "app/modules/settings/settings_controller.h"
 #include "app/tools/offscreen_view.h"
@@ -7,6 +8,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +104,34 @@ TEST_F(SettingsControllerTest, AnUnreadableStoreKeepsTheDefaults) {
     EXPECT_EQ(controller->exitAction(), ExitAction::askUser);
     EXPECT_TRUE(controller->isAutoStartEnabled());
     EXPECT_EQ(windows.callCount("RegSetValueExW"), 0u) << "the first-launch step was not reached";
+}
+
+// The user chose "Minimize to System Tray" and switched auto start off; then
+// the store was damaged. What reads is kept, and a store that was there is
+// no first launch, even when "is_first_launch" is what was lost.
+TEST_F(SettingsControllerTest, ADamagedStoreKeepsTheExitActionAndIsNoFirstLaunch) {
+    const QByteArray cases[] = {
+        R"({"format": 1, "values": {"display_volume": {"int": "99999999999999999999"}, "exit_action": {"int": "1"}, "is_first_launch": {"bool": false}}})",
+        R"({"format": 1, "values": {"display_volume": {"int": "1.5"}, "exit_action": {"int": "1"}, "is_first_launch": {"bool": false}}})",
+        R"({"format": 1, "values": {"exit_action": {"int": "1"}, "is_first_launch": {"bo)",
+    };
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.toStdString());
+        TearDown();
+        SetUp();
+        QFile file(PreferenceStore::instance().file());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const size_t writesBefore = windows.callCount("RegSetValueExW");
+
+        auto controller = loaded();
+        EXPECT_EQ(controller->exitAction(), ExitAction::minimizeToTray);
+        EXPECT_FALSE(controller->isAutoStartEnabled());
+        EXPECT_EQ(windows.callCount("RegSetValueExW"), writesBefore) << "no auto-start entry written";
+        EXPECT_EQ(await(Sp::getBool(sp_keys::kIsFirstLaunch)), std::optional<bool>(false));
+    }
 }
 
 TEST_F(SettingsControllerTest, VersionWithAndWithoutABuildNumber) {
