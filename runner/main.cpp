@@ -230,6 +230,16 @@ int runProgram(int argc, char* argv[]) {
                              quitOnceTheDisplayModeChannelAnswers(host.appMessenger());
                          pageWalk = walkPagesFromEnvironment(root);
                      });
+    // Started hidden, the window draws nothing until it is shown: what waits
+    // for the first frame starts now.
+    QObject::connect(&host, &qelmor::runner::RunnerHost::startedHidden, &host,
+                     [&host, &root, report = firstFrameReportFromEnvironment(offscreen)] {
+                         std::printf("QELMOR: started hidden in the tray\n");
+                         std::fflush(stdout);
+                         root.firstFrame().markShown();
+                         if (report.exitAfterFirstFrame)
+                             quitOnceTheDisplayModeChannelAnswers(host.appMessenger());
+                     });
     // Pages leave what can wait until the window has shown its first frame.
     root.firstFrame().markPending();
     qelmor::runner::markStartupPhase("services");
