@@ -12,6 +12,7 @@
 #include "runner/logic/command_line.h"
 #include "runner/logic/display_mode_channel.h"
 #include "runner/runner_host.h"
+#include "runner/session_end.h"
 #include "runner/startup_phases.h"
 
 #include <QDir>
@@ -262,6 +263,16 @@ int runProgram(int argc, char* argv[]) {
         host.revealAtNextFrame();
     };
     qelmor::app::spawn(qelmor::app::appMain(std::move(startup)), "app start-up");
+
+    // A session end (logout, shutdown, a service stop, Ctrl+C) exits as the
+    // tray's Exit does, with the preferences written.
+    const qelmor::runner::SessionEndWatcher sessionEnd({
+        [&root] { qelmor::app::spawn(root.trayManager().exitApp(), "session end"); },
+        [] {
+            qelmor::app::PreferenceStore::instance().waitIdle();
+            qelmor::app::Log::flush();
+        },
+    });
 
     const int exitCode = application.exec();
     pageWalk = {};

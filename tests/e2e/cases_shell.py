@@ -2,6 +2,8 @@
 entry and the hidden start it asks for, a tray host that never answers, a
 session that ends."""
 
+import json
+
 import os
 import shlex
 import signal
@@ -23,7 +25,7 @@ def start_tray_host(desktop, silent=False):
     return host
 
 
-def start_app_with(desktop, arguments, until, name):
+def start_app_with(desktop, arguments, until, name, extra_env=None):
     """QELMOR started with `arguments` (as a session would start it), up to its line `until`."""
     env = dict(desktop.env)
     env.update({
@@ -33,6 +35,7 @@ def start_app_with(desktop, arguments, until, name):
         "LSAN_OPTIONS": "detect_leaks=0",
         "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", ""),
     })
+    env.update(extra_env or {})
     desktop.app_env = env
     os.makedirs(desktop.options.out, exist_ok=True)
     desktop.log_path = os.path.join(desktop.options.out, name + ".log")
@@ -94,3 +97,61 @@ def case_tray_host_silent(options, t):
             raise Failed(f"the first frame took {took:.1f} s")
         desktop.find("page tab")
         print(f"ok: first frame and accessibility tree after {took:.1f} s with a silent tray host")
+
+
+def stored_value(desktop, key):
+    """The value of `key` in the preference file, wherever the store keeps it."""
+    def find(data):
+        if isinstance(data, dict):
+            if key in data:
+                return data[key]
+            data = list(data.values())
+        if isinstance(data, list):
+            for item in data:
+                found = find(item)
+                if found is not None:
+                    return found
+        return None
+    for folder, _, files in os.walk(os.path.join(desktop.home, ".local", "share")):
+        if "preferences.json" in files:
+            with open(os.path.join(folder, "preferences.json"), encoding="utf-8") as store:
+                return find(json.load(store))
+    return None
+
+
+def session_end_by(options, t, number, name, action):
+    """A session end by signal runs the exit sequence: exit code 0, and a
+    choice made just before is in the file. (One desktop per case: the
+    accessibility bus is bound at the first look.)"""
+    with Desktop(options) as desktop:
+        desktop.start_app(name=f"qelmor-{name}")
+        desktop.click(("push button", t["settings_title"]))
+        desktop.click(("combo box", t["exit_behavior_prompt"]))
+        desktop.click(("list item", t[action]))
+        # At once, as a session end would come: no waiting for the store.
+        desktop.app.send_signal(number)
+        try:
+            code = desktop.app.wait(15)
+        except subprocess.TimeoutExpired:
+            raise Failed(f"still running 15 s after {name}")
+        if code != 0:
+            raise Failed(f"{name} ended the program with {code}, not 0 through the exit sequence")
+        log = desktop.log_text()
+        for line in (f"QELMOR: session ending ({name}): running the exit sequence", "开始执行 Windows 快速退出流程"):
+            if line not in log:
+                raise Failed(f"no {line!r} in the output after {name}")
+        expected = {"int": "1" if action == "exit_action_minimize_to_tray" else "2"}
+        if stored_value(desktop, "exit_action") != expected:
+            raise Failed(f"exit_action is {stored_value(desktop, 'exit_action')} after {name}, not {expected}")
+        desktop.app = None
+        desktop.log.close()
+        print(f"ok: {name}: exit code 0, the exit sequence ran, the choice just made is stored")
+
+
+def case_session_end_sigterm(options, t):
+    session_end_by(options, t, signal.SIGTERM, "SIGTERM", "exit_action_minimize_to_tray")
+
+
+def case_session_end_sigint(options, t):
+    session_end_by(options, t, signal.SIGINT, "SIGINT", "exit_action_exit_app")
+
