@@ -3,7 +3,7 @@ entry and the hidden start it asks for, a tray host that never answers, a
 session that ends."""
 
 import json
-
+import re
 import os
 import shlex
 import signal
@@ -155,3 +155,82 @@ def case_session_end_sigterm(options, t):
 def case_session_end_sigint(options, t):
     session_end_by(options, t, signal.SIGINT, "SIGINT", "exit_action_exit_app")
 
+
+class FramedDesktop(Desktop):
+    """A desktop of a given screen size with a window manager that frames
+    windows (title bar and borders, announced as _NET_FRAME_EXTENTS)."""
+
+    def __init__(self, options, width, height):
+        super().__init__(options)
+        self.size = (width, height)
+
+    def _start_x(self):
+        read_end, write_end = os.pipe()
+        x = start(["/usr/bin/Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                   f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp", "-noreset"], self.env,
+                  pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(x)
+        os.close(write_end)
+        with os.fdopen(read_end, "rb") as pipe:
+            number = pipe.readline().decode().strip()
+        if not number:
+            raise Failed("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number
+        manager = start(["/usr/bin/openbox", "--sm-disable"], self.env, stdout=subprocess.DEVNULL,
+                        stderr=subprocess.DEVNULL)
+        self.processes.append(manager)
+        wait_for("openbox managing the screen", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
+            ["/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
+            text=True, timeout=10).stdout, 20)
+
+    def _start_bus(self):
+        # No accessibility bus needed: the window is read off the X server.
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self._bus()
+
+
+def frame_of(desktop):
+    """The app window's frame on the screen: (left, top, right, bottom), once framed."""
+    windows = visible_windows(desktop)
+    if not windows:
+        return None
+    info = subprocess.run(["/usr/bin/xwininfo", "-id", windows[0]], env=desktop.env, capture_output=True,
+                          text=True, timeout=10).stdout
+    extents = subprocess.run(["/usr/bin/xprop", "-id", windows[0], "_NET_FRAME_EXTENTS"], env=desktop.env,
+                             capture_output=True, text=True, timeout=10).stdout
+    if "=" not in extents:
+        return None
+    left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
+
+    def field(name):
+        return int(re.search(name + r":\s+(-?\d+)", info).group(1))
+    x, y = field("Absolute upper-left X"), field("Absolute upper-left Y")
+    return (x - left, y - top, x + field("Width") + right, y + field("Height") + bottom), top
+
+
+def case_window_frame_on_small_screens(options, t):
+    """On small screens and at high scale the whole frame, title bar and its
+    buttons included, lies on the screen (the frame is known only once the
+    window manager has framed the window)."""
+    setups = [(1366, 768, "1"), (1280, 720, "1"), (1920, 1080, "1.5"), (1920, 1080, "2")]
+    if not os.access("/usr/bin/openbox", os.X_OK) or not os.access("/usr/bin/xwininfo", os.X_OK):
+        print("skipped: openbox or xwininfo missing")
+        return 77
+    for width, height, scale in setups:
+        with FramedDesktop(options, width, height) as desktop:
+            start_app_with(desktop, [options.qelmor], "QELMOR: first frame ready", f"qelmor-{width}x{height}@{scale}",
+                           {"QT_SCALE_FACTOR": scale})
+            frame = None
+
+            def settled():
+                nonlocal frame
+                now = frame_of(desktop)
+                stable = now is not None and now == frame
+                frame = now
+                return stable
+            # Read twice in a row alike: after any correction has been made.
+            wait_for("the window framed and still", settled, 20, interval=0.5)
+            (left, top, right, bottom), title = frame
+            where = f"{width}x{height} at {scale}: frame {left},{top} to {right},{bottom} (title bar {title} px)"
+            if title <= 0 or left < 0 or top < 0 or right > width or bottom > height:
+                raise Failed("the frame runs off the screen: " + where)
+            print("ok: " + where)
