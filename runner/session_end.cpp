@@ -162,14 +162,13 @@ void SessionEndWatcher::endSessionNow(const char* reason) {
     // Whatever is queued is written first: should anything below take too
     // long, Windows ends the process with the data already on disk.
     if (actions_.flush) actions_.flush();
-    if (!ending_) {
-        onSessionEnding(reason);
-        // The exit sequence ends the event loop (QCoreApplication::exit ends
-        // every running loop, this one too); bounded all the same.
-        QEventLoop loop;
-        QTimer::singleShot(kWindowsEndLimit, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    if (ending_) return; // the first top-level window's message did the work
+    onSessionEnding(reason);
+    // The exit sequence ends the event loop (QCoreApplication::exit ends
+    // every running loop, this one too); bounded all the same.
+    QEventLoop loop;
+    QTimer::singleShot(kWindowsEndLimit, &loop, &QEventLoop::quit);
+    loop.exec();
     if (actions_.flush) actions_.flush();
     std::printf("QELMOR: session ended: exit sequence run, preferences written\n");
     std::fflush(stdout);

@@ -90,12 +90,14 @@ QCoro::Task<void> AppTrayManager::setUpTray() {
         hasTray_ = true;
         trayKnown_ = true;
         Log::print("系统托盘初始化成功");
+        emit traySetUpEnded();
         co_return;
     } catch (const std::exception& e) {
         if (!self) co_return;
         Log::print(std::string("系统托盘初始化失败: ") + e.what());
     }
     trayKnown_ = true;
+    emit traySetUpEnded();
     co_await bringHiddenWindowWithinReach();
 }
 

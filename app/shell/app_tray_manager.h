@@ -88,6 +88,10 @@ public:
     // The tray's set-up has ended (with or without a tray).
     bool trayKnown() const { return trayKnown_; }
 
+signals:
+    // The tray's set-up has ended, with or without a tray (trayKnown()).
+    void traySetUpEnded();
+
 private:
     QCoro::Task<void> setUpTray();
     QCoro::Task<void> bringHiddenWindowWithinReach();
