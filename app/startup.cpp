@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace qelmor::app {
 
 namespace {
@@ -27,11 +29,15 @@ void bindUiEngine() {
 
 // Window options, first show and focus, close interception, window
 // listener, tray icon and menu.
-QCoro::Task<void> initializeAppTray(AppTrayManager* manager) {
+// Started by auto start (its entry passes kAutoStartArgument), the window
+// stays hidden in the tray.
+QCoro::Task<void> initializeAppTray(AppTrayManager* manager, std::vector<std::string> arguments) {
     if (manager == nullptr) {
         Log::print("系统托盘管理器初始化失败: no window and tray services");
         co_return;
     }
+    if (std::find(arguments.begin(), arguments.end(), kAutoStartArgument) != arguments.end())
+        manager->setStartHidden(true);
     co_await manager->initialize();
 }
 
@@ -73,7 +79,7 @@ QCoro::Task<void> _initAutoUpdater() {
 
 QCoro::Task<void> _initAppServices(AppStartupOptions options) {
     co_await Log::initFileLog();
-    co_await initializeAppTray(options.trayManager);
+    co_await initializeAppTray(options.trayManager, options.arguments);
     co_await _initAutoUpdater();
     co_await initializeApiClient(options.apiClient);
 }

@@ -15,7 +15,8 @@ class AppTrayManager;
 class AutoStart;
 
 struct AppStartupOptions {
-    // The program's command line without the program; the app ignores it.
+    // The program's command line without the program: "--autostart" (what
+    // auto start passes) starts the window hidden in the tray; the rest is ignored.
     std::vector<std::string> arguments;
     // Starts the UI with the root view (last step): the runner builds the
     // root view in its window and reveals the window at the next frame.

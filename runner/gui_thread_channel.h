@@ -20,12 +20,25 @@ namespace qelmor::runner {
 class UiThreadChannel final : public engine::Plugin {
 public:
     using Handler = std::function<void(const engine::MethodCall& call, engine::MethodResult& result)>;
+    // A handler that may answer later, from the UI thread (a call that waits
+    // on another process must not hold the UI thread).
+    using DeferringHandler =
+        std::function<void(const engine::MethodCall& call, std::shared_ptr<engine::MethodResult> result)>;
 
     UiThreadChannel(engine::BinaryMessenger& messenger, std::string name, engine::TaskRunner& uiRunner,
                     QObject* service, Handler handler)
+        : UiThreadChannel(
+              messenger, std::move(name), uiRunner, service,
+              DeferringHandler([handler = std::move(handler)](const engine::MethodCall& call,
+                                                              std::shared_ptr<engine::MethodResult> result) {
+                  handler(call, *result);
+              })) {}
+
+    UiThreadChannel(engine::BinaryMessenger& messenger, std::string name, engine::TaskRunner& uiRunner,
+                    QObject* service, DeferringHandler handler)
         : channel_(messenger, std::move(name)) {
         QPointer<QObject> guard(service);
-        auto shared = std::make_shared<Handler>(std::move(handler));
+        auto shared = std::make_shared<DeferringHandler>(std::move(handler));
         channel_.setMethodCallHandler(
             [&uiRunner, guard, shared](const engine::MethodCall& call,
                                        std::unique_ptr<engine::MethodResult> result) {
@@ -35,7 +48,7 @@ public:
                         answer->error("service_gone", call.method + ": the service has shut down");
                         return;
                     }
-                    (*shared)(call, *answer);
+                    (*shared)(call, answer);
                 });
             });
     }

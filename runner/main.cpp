@@ -7,11 +7,13 @@
 #include "app/frame/app_root.h"
 #include "app/frame/font_warm_up.h"
 #include "app/modules/home/home_controller.h"
+#include "app/shell/app_tray_manager.h"
 #include "app/startup.h"
 #include "engine/method_channel.h"
 #include "runner/logic/command_line.h"
 #include "runner/logic/display_mode_channel.h"
 #include "runner/runner_host.h"
+#include "runner/session_end.h"
 #include "runner/startup_phases.h"
 
 #include <QDir>
@@ -121,11 +123,8 @@ void reportFirstFrame(QQuickWindow* window, const qelmor::runner::TrayIconServic
     std::fflush(stdout);
 #ifdef Q_OS_WIN
     printNativeWindow(window);
-    // The app sets its tray up before it builds the UI: by now the icon is there or never will be.
-    std::printf("QELMOR: tray icon %s the notification area\n", tray.iconShown() ? "in" : "not in");
-#else
-    (void)tray;
 #endif
+    (void)tray;
     if (!report.screenshotPath.isEmpty()) {
         if (window->grabWindow().save(report.screenshotPath))
             std::printf("QELMOR: first-frame screenshot written to %s\n", qPrintable(report.screenshotPath));
@@ -149,19 +148,47 @@ std::string describeReply(const qelmor::engine::MethodReply& reply) {
     return "not implemented";
 }
 
+// Once the app's tray set-up has ended (it runs alongside the start-up and
+// waits on the desktop's tray host): whether its icon is in the notification area.
+void reportTrayWhenKnown(qelmor::app::AppTrayManager& manager, const qelmor::runner::TrayIconService& tray,
+                         std::function<void()> then) {
+    auto report = [&tray, then = std::move(then)] {
+#ifdef Q_OS_WIN
+        std::printf("QELMOR: tray icon %s the notification area\n", tray.iconShown() ? "in" : "not in");
+        std::fflush(stdout);
+#else
+        (void)tray;
+#endif
+        if (then) then();
+    };
+    if (manager.trayKnown()) {
+        report();
+        return;
+    }
+    QObject::connect(&manager, &qelmor::app::AppTrayManager::traySetUpEnded, &manager, report,
+                     Qt::SingleShotConnection);
+}
+
 // The last step before quitting after the first frame: one call on the
 // display-mode channel, as the app makes it, so a start-up check sees the
-// runner's channel answer from the platform thread. The engine always replies.
-void quitOnceTheDisplayModeChannelAnswers(qelmor::engine::BinaryMessenger& appMessenger) {
+// runner's channel answer from the platform thread (the engine always
+// replies), and the tray's set-up ended.
+void quitOnceTheDisplayModeChannelAnswers(qelmor::engine::BinaryMessenger& appMessenger,
+                                          qelmor::app::AppTrayManager& manager,
+                                          const qelmor::runner::TrayIconService& tray) {
     qelmor::engine::MethodChannel channel(appMessenger, qelmor::runner::kDisplayModeChannelName);
-    channel.invokeMethod(
-        qelmor::contracts::display_mode::method::kGetDisplayMode, {}, [](qelmor::engine::MethodReply reply) {
-            std::printf("QELMOR: display-mode channel answered %s\n", describeReply(reply).c_str());
-            std::printf("QELMOR: exiting after the first frame\n");
-            std::fflush(stdout);
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
-                                      Qt::QueuedConnection);
-        });
+    channel.invokeMethod(qelmor::contracts::display_mode::method::kGetDisplayMode, {},
+                         [&manager, &tray](qelmor::engine::MethodReply reply) {
+                             std::printf("QELMOR: display-mode channel answered %s\n",
+                                         describeReply(reply).c_str());
+                             std::fflush(stdout);
+                             reportTrayWhenKnown(manager, tray, [] {
+                                 std::printf("QELMOR: exiting after the first frame\n");
+                                 std::fflush(stdout);
+                                 QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                                           &QCoreApplication::quit, Qt::QueuedConnection);
+                             });
+                         });
 }
 
 // Long benchmark runs set QELMOR_BENCH_SWITCH_PAGES_MS: once the first frame is
@@ -227,8 +254,22 @@ int runProgram(int argc, char* argv[]) {
                          reportFirstFrame(host.window(), host.trayService(), report);
                          root.firstFrame().markShown();
                          if (report.exitAfterFirstFrame)
-                             quitOnceTheDisplayModeChannelAnswers(host.appMessenger());
+                             quitOnceTheDisplayModeChannelAnswers(host.appMessenger(), root.trayManager(),
+                                                                  host.trayService());
+                         else
+                             reportTrayWhenKnown(root.trayManager(), host.trayService(), {});
                          pageWalk = walkPagesFromEnvironment(root);
+                     });
+    // Started hidden, the window draws nothing until it is shown: what waits
+    // for the first frame starts now.
+    QObject::connect(&host, &qelmor::runner::RunnerHost::startedHidden, &host,
+                     [&host, &root, report = firstFrameReportFromEnvironment(offscreen)] {
+                         std::printf("QELMOR: started hidden in the tray\n");
+                         std::fflush(stdout);
+                         root.firstFrame().markShown();
+                         if (report.exitAfterFirstFrame)
+                             quitOnceTheDisplayModeChannelAnswers(host.appMessenger(), root.trayManager(),
+                                                                  host.trayService());
                      });
     // Pages leave what can wait until the window has shown its first frame.
     root.firstFrame().markPending();
@@ -252,6 +293,16 @@ int runProgram(int argc, char* argv[]) {
         host.revealAtNextFrame();
     };
     qelmor::app::spawn(qelmor::app::appMain(std::move(startup)), "app start-up");
+
+    // A session end (logout, shutdown, a service stop, Ctrl+C) exits as the
+    // tray's Exit does, with the preferences written.
+    const qelmor::runner::SessionEndWatcher sessionEnd({
+        [&root] { qelmor::app::spawn(root.trayManager().exitApp(), "session end"); },
+        [] {
+            qelmor::app::PreferenceStore::instance().waitIdle();
+            qelmor::app::Log::flush();
+        },
+    });
 
     const int exitCode = application.exec();
     pageWalk = {};

@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #ifdef Q_OS_WIN
@@ -158,6 +159,64 @@ QRect MainWindowService::initialGeometry(const QRect& available, const QMargins&
     return {x, y, width, height};
 }
 
+namespace {
+
+// The minimum size, no larger than what the area leaves beside the frame.
+QSize minimumWithin(const QRect& available, const QMargins& frame, QSize minimum) {
+    return {std::min(minimum.width(), available.width() - frame.left() - frame.right()),
+            std::min(minimum.height(), available.height() - frame.top() - frame.bottom())};
+}
+
+} // namespace
+
+QMargins MainWindowService::expectedFrameMargins(QWindow& window) {
+    QMargins frame = window.frameMargins();
+#ifdef Q_OS_WIN
+    const HWND handle = reinterpret_cast<HWND>(window.winId());
+    const LONG style = GetWindowLongW(handle, GWL_STYLE);
+    const LONG extendedStyle = GetWindowLongW(handle, GWL_EXSTYLE);
+    // Per-monitor DPI (Windows 10 1607 and later): looked up, not imported.
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const auto dpiForWindow =
+        reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")));
+    const auto adjustForDpi = reinterpret_cast<AdjustForDpi>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "AdjustWindowRectExForDpi")));
+    RECT outer{0, 0, 0, 0};
+    const UINT dpi = dpiForWindow != nullptr ? dpiForWindow(handle) : 0;
+    const BOOL adjusted =
+        adjustForDpi != nullptr && dpi != 0
+            ? adjustForDpi(&outer, static_cast<DWORD>(style), FALSE, static_cast<DWORD>(extendedStyle), dpi)
+            : AdjustWindowRectEx(&outer, static_cast<DWORD>(style), FALSE, static_cast<DWORD>(extendedStyle));
+    if (adjusted != FALSE) {
+        // Physical pixels to Qt's logical ones, rounded up: never less frame than there is.
+        const qreal ratio = window.devicePixelRatio() > 0 ? window.devicePixelRatio() : 1.0;
+        auto logical = [ratio](LONG physical) { return static_cast<int>(std::ceil(physical / ratio)); };
+        const QMargins fromStyles(logical(-outer.left), logical(-outer.top), logical(outer.right),
+                                  logical(outer.bottom));
+        frame = QMargins(std::max(frame.left(), fromStyles.left()), std::max(frame.top(), fromStyles.top()),
+                         std::max(frame.right(), fromStyles.right()),
+                         std::max(frame.bottom(), fromStyles.bottom()));
+    }
+#endif
+    return frame;
+}
+
+void MainWindowService::placeAgainOnceFramed() {
+    if (!placement_ || !window_ || !window_->isVisible()) return;
+    const QMargins frame = window_->frameMargins();
+    // Not framed yet, or never (offscreen, no window manager): the client area is the window.
+    if (frame.isNull()) return;
+    const Placement placement = *std::exchange(placement_, std::nullopt);
+    if (placement.available.contains(window_->frameGeometry())) return;
+    QRect geometry = initialGeometry(placement.available, frame, placement.size, placement.minimum);
+    if (!placement.center) geometry.moveTopLeft(window_->position());
+    // The minimum was fitted to the area without the frame as well.
+    window_->setMinimumSize(minimumWithin(placement.available, frame, placement.minimum));
+    window_->setGeometry(geometry);
+}
+
 QRect MainWindowService::availableAreaUnderPointer() {
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
@@ -174,6 +233,11 @@ bool MainWindowService::eventFilter(QObject* watched, QEvent* event) {
                 this, [this] { quitting_ = false; }, Qt::QueuedConnection);
         }
         return false;
+    }
+    if (window_ != nullptr && watched == window_ && placement_ &&
+        (event->type() == QEvent::Expose || event->type() == QEvent::Move)) {
+        // After Qt has handled it (the frame it reads may come with this very event).
+        QMetaObject::invokeMethod(this, &MainWindowService::placeAgainOnceFramed, Qt::QueuedConnection);
     }
     if (window_ == nullptr || watched != window_ || event->type() != QEvent::Close) return false;
     if (quitting_) return false;
@@ -237,18 +301,20 @@ void MainWindowService::applyReadyToShowOptions(const EncodableValue& arguments)
         if (value < 0 || value > kMaxLogicalSize) throw std::invalid_argument("window size out of range");
 
     const QRect available = availableAreaUnderPointer();
-    QRect geometry = initialGeometry(available, window.frameMargins(), QSize(width, height),
-                                     QSize(minimumWidth, minimumHeight));
-    if (!boolField(arguments, "center", true)) geometry.moveTopLeft(window.position());
+    // The frame, not only the client area, goes inside the visible area.
+    const QMargins expectedFrame = expectedFrameMargins(window);
+    QRect geometry =
+        initialGeometry(available, expectedFrame, QSize(width, height), QSize(minimumWidth, minimumHeight));
+    const bool center = boolField(arguments, "center", true);
+    if (!center) geometry.moveTopLeft(window.position());
+    placement_ = Placement{available, QSize(width, height), QSize(minimumWidth, minimumHeight), center};
     window.setGeometry(geometry);
     // The platform reports the new size with an event the loop delivers
     // later (for a hidden window, at the first show). The content takes it
     // now: the root view, built next, is laid out once at this size rather
     // than at the host's first placement and again at the first frame.
     if (QQuickItem* content = window.contentItem()) content->setSize(geometry.size());
-    const QMargins frame = window.frameMargins();
-    window.setMinimumSize(QSize(std::min(minimumWidth, available.width() - frame.left() - frame.right()),
-                                std::min(minimumHeight, available.height() - frame.top() - frame.bottom())));
+    window.setMinimumSize(minimumWithin(available, expectedFrame, QSize(minimumWidth, minimumHeight)));
     setFlag(Qt::WindowStaysOnTopHint, boolField(arguments, "alwaysOnTop", false));
     if (boolField(arguments, "fullScreen", false)) window.setWindowStates(Qt::WindowFullScreen);
     // Shown in the taskbar: a normal window, never a tool window.

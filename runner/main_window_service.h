@@ -53,6 +53,12 @@ public:
     // the primary display's when no display holds it.
     static QRect availableAreaUnderPointer();
 
+    // The frame the platform puts round `window`, in logical pixels. Qt
+    // knows it only once the window is mapped (X11: the window manager's
+    // _NET_FRAME_EXTENTS) and says 0 before. On Windows it follows from the
+    // window's styles at its monitor's DPI, known before the first show.
+    static QMargins expectedFrameMargins(QWindow& window);
+
     // What quits the program when a close is not prevented (tests replace it).
     void setQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
 
@@ -66,6 +72,10 @@ private:
     void sendEvent(const char* name);
     void onWindowStateChanged(Qt::WindowState state);
     void raiseAndActivate();
+    // Once the window manager has framed the window (its first expose or
+    // move with a frame): a first placement made without the frame is made
+    // again with it, so the title bar and its buttons lie on the screen.
+    void placeAgainOnceFramed();
 
     engine::TaskRunner& uiRunner_;
     QPointer<QQuickWindow> window_;
@@ -82,6 +92,14 @@ private:
         bool activate = false;
     };
     std::optional<HeldShow> held_;
+    // The first placement, until the frame it was made with is known to be the real one.
+    struct Placement {
+        QRect available;
+        QSize size;
+        QSize minimum;
+        bool center = true;
+    };
+    std::optional<Placement> placement_;
     std::vector<QMetaObject::Connection> connections_;
 };
 

@@ -140,6 +140,10 @@ void RunnerHost::revealAtNextFrame() {
     connect(window_, &QQuickWindow::frameSwapped, this, &RunnerHost::reveal, Qt::SingleShotConnection);
     // The show the app asked for (or the host's own) happens now, concealed.
     windowService_->releaseShow();
+    if (!window_->isVisible()) {
+        emit startedHidden();
+        return;
+    }
     // A frame even before anything asks for one.
     window_->requestUpdate();
 }

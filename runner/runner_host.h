@@ -82,6 +82,9 @@ public:
 
 signals:
     void firstFrameReady();
+    // The app kept the window hidden (started by auto start): no frame comes
+    // until it is shown, when firstFrameReady follows.
+    void startedHidden();
 
 private:
     void placeWindow();

@@ -14,6 +14,14 @@
 #include <qpa/qplatformsystemtrayicon.h>
 #include <qpa/qplatformtheme.h>
 
+#ifdef QELMOR_TRAY_OVER_DBUS
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#endif
+
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
 #define NOMINMAX // std::min and std::max, not the SDK's macros
@@ -89,7 +97,9 @@ TrayIconService::~TrayIconService() {
     destroyIcon();
 }
 
-// The platform's icon, or none where this desktop has no tray for it.
+// The platform's icon, or none where this desktop has no tray for it. On
+// Linux Qt asks the tray host with blocking D-Bus calls: called only once
+// the host has answered the service's own asynchronous question.
 std::unique_ptr<QPlatformSystemTrayIcon> TrayIconService::makeIcon() {
     // Offscreen runs are headless: an icon there would be out of anyone's reach.
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) return nullptr;
@@ -103,8 +113,65 @@ std::unique_ptr<QPlatformSystemTrayIcon> TrayIconService::makeIcon() {
     return icon;
 }
 
-bool TrayIconService::available() {
-    return makeIcon() != nullptr;
+void TrayIconService::answerAvailability(std::shared_ptr<engine::MethodResult> result) {
+    if (icon_) {
+        result->success(EncodableValue(icon_->isSystemTrayAvailable()));
+        return;
+    }
+#ifdef QELMOR_TRAY_OVER_DBUS
+    if (QGuiApplication::platformName() != QLatin1String("offscreen") && !hostAvailable_) {
+        availabilityWaiters_.push_back(std::move(result));
+        askTrayHost();
+        return;
+    }
+    if (hostAvailable_ == false) {
+        result->success(EncodableValue(false));
+        return;
+    }
+#endif
+    // The icon made for the answer is the one the app then sets up.
+    try {
+        ensureIcon();
+    } catch (const std::exception&) {
+        result->success(EncodableValue(false));
+        return;
+    }
+    result->success(EncodableValue(icon_->isSystemTrayAvailable()));
+}
+
+// The StatusNotifierWatcher's IsStatusNotifierHostRegistered property
+// (the freedesktop.org StatusNotifierItem protocol), asked asynchronously:
+// a host that is slow or never answers holds nothing but this question.
+// No owner of the name is answered by the bus at once.
+void TrayIconService::askTrayHost() {
+#ifdef QELMOR_TRAY_OVER_DBUS
+    if (askingHost_) return;
+    askingHost_ = true;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    auto finish = [this](bool available) {
+        askingHost_ = false;
+        hostAvailable_ = available;
+        std::vector<std::shared_ptr<engine::MethodResult>> waiters;
+        waiters.swap(availabilityWaiters_);
+        for (const auto& waiter : waiters)
+            answerAvailability(waiter);
+    };
+    if (!bus.isConnected()) {
+        finish(false);
+        return;
+    }
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierWatcher")
+        << QStringLiteral("IsStatusNotifierHostRegistered");
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(get, kHostReplyTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [finish](QDBusPendingCallWatcher* call) {
+        const QDBusPendingReply<QDBusVariant> reply = *call;
+        call->deleteLater();
+        finish(!reply.isError() && reply.value().variant().toBool());
+    });
+#endif
 }
 
 bool TrayIconService::iconShown() const {
@@ -129,7 +196,10 @@ PluginRegistration TrayIconService::registration() {
         events_.emplace(registrar.messenger(), channels::kTrayIcon);
         registrar.addPlugin(std::make_unique<UiThreadChannel>(
             registrar.messenger(), channels::kTrayIcon, uiRunner_, this,
-            [this](const engine::MethodCall& call, engine::MethodResult& result) { handle(call, result); }));
+            UiThreadChannel::DeferringHandler(
+                [this](const engine::MethodCall& call, std::shared_ptr<engine::MethodResult> result) {
+                    handle(call, std::move(result));
+                })));
     };
 }
 
@@ -142,6 +212,11 @@ void TrayIconService::sendEvent(const char* method, const std::string& key) {
 
 void TrayIconService::ensureIcon() {
     if (icon_) return;
+#ifdef QELMOR_TRAY_OVER_DBUS
+    // Only a host that has answered is asked again, by Qt, synchronously.
+    if (hostAvailable_ == false) throw std::runtime_error("this desktop has no system tray");
+    if (!hostAvailable_) throw std::runtime_error("the desktop's tray host has not answered yet");
+#endif
     icon_ = makeIcon();
     if (!icon_) throw std::runtime_error("this desktop has no system tray");
     image_ = placeholderImage();
@@ -306,11 +381,12 @@ void TrayIconService::destroyIcon() {
     toolTip_.clear();
 }
 
-void TrayIconService::handle(const engine::MethodCall& call, engine::MethodResult& result) {
+void TrayIconService::handle(const engine::MethodCall& call, std::shared_ptr<engine::MethodResult> answer) {
     const std::string& method = call.method;
+    engine::MethodResult& result = *answer;
     try {
         if (method == "isAvailable") {
-            result.success(EncodableValue(icon_ ? icon_->isSystemTrayAvailable() : available()));
+            answerAvailability(answer);
         } else if (method == "setIcon") {
             ensureIcon();
             QString path = stringField(call.arguments, "iconPath");

@@ -39,7 +39,9 @@ public:
     // Where relative icon paths are found: the app's asset bundle.
     void setAssetRoot(QString root) { assetRoot_ = std::move(root); }
 
-    static bool available();
+    // How long the desktop's tray host (the StatusNotifierWatcher) may take
+    // to say whether it hosts icons: D-Bus's own default reply timeout.
+    static constexpr int kHostReplyTimeoutMs = 25000;
 
     // Whether the icon is in the desktop's notification area now: on Windows
     // the shell is asked; elsewhere, whether it was handed to the platform.
@@ -56,7 +58,10 @@ private:
     };
 
     static std::unique_ptr<QPlatformSystemTrayIcon> makeIcon();
-    void handle(const engine::MethodCall& call, engine::MethodResult& result);
+    void handle(const engine::MethodCall& call, std::shared_ptr<engine::MethodResult> result);
+    // Answers "isAvailable" once known, without waiting on the UI thread.
+    void answerAvailability(std::shared_ptr<engine::MethodResult> result);
+    void askTrayHost();
     void ensureIcon();
     void installIcon();
     void setMenu(const engine::EncodableValue& arguments);
@@ -69,6 +74,10 @@ private:
 
     engine::TaskRunner& uiRunner_;
     std::optional<engine::MethodChannel> events_;
+    // Whether the tray host said it hosts icons; unset until it answered.
+    std::optional<bool> hostAvailable_;
+    bool askingHost_ = false;
+    std::vector<std::shared_ptr<engine::MethodResult>> availabilityWaiters_;
     QString assetRoot_ = QStringLiteral(":/qt/qml/Qelmor");
     std::unique_ptr<QPlatformSystemTrayIcon> icon_;
     bool installed_ = false;

@@ -5,6 +5,8 @@
 #include "app/shell/time_limit.h"
 #include "engine/method_channel.h"
 
+#include <QPointer>
+
 #include <stdexcept>
 
 namespace qelmor::app {
@@ -36,15 +38,21 @@ QCoro::Task<void> AppTrayManager::initialize() {
         // Named: GCC 12 destroys a braced temporary passed to a coroutine twice.
         const WindowOptions options;
         co_await window.waitUntilReadyToShow(options);
-        co_await window.show();
-        co_await window.focus();
+        if (startHidden_) {
+            co_await window.hide();
+            isWindowVisible_ = false;
+            Log::print("开机自启动: 窗口隐藏在托盘中启动");
+        } else {
+            co_await window.show();
+            co_await window.focus();
+        }
         co_await window.setTitleBarStyle("normal", true);
         co_await window.setResizable(true);
         co_await window.setMinimizable(true);
         co_await window.setMaximizable(true);
         co_await window.setPreventClose(true);
         window.setEventHandler([this](const std::string& name) { onWindowEvent(name); });
-        co_await setUpTray();
+        spawn(setUpTray(), "tray set-up");
         installDockClickHandler();
         isInitialized_ = true;
         Log::print("系统托盘管理器初始化成功");
@@ -54,11 +62,14 @@ QCoro::Task<void> AppTrayManager::initialize() {
 }
 
 QCoro::Task<void> AppTrayManager::setUpTray() {
+    QPointer<AppTrayManager> self(this);
     try {
         if (services_.tray == nullptr) throw std::runtime_error("no tray service");
         TrayService& tray = *services_.tray;
-        hasTray_ = co_await tray.isAvailable();
-        if (!hasTray_) {
+        const bool available = co_await tray.isAvailable();
+        if (!self) co_return;
+        if (isExiting_) co_return;
+        if (!available) {
             // Said once: without a tray the window is never hidden beyond reach.
             Log::warning(
                 "⚠️ 桌面没有系统托盘: closing and minimising keep the window in the taskbar");
@@ -69,12 +80,37 @@ QCoro::Task<void> AppTrayManager::setUpTray() {
         } catch (const std::exception& e) {
             Log::print(std::string("托盘图标加载失败，使用系统默认图标: ") + e.what());
         }
+        if (!self) co_return;
         co_await tray.setContextMenu(trayMenu());
+        if (!self) co_return;
         co_await tray.setToolTip(kToolTip);
+        if (!self) co_return;
         tray.setEventHandler([this](TrayEvent event, const std::string& key) { onTrayEvent(event, key); });
+        // From here on hiding goes to the tray.
+        hasTray_ = true;
+        trayKnown_ = true;
         Log::print("系统托盘初始化成功");
+        emit traySetUpEnded();
+        co_return;
     } catch (const std::exception& e) {
+        if (!self) co_return;
         Log::print(std::string("系统托盘初始化失败: ") + e.what());
+    }
+    trayKnown_ = true;
+    emit traySetUpEnded();
+    co_await bringHiddenWindowWithinReach();
+}
+
+QCoro::Task<void> AppTrayManager::bringHiddenWindowWithinReach() {
+    // Started hidden on a desktop that has no tray after all: the taskbar
+    // is the only way back to the window.
+    if (isWindowVisible_ || isExiting_ || services_.window == nullptr) co_return;
+    try {
+        Log::print("没有系统托盘，窗口最小化到任务栏");
+        co_await services_.window->minimize();
+        isWindowVisible_ = true;
+    } catch (const std::exception& e) {
+        Log::print(std::string("显示窗口失败: ") + e.what());
     }
 }
 

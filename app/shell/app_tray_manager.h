@@ -50,6 +50,16 @@ public:
     explicit AppTrayManager(Services services, QObject* parent = nullptr);
     ~AppTrayManager() override;
 
+    // Started by auto start: the window stays hidden and the tray icon is
+    // the way to it (or, on a desktop without a tray, the taskbar: the
+    // window is then shown minimised). Before initialize().
+    void setStartHidden(bool hidden) { startHidden_ = hidden; }
+    bool startsHidden() const { return startHidden_; }
+
+    // Sets the window up and shows it (unless started hidden). The tray is
+    // set up alongside, not awaited: its host is another process, and
+    // nothing at start-up waits on one. Until it answers, the window
+    // behaves as on a desktop without a tray.
     QCoro::Task<void> initialize();
     QCoro::Task<void> showWindow();
     QCoro::Task<void> hideWindow();
@@ -72,11 +82,19 @@ public:
     bool isHandlingClose() const { return isHandlingClose_; }
     bool isHidingOnMinimize() const { return isHidingOnMinimize_; }
     bool isExiting() const { return isExiting_; }
-    // False on a desktop without a notification area: hiding then minimises.
+    // False on a desktop without a notification area, and until its host
+    // has answered: hiding then minimises.
     bool hasTray() const { return hasTray_; }
+    // The tray's set-up has ended (with or without a tray).
+    bool trayKnown() const { return trayKnown_; }
+
+signals:
+    // The tray's set-up has ended, with or without a tray (trayKnown()).
+    void traySetUpEnded();
 
 private:
     QCoro::Task<void> setUpTray();
+    QCoro::Task<void> bringHiddenWindowWithinReach();
     QCoro::Task<void> rebuildTrayMenu();
     QCoro::Task<void> onCloseEvent();
     QCoro::Task<void> onMinimizeEvent();
@@ -94,6 +112,8 @@ private:
     bool isHidingOnMinimize_ = false;
     bool isExiting_ = false;
     bool hasTray_ = false;
+    bool trayKnown_ = false;
+    bool startHidden_ = false;
 };
 
 } // namespace qelmor::app

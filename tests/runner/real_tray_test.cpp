@@ -26,6 +26,8 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QMutexLocker>
@@ -199,6 +201,48 @@ public:
 private:
     QThread thread_;
     FakeWatcher* watcher_ = new FakeWatcher;
+};
+
+// A StatusNotifierWatcher that owns its name and never answers: every call
+// to it is taken and left unanswered (a hung desktop shell).
+class SilentPeer final : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
+};
+
+class SilentWatcherThread {
+public:
+    bool start() {
+        peer_->moveToThread(&thread_);
+        thread_.start();
+        bool registered = false;
+        QMetaObject::invokeMethod(
+            peer_,
+            [this, &registered] {
+                QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "silent");
+                registered =
+                    bus.registerService(kWatcherService) &&
+                    bus.registerVirtualObject("/StatusNotifierWatcher", peer_, QDBusConnection::SubPath);
+            },
+            Qt::BlockingQueuedConnection);
+        return registered;
+    }
+    ~SilentWatcherThread() {
+        QMetaObject::invokeMethod(
+            peer_,
+            [this] {
+                QDBusConnection::disconnectFromBus("silent");
+                delete peer_;
+            },
+            Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+
+private:
+    QThread thread_;
+    SilentPeer* peer_ = new SilentPeer;
 };
 
 // The host's side of the bus: calls to the item, answered by the UI thread
@@ -445,7 +489,8 @@ TEST_F(RealTrayTest, TrayIconTogglesTheWindowAndItsMenuHidesShowsAndExits) {
     RealShell shell;
     ASSERT_TRUE(shell.started);
     ASSERT_TRUE(shell.initialize());
-    ASSERT_TRUE(shell.manager->hasTray());
+    // The tray comes once its host has answered, after the window.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.manager->hasTray(); }, 5000));
     QQuickWindow* window = shell.mainWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
 
@@ -526,6 +571,30 @@ TEST_F(RealTrayTest, TrayIconTogglesTheWindowAndItsMenuHidesShowsAndExits) {
     EXPECT_FALSE(shell.hasIcon());
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !host.itemOnTheBus(); }, 5000)) << "the item stayed on the bus";
+}
+
+// A tray host that takes the question and never answers (D-Bus would wait
+// 25 s) holds up neither the window's set-up nor its show; until it answers
+// the window behaves as without a tray, so a close keeps it within reach.
+TEST_F(RealTrayTest, ATrayHostThatNeverAnswersHoldsNothingBack) {
+    g_trayAsked = true;
+    SilentWatcherThread watcher;
+    ASSERT_TRUE(watcher.start()) << "the silent StatusNotifierWatcher could not be registered";
+    RealShell shell;
+    ASSERT_TRUE(shell.started);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    bool done = false;
+    app::spawn(shell.run(&done), "initialize");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 3000)) << "set-up waited on the tray host";
+    EXPECT_LT(elapsed.elapsed(), 3000);
+    QQuickWindow* window = shell.mainWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 3000));
+    EXPECT_FALSE(shell.manager->trayKnown());
+    EXPECT_FALSE(shell.manager->hasTray());
+    window->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->windowStates().testFlag(Qt::WindowMinimized); }, 5000));
+    EXPECT_TRUE(window->isVisible());
 }
 
 // The channel's answers where the session has no tray host, call by call in

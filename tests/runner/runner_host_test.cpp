@@ -1,4 +1,5 @@
 #include "runner/runner_host.h"
+#include "runner/session_end.h"
 
 #include "app/app_host.h"
 #include "engine/method_channel.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -131,8 +133,11 @@ TEST(MainWindowService, ShowHideAndFocusBeforeTheContentAreAppliedWhenTheWindowI
         EXPECT_FALSE(host.window()->isVisible()) << "shown before its content";
 
         ASSERT_TRUE(app::startRootView(host.window()));
+        QSignalSpy startedHidden(&host, &RunnerHost::startedHidden);
         host.revealAtNextFrame();
         EXPECT_EQ(host.window()->isVisible(), c.shown);
+        // Hidden, it draws no frame: what waits for one is told to go on.
+        EXPECT_EQ(startedHidden.count(), c.shown ? 0 : 1);
         EXPECT_EQ(host.window()->windowStates().testFlag(Qt::WindowMinimized), c.minimized);
         if (c.shown && !c.minimized) {
             ASSERT_TRUE(firstFrame.wait(5000));
@@ -422,6 +427,23 @@ TEST(MainWindowService, APreventedCloseBecomesAnEventAndAnAllowedOneQuits) {
     ASSERT_TRUE(processEventsUntil([&] { return quits == 1; }));
     EXPECT_EQ(std::count(events.begin(), events.end(), "close"), 1);
 }
+
+#ifndef Q_OS_WIN
+// A signal that ends the session reaches the event loop as a session end;
+// the process lives on to run the exit sequence (once per signal received).
+TEST(SessionEndWatcher, SigtermAndSigintRunTheExitSequence) {
+    for (const int number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(number);
+        int exits = 0;
+        SessionEndWatcher watcher({[&exits] { ++exits; }, {}});
+        ASSERT_EQ(raise(number), 0);
+        ASSERT_TRUE(processEventsUntil([&] { return exits == 1; }));
+        EXPECT_TRUE(watcher.ending());
+        watcher.onSessionEnding("again");
+        EXPECT_EQ(exits, 1);
+    }
+}
+#endif
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

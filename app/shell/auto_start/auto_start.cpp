@@ -134,6 +134,10 @@ std::u16string environmentVariable(win::ShellApi& shell, const char16_t* name) {
     throw AutoStartError("GetEnvironmentVariableW(" + win::Utf16ToUtf8(name) + ") kept growing");
 }
 
+bool sameAsciiCaseless(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() && win::AsciiLower(a) == win::AsciiLower(b);
+}
+
 std::string hresultText(win::HResult hr) {
     std::ostringstream text;
     text << "HRESULT 0x" << std::hex << static_cast<uint32_t>(hr);
@@ -203,6 +207,17 @@ bool AutoStart::isEnabled() {
     return false;
 }
 
+std::u16string AutoStart::nativeExecutablePath() const {
+    std::u16string path = win::Utf8ToUtf16(config_.executablePath);
+    for (char16_t& c : path)
+        if (c == u'/') c = u'\\';
+    return path;
+}
+
+std::u16string AutoStart::runCommand() const {
+    return u"\"" + nativeExecutablePath() + u"\" " + win::Utf8ToUtf16(kAutoStartArgument);
+}
+
 // ---- registry ----
 
 // Both keys are created when missing: a profile where Explorer never
@@ -212,7 +227,7 @@ bool AutoStart::enableRegistry() {
     const std::u16string name = win::Utf8ToUtf16(config_.appName);
     {
         OpenKey run(windows_.registry(), kRunKey, OpenKey::Mode::create);
-        run.set(name, win::kRegSz, registryString(win::Utf8ToUtf16(config_.executablePath)));
+        run.set(name, win::kRegSz, registryString(runCommand()));
     }
     std::vector<uint8_t> approved(kStartupApprovedSize, 0);
     approved[0] = kStartupApprovedEnabled;
@@ -232,7 +247,20 @@ bool AutoStart::isEnabledRegistry() {
     const std::u16string name = win::Utf8ToUtf16(config_.appName);
     const auto run = OpenKey::ifPresent(windows_.registry(), kRunKey);
     const auto command = run ? run->get(name) : std::nullopt;
-    if (!command || stringFromRegistry(*command) != win::Utf8ToUtf16(config_.executablePath)) return false;
+    if (!command) return false;
+    const std::u16string value = stringFromRegistry(*command);
+    if (value != runCommand()) {
+        // What earlier versions wrote: this executable's path alone, unquoted
+        // (as started, or with backslashes), or quoted without the argument.
+        // Still ours, so it is brought up to date; a value naming another
+        // path (the executable moved) is not, and reads as off.
+        const std::u16string native = nativeExecutablePath();
+        const bool earlierForm = sameAsciiCaseless(value, win::Utf8ToUtf16(config_.executablePath)) ||
+                                 sameAsciiCaseless(value, native) ||
+                                 sameAsciiCaseless(value, u"\"" + native + u"\"");
+        if (!earlierForm) return false;
+        run->set(name, win::kRegSz, registryString(runCommand()));
+    }
     const auto startupApproved = OpenKey::ifPresent(windows_.registry(), kStartupApprovedKey);
     const auto approved = startupApproved ? startupApproved->get(name) : std::nullopt;
     if (!approved || approved->empty()) return true;
@@ -257,8 +285,11 @@ std::u16string AutoStart::shortcutPath() {
 bool AutoStart::enablePackaged() {
     const std::u16string link = shortcutPath();
     win::ShellLink target;
-    target.path = win::Utf8ToUtf16(config_.executablePath);
-    const size_t separator = target.path.find_last_of(u"\\/");
+    // A link keeps its target and its arguments apart: the target is a
+    // path, never parsed as a command line.
+    target.path = nativeExecutablePath();
+    target.arguments = win::Utf8ToUtf16(kAutoStartArgument);
+    const size_t separator = target.path.find_last_of(u"\\");
     if (separator != std::u16string::npos) target.workingDirectory = target.path.substr(0, separator);
     target.description = win::Utf8ToUtf16(config_.appName);
     const win::HResult hr = windows_.shell().CreateShellLinkW(link.c_str(), target);
@@ -276,7 +307,18 @@ bool AutoStart::disablePackaged() {
 
 bool AutoStart::isEnabledPackaged() {
     const std::u16string link = shortcutPath();
-    return windows_.files().GetFileAttributesW(link.c_str()) != win::kInvalidFileAttributes;
+    if (windows_.files().GetFileAttributesW(link.c_str()) == win::kInvalidFileAttributes) return false;
+    // A shortcut of an earlier version starts this executable without the
+    // argument: made again, so auto start starts hidden.
+    win::ShellLink target;
+    if (win::HResultSucceeded(windows_.shell().LoadShellLinkW(link.c_str(), &target)) &&
+        target.arguments != win::Utf8ToUtf16(kAutoStartArgument)) {
+        std::u16string targetPath = target.path;
+        for (char16_t& c : targetPath)
+            if (c == u'/') c = u'\\';
+        if (sameAsciiCaseless(targetPath, nativeExecutablePath())) enablePackaged();
+    }
+    return true;
 }
 
 // ---- XDG autostart entry ----
@@ -286,6 +328,12 @@ std::filesystem::path AutoStart::desktopEntryPath() const {
 }
 
 bool AutoStart::enableXdg() {
+    rewriteXdgEntry(
+        desktop_entry::autostartEntry(config_.appName, config_.executablePath, kAutoStartArgument));
+    return isEnabledXdg();
+}
+
+void AutoStart::rewriteXdgEntry(const std::string& entry) {
     const std::filesystem::path path = desktopEntryPath();
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
@@ -295,7 +343,7 @@ bool AutoStart::enableXdg() {
     partial += ".part";
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << desktop_entry::autostartEntry(config_.appName, config_.executablePath);
+        out << entry;
         out.close();
         if (!out) {
             std::filesystem::remove(partial, error);
@@ -308,7 +356,6 @@ bool AutoStart::enableXdg() {
         std::filesystem::remove(partial, ignored);
         throw AutoStartError("cannot write " + path.string() + ": " + error.message());
     }
-    return isEnabledXdg();
 }
 
 bool AutoStart::disableXdg() {
@@ -328,8 +375,17 @@ bool AutoStart::isEnabledXdg() {
     entry.resize(static_cast<size_t>(in.gcount()));
     // Same rules as the registry: an entry for another program (the app was
     // moved) or one the user switched off in the session settings is off.
-    if (desktop_entry::value(entry, "Exec") != desktop_entry::execArgument(config_.executablePath))
-        return false;
+    const std::string command = desktop_entry::execCommand(config_.executablePath, kAutoStartArgument);
+    const std::optional<std::string> exec = desktop_entry::value(entry, "Exec");
+    if (exec != command) {
+        // An earlier version's entry for this program (no argument, the path
+        // quoted only where it had to be): ours, brought up to date with the
+        // user's other keys kept.
+        if (exec != desktop_entry::execArgument(config_.executablePath) &&
+            exec != desktop_entry::execArgument(config_.executablePath, true))
+            return false;
+        rewriteXdgEntry(desktop_entry::withValue(entry, "Exec", command));
+    }
     if (desktop_entry::value(entry, "Hidden") == "true") return false;
     if (desktop_entry::value(entry, "X-GNOME-Autostart-enabled") == "false") return false;
     return true;

@@ -20,6 +20,9 @@ struct AutoStartConfig {
     std::string packageIdentity;
 };
 
+// The argument auto start passes: the app then starts hidden in the tray.
+inline constexpr const char* kAutoStartArgument = "--autostart";
+
 enum class AutoStartMode {
     registry, // HKCU Run value + StartupApproved value
     packaged, // shortcut in the user's Startup folder (an installed package cannot use Run)
@@ -46,7 +49,17 @@ public:
 
     bool enable();
     bool disable();
+    // An entry of ours in an older form (an unquoted path, no argument) is
+    // rewritten in the current one on the way.
     bool isEnabled();
+
+    // The executable as Windows writes paths: backslashes for the forward
+    // slashes Qt reports.
+    std::u16string nativeExecutablePath() const;
+    // The Run value: the native path in quotes, so a path with spaces can
+    // never start a program at a prefix of it ("C:\Program" for
+    // "C:\Program Files\..."), then the auto-start argument.
+    std::u16string runCommand() const;
 
     // Where the packaged mode's shortcut lies: the Startup folder under
     // %APPDATA% (Microsoft, Windows, Start Menu, Programs), "<app name>.lnk".
@@ -73,6 +86,8 @@ private:
     bool enableXdg();
     bool disableXdg();
     bool isEnabledXdg();
+    // Writes the entry beside and renames it over the old one.
+    void rewriteXdgEntry(const std::string& entry);
 
     platform::windows::WindowsApi& windows_;
     std::filesystem::path xdgConfigHome_;

@@ -78,9 +78,10 @@ std::string unescapeString(std::string_view value) {
     return out;
 }
 
-std::string execArgument(std::string_view argument) {
+std::string execArgument(std::string_view argument, bool alwaysQuote) {
     std::string quoted;
-    const bool needsQuotes = argument.empty() || argument.find_first_of(kReserved) != std::string_view::npos;
+    const bool needsQuotes =
+        alwaysQuote || argument.empty() || argument.find_first_of(kReserved) != std::string_view::npos;
     if (needsQuotes) quoted += '"';
     for (char c : argument) {
         if (c == '%') {
@@ -94,11 +95,15 @@ std::string execArgument(std::string_view argument) {
     return escapeString(quoted);
 }
 
-std::string autostartEntry(std::string_view name, std::string_view program) {
+std::string execCommand(std::string_view program, std::string_view argument) {
+    return execArgument(program, true) + " " + execArgument(argument);
+}
+
+std::string autostartEntry(std::string_view name, std::string_view program, std::string_view argument) {
     std::string entry = "[Desktop Entry]\n";
     entry += "Type=Application\n";
     entry += "Name=" + escapeString(name) + "\n";
-    entry += "Exec=" + execArgument(program) + "\n";
+    entry += "Exec=" + execCommand(program, argument) + "\n";
     entry += "Terminal=false\n";
     entry += "X-GNOME-Autostart-enabled=true\n";
     return entry;
@@ -121,6 +126,35 @@ std::optional<std::string> value(std::string_view entry, std::string_view key) {
         if (trimmed(text.substr(0, equals)) == key) return std::string(trimmed(text.substr(equals + 1)));
     }
     return std::nullopt;
+}
+
+std::string withValue(std::string_view entry, std::string_view key, std::string_view value) {
+    std::istringstream lines{std::string(entry)};
+    std::string line;
+    std::string out;
+    bool inMainGroup = false;
+    bool written = false;
+    const std::string replacement = std::string(key) + "=" + std::string(value) + "\n";
+    while (std::getline(lines, line)) {
+        const std::string_view text = trimmed(line);
+        if (!text.empty() && text.front() == '[') {
+            if (inMainGroup && !written) {
+                out += replacement;
+                written = true;
+            }
+            inMainGroup = text == "[Desktop Entry]";
+        } else if (inMainGroup && !written && !text.empty() && text.front() != '#') {
+            const size_t equals = text.find('=');
+            if (equals != std::string_view::npos && trimmed(text.substr(0, equals)) == key) {
+                out += replacement;
+                written = true;
+                continue;
+            }
+        }
+        out += line + "\n";
+    }
+    if (!written) out += (inMainGroup ? "" : "[Desktop Entry]\n") + replacement;
+    return out;
 }
 
 std::string fileNameFor(std::string_view name) {

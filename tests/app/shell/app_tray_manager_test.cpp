@@ -253,6 +253,64 @@ TEST_F(AppTrayManagerTest, WithoutATrayNothingHidesTheWindowBeyondReach) {
     EXPECT_TRUE(manager->isWindowVisible());
 }
 
+// The tray host is another process: set-up and the first show never wait
+// for it, and the tray comes once it answers. Until then hiding minimises.
+TEST_F(AppTrayManagerTest, ATrayHostThatDoesNotAnswerHoldsNothingBack) {
+    tray.recorder.hanging.insert("isAvailable");
+    auto done = testing::watch(manager->initialize());
+    ASSERT_TRUE(done->done);
+    EXPECT_TRUE(manager->isInitialized());
+    EXPECT_TRUE(window.recorder.called("show"));
+    EXPECT_FALSE(manager->trayKnown());
+    settings.action = ExitAction::minimizeToTray;
+    close();
+    EXPECT_TRUE(window.recorder.called("minimize"));
+    EXPECT_FALSE(window.recorder.called("hide"));
+
+    tray.recorder.hanging.clear();
+    tray.recorder.gate.open();
+    EXPECT_TRUE(manager->hasTray());
+    EXPECT_EQ(tray.recorder.calls,
+              (std::vector<std::string>{"isAvailable", "setIcon", "setContextMenu", "setToolTip"}));
+    close();
+    EXPECT_TRUE(window.recorder.called("hide"));
+}
+
+// Started by auto start: hidden in the tray, or, where the desktop turns
+// out to have none, minimised to the taskbar so it stays within reach.
+TEST_F(AppTrayManagerTest, StartedHiddenTheWindowWaitsInTheTrayOrInTheTaskbar) {
+    for (const bool available : {true, false}) {
+        SCOPED_TRACE(available ? "with a tray" : "without a tray");
+        TearDown();
+        window = FakeWindow{};
+        tray = FakeTray{};
+        SetUp();
+        tray.available = available;
+        tray.recorder.hanging.insert("isAvailable");
+        manager->setStartHidden(true);
+        auto done = testing::watch(manager->initialize());
+        ASSERT_TRUE(done->done);
+        EXPECT_FALSE(window.recorder.called("show"));
+        EXPECT_FALSE(window.recorder.called("focus"));
+        EXPECT_TRUE(window.recorder.called("hide"));
+        EXPECT_FALSE(manager->isWindowVisible());
+
+        tray.recorder.hanging.clear();
+        tray.recorder.gate.open();
+        if (available) {
+            EXPECT_FALSE(window.recorder.called("minimize"));
+            EXPECT_EQ(tray.firstLabel(), "Show Window");
+            tray.raise(TrayEvent::leftButtonDown);
+            clock().advanceBy(100ms);
+            EXPECT_TRUE(window.recorder.called("show"));
+            EXPECT_TRUE(manager->isWindowVisible());
+        } else {
+            EXPECT_TRUE(window.recorder.called("minimize"));
+            EXPECT_TRUE(manager->isWindowVisible());
+        }
+    }
+}
+
 TEST_F(AppTrayManagerTest, ExitSequenceEndsWithinItsBoundsWhateverHangs) {
     struct Case {
         const char* what;

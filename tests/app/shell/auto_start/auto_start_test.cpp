@@ -123,7 +123,8 @@ TEST_F(AutoStartTest, ModeFollowsWhereTheExecutableLies) {
 TEST_F(AutoStartTest, RegistryEnableWritesBothValuesAndDisableRemovesThem) {
     autoStart->setup(config, AutoStartMode::registry);
     ASSERT_TRUE(autoStart->enable());
-    EXPECT_EQ(registryValue(AutoStart::kRunKey), utf16Bytes(config.executablePath));
+    EXPECT_EQ(registryValue(AutoStart::kRunKey),
+              utf16Bytes("\"C:\\Program Files\\QELMOR\\QELMOR.exe\" --autostart"));
     const std::vector<uint8_t> approved{2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(registryValue(AutoStart::kStartupApprovedKey), approved);
     EXPECT_TRUE(autoStart->isEnabled());
@@ -161,6 +162,56 @@ TEST_F(AutoStartTest, RegistryIsEnabledReadsWhatTheUserAndTheSystemChanged) {
     EXPECT_FALSE(autoStart->isEnabled());
 }
 
+// Qt reports the executable with forward slashes; an unquoted path with a
+// space runs "C:\Program" with the rest as arguments when one exists.
+TEST_F(AutoStartTest, TheRunValueIsTheQuotedNativePathWithTheAutoStartArgument) {
+    struct Case {
+        std::string executable;
+        std::string runValue;
+    };
+    const Case cases[] = {
+        {"C:/Program Files/Qelmor/QELMOR.exe", "\"C:\\Program Files\\Qelmor\\QELMOR.exe\" --autostart"},
+        {"C:\\Qelmor\\QELMOR.exe", "\"C:\\Qelmor\\QELMOR.exe\" --autostart"},
+        {"D:/Tools & more/Q E/QELMOR.exe", "\"D:\\Tools & more\\Q E\\QELMOR.exe\" --autostart"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.executable);
+        config.executablePath = c.executable;
+        autoStart->setup(config, AutoStartMode::registry);
+        ASSERT_TRUE(autoStart->enable());
+        EXPECT_EQ(registryValue(AutoStart::kRunKey), utf16Bytes(c.runValue));
+        EXPECT_TRUE(autoStart->isEnabled());
+    }
+}
+
+TEST_F(AutoStartTest, AnEarlierRunValueOfThisExecutableIsOursAndRewritten) {
+    config.executablePath = "C:/Program Files/Qelmor/QELMOR.exe";
+    autoStart->setup(config, AutoStartMode::registry);
+    ASSERT_TRUE(autoStart->enable());
+    const std::vector<uint8_t> current = *registryValue(AutoStart::kRunKey);
+    for (const std::string& earlier : {std::string("C:/Program Files/Qelmor/QELMOR.exe"),
+                                       std::string("C:\\Program Files\\Qelmor\\QELMOR.exe"),
+                                       std::string("c:\\program files\\qelmor\\QELMOR.EXE"),
+                                       std::string("\"C:\\Program Files\\Qelmor\\QELMOR.exe\"")}) {
+        SCOPED_TRACE(earlier);
+        writeValue(AutoStart::kRunKey, win::kRegSz, utf16Bytes(earlier));
+        EXPECT_TRUE(autoStart->isEnabled());
+        EXPECT_EQ(registryValue(AutoStart::kRunKey), current);
+    }
+    // Another executable's value (this one moved or renamed) is left alone
+    // and reads as off; switching on points it here again.
+    for (const std::string& other :
+         {std::string("D:\\Old\\QELMOR.exe"),
+          std::string("\"C:\\Program Files\\Qelmor\\QELMOR-old.exe\" --autostart")}) {
+        SCOPED_TRACE(other);
+        writeValue(AutoStart::kRunKey, win::kRegSz, utf16Bytes(other));
+        EXPECT_FALSE(autoStart->isEnabled());
+        EXPECT_EQ(registryValue(AutoStart::kRunKey), utf16Bytes(other));
+        ASSERT_TRUE(autoStart->enable());
+        EXPECT_EQ(registryValue(AutoStart::kRunKey), current);
+    }
+}
+
 TEST_F(AutoStartTest, ShortcutInTheStartupFolderPointsAtTheExecutableWhateverItsPath) {
     // Characters a shell would act on are only characters of the path.
     config.executablePath = "C:\\Users\\o'neil\\$(calc);x\\QELMOR.exe";
@@ -175,6 +226,15 @@ TEST_F(AutoStartTest, ShortcutInTheStartupFolderPointsAtTheExecutableWhateverIts
     win::ShellLink target;
     ASSERT_TRUE(win::HResultSucceeded(windows->shell().LoadShellLinkW(link.c_str(), &target)));
     EXPECT_EQ(target.path, win::Utf8ToUtf16(config.executablePath));
+    EXPECT_EQ(target.arguments, u"--autostart");
+
+    // An earlier version's shortcut (no argument, the path as Qt reports it) is made again.
+    ASSERT_TRUE(win::HResultSucceeded(windows->shell().CreateShellLinkW(
+        link.c_str(), win::ShellLink{u"C:/Users/o'neil/$(calc);x/QELMOR.exe", u"", u"", u""})));
+    EXPECT_TRUE(autoStart->isEnabled());
+    ASSERT_TRUE(win::HResultSucceeded(windows->shell().LoadShellLinkW(link.c_str(), &target)));
+    EXPECT_EQ(target.path, win::Utf8ToUtf16(config.executablePath));
+    EXPECT_EQ(target.arguments, u"--autostart");
 
     ASSERT_TRUE(autoStart->disable());
     EXPECT_FALSE(autoStart->isEnabled());
@@ -258,7 +318,8 @@ TEST_F(XdgAutoStartTest, EntryIsWrittenAndRemoved) {
     EXPECT_FALSE(autoStart->isEnabled());
     ASSERT_TRUE(autoStart->enable());
     EXPECT_EQ(autoStart->desktopEntryPath(), home / "autostart" / "QELMOR.desktop");
-    EXPECT_EQ(entryText(), "[Desktop Entry]\nType=Application\nName=QELMOR\nExec=/opt/qelmor/QELMOR\n"
+    EXPECT_EQ(entryText(), "[Desktop Entry]\nType=Application\nName=QELMOR\n"
+                           "Exec=\"/opt/qelmor/QELMOR\" --autostart\n"
                            "Terminal=false\nX-GNOME-Autostart-enabled=true\n");
     EXPECT_TRUE(autoStart->isEnabled());
     ASSERT_TRUE(autoStart->disable());
@@ -273,13 +334,14 @@ TEST_F(XdgAutoStartTest, ExecutablePathIsQuotedSoItRunsOnlyThatProgram) {
         std::string exec; // the Exec value as written in the file
     };
     const Case cases[] = {
-        {"/opt/qelmor/QELMOR", "/opt/qelmor/QELMOR"},
-        {"/home/o'neil/QELMOR", "\"/home/o'neil/QELMOR\""},
-        {"/tmp/a\"b/QELMOR", "\"/tmp/a\\\\\"b/QELMOR\""},
-        {"/tmp/$(rm -rf ~)/QELMOR", "\"/tmp/\\\\$(rm -rf ~)/QELMOR\""},
-        {"/tmp/x;reboot/QELMOR", "\"/tmp/x;reboot/QELMOR\""},
-        {"/tmp/back\\slash/100%/QELMOR", "\"/tmp/back\\\\\\\\slash/100%%/QELMOR\""},
-        {"/tmp/`id`/QELMOR", "\"/tmp/\\\\`id\\\\`/QELMOR\""},
+        {"/opt/qelmor/QELMOR", "\"/opt/qelmor/QELMOR\" --autostart"},
+        {"/home/o'neil/QELMOR", "\"/home/o'neil/QELMOR\" --autostart"},
+        {"/opt/Qelmor App/QELMOR", "\"/opt/Qelmor App/QELMOR\" --autostart"},
+        {"/tmp/a\"b/QELMOR", "\"/tmp/a\\\\\"b/QELMOR\" --autostart"},
+        {"/tmp/$(rm -rf ~)/QELMOR", "\"/tmp/\\\\$(rm -rf ~)/QELMOR\" --autostart"},
+        {"/tmp/x;reboot/QELMOR", "\"/tmp/x;reboot/QELMOR\" --autostart"},
+        {"/tmp/back\\slash/100%/QELMOR", "\"/tmp/back\\\\\\\\slash/100%%/QELMOR\" --autostart"},
+        {"/tmp/`id`/QELMOR", "\"/tmp/\\\\`id\\\\`/QELMOR\" --autostart"},
     };
     for (const Case& c : cases) {
         autoStart->setup({"QELMOR", c.path, "com.qelmor.desktop"}, AutoStartMode::xdg);
@@ -300,6 +362,28 @@ TEST_F(XdgAutoStartTest, AnEntryTheUserSwitchedOffOrThatNamesAnotherProgramIsOff
         std::ofstream(autoStart->desktopEntryPath()) << changed;
         EXPECT_FALSE(autoStart->isEnabled()) << changed;
     }
+}
+
+TEST_F(XdgAutoStartTest, AnEarlierEntryOfThisProgramIsOursAndRewrittenKeepingTheRest) {
+    autoStart->setup({"QELMOR", "/opt/Qelmor App/QELMOR", "com.qelmor.desktop"}, AutoStartMode::xdg);
+    std::filesystem::create_directories(autoStart->desktopEntryPath().parent_path());
+    for (const std::string& exec :
+         {std::string("\"/opt/Qelmor App/QELMOR\""), std::string("/opt/Qelmor\\sApp/QELMOR")}) {
+        SCOPED_TRACE(exec);
+        std::ofstream(autoStart->desktopEntryPath())
+            << "[Desktop Entry]\nType=Application\nName=QELMOR\nExec=" << exec
+            << "\nComment=mine\n[Other]\nExec=x\n";
+        const bool earlierForm = exec.front() == '"';
+        EXPECT_EQ(autoStart->isEnabled(), earlierForm);
+        if (!earlierForm) continue; // not what we wrote: someone else's, left alone
+        EXPECT_EQ(entryText(),
+                  "[Desktop Entry]\nType=Application\nName=QELMOR\n"
+                  "Exec=\"/opt/Qelmor App/QELMOR\" --autostart\nComment=mine\n[Other]\nExec=x\n");
+    }
+    // Another program's entry reads as off and stays as it is.
+    std::ofstream(autoStart->desktopEntryPath()) << "[Desktop Entry]\nExec=/old/QELMOR\n";
+    EXPECT_FALSE(autoStart->isEnabled());
+    EXPECT_EQ(entryText(), "[Desktop Entry]\nExec=/old/QELMOR\n");
 }
 
 TEST_F(XdgAutoStartTest, NameAndFileNameAreEscaped) {
