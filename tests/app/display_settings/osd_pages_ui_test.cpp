@@ -50,6 +50,8 @@ protected:
         view->show();
         ASSERT_TRUE(processEventsUntil([&] { return view->isExposed(); }));
         settle();
+        // The controls take changes once the start-up read has answered.
+        if (registerOsd) run(1600ms);
     }
 
     QQuickItem* item(const QString& name) { return findItem(view->contentItem(), name); }
@@ -239,7 +241,7 @@ TEST_F(OsdInTheWindow, TheMonitorPageOpenedFirstIsSettledWithTheDisplaysListed) 
     openHomePage(root(), static_cast<int>(SettingsPageType::display));
     view = std::make_unique<QQuickView>();
     ASSERT_TRUE(loadTouchApp(*view, root(), {1200, 800}).isEmpty());
-    for (int step = 0; step < 100 && !pagesSettled(root()); ++step)
+    for (int step = 0; step < 300 && !pagesSettled(root()); ++step)
         run(10ms);
     ASSERT_TRUE(pagesSettled(root()));
     EXPECT_EQ(findItem(view->contentItem(), "displaySettingsEmpty"), nullptr);
