@@ -116,7 +116,8 @@ void DisplaySettingsController::onInit() {
 
 void DisplaySettingsController::onClose() {
     isDdcCiReady_ = false;
-    Log::info("deviceOSD close");
+    // The OSD controls stop answering from here on: worth seeing among the warnings.
+    Log::warning("deviceOSD close");
 }
 
 // ---- start-up and reading -----------------------------------------------------

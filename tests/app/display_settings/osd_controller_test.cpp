@@ -688,3 +688,16 @@ TEST_F(OsdMirrored, TheMirroredCompanionIsAnsweringNotAbsent) {
 
 } // namespace
 } // namespace qelmor::app
+
+namespace qelmor::app {
+namespace {
+
+TEST_F(OsdFailures, ClosingTheControllerIsLoggedAsAWarning) {
+    testing::LogCapture log;
+    controller().onClose();
+    EXPECT_FALSE(controller().isDdcCiReady());
+    EXPECT_NE(log.take().find("[W] deviceOSD close"), std::string::npos);
+}
+
+} // namespace
+} // namespace qelmor::app
