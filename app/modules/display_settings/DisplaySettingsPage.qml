@@ -30,6 +30,8 @@ Rectangle {
 
     Column {
         objectName: "displaySettingsEmpty"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: L10n.texts["no_connected_device"]
         visible: !page.hasDisplays
         anchors.centerIn: parent
         spacing: 16

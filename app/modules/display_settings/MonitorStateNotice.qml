@@ -43,7 +43,8 @@ Column {
         height: answerColumn.height + 2 * answerColumn.y
         radius: 12 * ScreenAdapter.radiusFactor
         color: "white"
-        Accessible.role: Accessible.AlertMessage
+        // A lasting state of the page, not a notice that goes: a pane.
+        Accessible.role: Accessible.Pane
         Accessible.name: L10n.texts["osd_monitor_not_answering"]
         Accessible.description: L10n.texts["osd_monitor_not_answering_hint"]
 

@@ -198,6 +198,20 @@ QCoro::Task<void> DisplaySettingsController::queryAllOSDSettings() {
     if (!_checkAvailability()) co_return;
     // Every reading of this query is for this monitor, whatever is shown when it answers.
     const OsdTarget target = *_selectedDdcCiDisplay();
+    // One full read of a monitor at a time: the start-up read, the page-open
+    // refresh and a monitor switch often come together.
+    if (querying_ && querying_->sameMonitor(target)) {
+        Log::info("🔍 批量查询已在进行: " + targetText(target));
+        co_return;
+    }
+    querying_ = target;
+    struct QueryEnd {
+        QPointer<DisplaySettingsController> self;
+        OsdTarget target;
+        ~QueryEnd() {
+            if (self && self->querying_ && self->querying_->sameMonitor(target)) self->querying_.reset();
+        }
+    } queryEnd{this, target};
     if (!stateTarget_ || !stateTarget_->sameMonitor(target)) {
         stateTarget_ = target;
         state_ = MonitorState::reading;

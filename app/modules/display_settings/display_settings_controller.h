@@ -305,6 +305,7 @@ private:
     std::map<std::pair<int64_t, int>, std::pair<int64_t, int64_t>> monitorHolds_;
     // The monitor the state is about, and what its last full read found.
     std::optional<OsdTarget> stateTarget_;
+    std::optional<OsdTarget> querying_;
     MonitorState state_ = MonitorState::reading;
     bool initialized_ = false;
     QPointer<QObject> noticeContext_;

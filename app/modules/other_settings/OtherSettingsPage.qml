@@ -25,6 +25,8 @@ Rectangle {
 
     Column {
         objectName: "otherSettingsEmptyState"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: L10n.texts["no_connected_device"]
         anchors.centerIn: parent
         spacing: 16 * ScreenAdapter.heightFactor
         visible: !page.hasMonitor
