@@ -116,6 +116,7 @@ void DisplaySettingsController::onInit() {
 
 void DisplaySettingsController::onClose() {
     isDdcCiReady_ = false;
+    initialized_ = false; // a later initialize runs the whole sequence again
     // The OSD controls stop answering from here on: worth seeing among the warnings.
     Log::warning("deviceOSD close");
 }
