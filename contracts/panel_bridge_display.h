@@ -25,6 +25,9 @@ namespace key {
 using display_lookup::kDisplayId;
 using display_lookup::kProductId;
 using display_lookup::kVendorId;
+// DDC/CI methods: 1 when the request means exactly the monitor it names
+// (no fallback to another display; absent or 0: the fallbacks apply).
+inline constexpr const char* kExactTarget = "exactTarget";
 inline constexpr const char* kVcpCode = "vcpCode";
 inline constexpr const char* kValue = "value";
 inline constexpr const char* kRotation = "rotation";

@@ -28,12 +28,13 @@ QCoro::Task<std::optional<ReplyMap>> PanelBridgeDisplayApi::getDdcCiRotationInfo
 QCoro::Task<std::optional<ReplyMap>>
 PanelBridgeDisplayApi::getDdcCiVcpFeatureInfo(int64_t vcpCode, std::optional<int64_t> displayId,
                                               std::optional<int64_t> vendorId,
-                                              std::optional<int64_t> productId) {
+                                              std::optional<int64_t> productId, bool exactTarget) {
     const std::string name = method::kGetDdcCiVcpFeature;
     EncodableMap arguments;
     PutIfGiven(arguments, key::kDisplayId, displayId);
     PutIfGiven(arguments, key::kVendorId, vendorId);
     PutIfGiven(arguments, key::kProductId, productId);
+    if (exactTarget) arguments[EncodableValue(key::kExactTarget)] = ChannelInteger(1);
     arguments[EncodableValue(key::kVcpCode)] = ChannelInteger(vcpCode);
     co_return OptionalReplyMapOf(name, co_await client_.invoke(name, std::move(arguments)));
 }
@@ -59,12 +60,14 @@ QCoro::Task<std::optional<int64_t>> PanelBridgeDisplayApi::getDdcCiDualScreenMod
 QCoro::Task<bool> PanelBridgeDisplayApi::setDdcCiVcpFeature(int64_t vcpCode, int64_t value,
                                                             std::optional<int64_t> displayId,
                                                             std::optional<int64_t> vendorId,
-                                                            std::optional<int64_t> productId) {
+                                                            std::optional<int64_t> productId,
+                                                            bool exactTarget) {
     const std::string name = method::kSetDdcCiVcpFeature;
     EncodableMap arguments;
     PutIfGiven(arguments, key::kDisplayId, displayId);
     PutIfGiven(arguments, key::kVendorId, vendorId);
     PutIfGiven(arguments, key::kProductId, productId);
+    if (exactTarget) arguments[EncodableValue(key::kExactTarget)] = ChannelInteger(1);
     arguments[EncodableValue(key::kVcpCode)] = ChannelInteger(vcpCode);
     arguments[EncodableValue(key::kValue)] = ChannelInteger(value);
     co_return ReplyBoolOrFalse(name, co_await client_.invoke(name, std::move(arguments)));

@@ -47,7 +47,8 @@ public:
     QCoro::Task<std::optional<ReplyMap>> getDdcCiVcpFeatureInfo(int64_t vcpCode,
                                                                 std::optional<int64_t> displayId = {},
                                                                 std::optional<int64_t> vendorId = {},
-                                                                std::optional<int64_t> productId = {});
+                                                                std::optional<int64_t> productId = {},
+                                                                bool exactTarget = false);
     // The companion monitor's current value for a code; nullopt when the reply is null.
     QCoro::Task<std::optional<int64_t>> getDdcCiVcpFeature(int64_t vcpCode);
     QCoro::Task<std::optional<int64_t>> getDdcCiScreenRotationMode();
@@ -56,7 +57,7 @@ public:
     QCoro::Task<bool> setDdcCiVcpFeature(int64_t vcpCode, int64_t value,
                                          std::optional<int64_t> displayId = {},
                                          std::optional<int64_t> vendorId = {},
-                                         std::optional<int64_t> productId = {});
+                                         std::optional<int64_t> productId = {}, bool exactTarget = false);
     QCoro::Task<bool> setDdcCiScreenRotationMode(int64_t mode);
     QCoro::Task<bool> setDdcCiDualScreenMode(int64_t mode);
 

@@ -22,6 +22,9 @@ bool pagesSettled(AppRoot& root) {
     const auto* osd = root.controllers().find<DisplaySettingsController>();
     if (osd != nullptr && inventory != nullptr && osd->hasDisplays() == inventory->displays().empty())
         return false;
+    // The monitor pages show what the monitor answered, not their busy row.
+    if (osd != nullptr && osd->monitorState() == DisplaySettingsController::MonitorState::reading)
+        return false;
     const auto* freeScreen = root.controllers().find<FreeScreenController>();
     return freeScreen == nullptr || !freeScreen->isSwitching();
 }

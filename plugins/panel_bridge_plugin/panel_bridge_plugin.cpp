@@ -25,7 +25,7 @@ namespace {
 
 TargetQuery TargetQueryOf(const Arguments& args) {
     return TargetQuery{args.integer(key::kDisplayId), args.integer(key::kVendorId),
-                       args.integer(key::kProductId)};
+                       args.integer(key::kProductId), args.integer(key::kExactTarget).value_or(0) != 0};
 }
 
 // Channel ints are 32-bit; the monitor's 32-bit values keep their bits.

@@ -40,6 +40,15 @@ const DisplayRecord* FindTargetDisplay(const std::vector<DisplayRecord>& display
     if (query.displayId) {
         if (const DisplayRecord* byId = FindDisplayById(displays, *query.displayId)) return byId;
     }
+    if (query.exact) {
+        const bool model = query.vendorId || query.productId;
+        if (model && !query.displayId) {
+            for (const DisplayRecord& display : displays)
+                if (!display.isMain && IsOfModel(query, display.vendorId, display.productId)) return &display;
+        }
+        if (model && cloneMembers) return CloneGroupHolding(displays, query, cloneMembers);
+        return nullptr;
+    }
     if (query.vendorId || query.productId) {
         for (const DisplayRecord& display : displays) {
             if (!display.isMain && IsOfModel(query, display.vendorId, display.productId)) return &display;

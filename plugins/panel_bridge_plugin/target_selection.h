@@ -15,6 +15,10 @@ struct TargetQuery {
     std::optional<int64_t> displayId{};
     std::optional<int64_t> vendorId{};
     std::optional<int64_t> productId{};
+    // The request names one monitor and means no other: a displayId no
+    // longer attached is looked for only where that monitor is mirrored,
+    // and nothing falls back to the first secondary display.
+    bool exact = false;
 };
 
 // Every monitor Windows lists on a display's adapter output, in its order
@@ -34,6 +38,11 @@ using OutputMonitors = std::function<std::vector<MonitorIdentity>(const DisplayR
 // one of them of that model. Windows shows a mirrored monitor only as a
 // member of the group's output (the primary's, when it mirrors the laptop),
 // and the group's HMONITOR reaches every member's DDC/CI.
+//
+// An `exact` query ends with nullptr where the others fall back: a stale
+// displayId reaches only a clone group holding the requested model (the
+// monitor was mirrored since), never another extended display, and no query
+// ends on the first secondary display.
 const DisplayRecord* FindTargetDisplay(const std::vector<DisplayRecord>& displays, const TargetQuery& query,
                                        const OutputMonitors& cloneMembers = nullptr);
 

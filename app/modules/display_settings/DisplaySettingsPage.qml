@@ -14,7 +14,13 @@ Rectangle {
 
     readonly property DisplaySettingsControllerHandle osdHandle: DisplaySettingsControllerHandle {}
     readonly property DisplaySettingsController osd: osdHandle.controller
-    readonly property bool hasDisplays: page.osd !== null && page.osd.hasDisplays
+    // No monitor of the maker's to address: the empty state, never controls
+    // that would act on another display.
+    readonly property bool hasDisplays: page.osd !== null && page.osd.monitorState !== 0
+    // Controls take changes only once the monitor shown has been read.
+    readonly property bool monitorRead: page.osd !== null && page.osd.monitorState === 2
+    onOsdChanged: if (page.osd) page.osd.attachNotices(page)
+    Component.onCompleted: if (page.osd) page.osd.attachNotices(page)
     // Enum indexes as the controller reports them.
     readonly property int hdrOff: 2
     readonly property bool sceneTilesEnabled: page.osd !== null && page.osd.hdrMode === page.hdrOff
@@ -24,6 +30,8 @@ Rectangle {
 
     Column {
         objectName: "displaySettingsEmpty"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: L10n.texts["no_connected_device"]
         visible: !page.hasDisplays
         anchors.centerIn: parent
         spacing: 16
@@ -63,7 +71,15 @@ Rectangle {
                 onChanged: value => page.osd.chooseMonitor(value)
             }
 
+            MonitorStateNotice {
+                width: content.width
+                osd: page.osd
+            }
+
             Rectangle {
+                objectName: "osdControls"
+                visible: page.osd !== null && page.osd.monitorState !== 3
+                enabled: page.monitorRead
                 width: content.width
                 height: sections.height + 48 * ScreenAdapter.heightFactor
                 radius: 12 * ScreenAdapter.radiusFactor

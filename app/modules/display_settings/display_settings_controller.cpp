@@ -1,9 +1,12 @@
 #include "app/modules/display_settings/display_settings_controller.h"
 
 #include "app/core/log.h"
+#include "app/core/method_channel_client.h"
 #include "app/core/sp.h"
 #include "app/core/tasks.h"
 #include "app/core/timing.h"
+#include "app/frame/app_locale.h"
+#include "app/frame/simple_toast.h"
 #include "app/panel_bridge/panel_bridge_display_api.h"
 #include "contracts/panel_bridge_display.h"
 
@@ -23,6 +26,23 @@ namespace {
 
 std::string boolText(bool value) {
     return value ? "true" : "false";
+}
+
+// The queue's and the readings' key of a monitor: its display, or the
+// maker's model where no display is named (-1: display ids are 31-bit).
+int64_t monitorKey(const OsdTarget& target) {
+    return target.displayId.value_or(-1);
+}
+
+OsdTarget targetOf(const OsdDisplay& display) {
+    return OsdTarget{display.displayId, display.vendorId, display.productId, display.displayName};
+}
+
+std::string targetText(const OsdTarget& target) {
+    if (!target.displayId)
+        return "(型号 " + std::to_string(target.vendorId.value_or(0)) + "/" +
+               std::to_string(target.productId.value_or(0)) + ")";
+    return target.name + ", ID=" + std::to_string(*target.displayId);
 }
 
 std::string cacheValueText(const DisplaySettingsController::CacheValue& value) {
@@ -52,7 +72,7 @@ DisplaySettingsController::DisplaySettingsController(PanelBridgeDisplayApi& disp
                                                      OsdDisplayTarget& displays, Scheduler& timers,
                                                      QObject* parent)
     : Controller(parent), displayApi_(displayApi), displays_(displays), timers_(timers) {
-    connect(&displays_, &OsdDisplayTarget::changed, this, &DisplaySettingsController::update);
+    connect(&displays_, &OsdDisplayTarget::changed, this, &DisplaySettingsController::followTarget);
 }
 
 DisplaySettingsController::DisplaySettingsController(PanelBridgeDisplayApi& displayApi,
@@ -60,7 +80,7 @@ DisplaySettingsController::DisplaySettingsController(PanelBridgeDisplayApi& disp
                                                      Scheduler& timers, QObject* parent)
     : Controller(parent), displayApi_(displayApi), ownedDisplays_(std::move(displays)),
       displays_(*ownedDisplays_), timers_(timers) {
-    connect(&displays_, &OsdDisplayTarget::changed, this, &DisplaySettingsController::update);
+    connect(&displays_, &OsdDisplayTarget::changed, this, &DisplaySettingsController::followTarget);
 }
 
 DisplaySettingsController::~DisplaySettingsController() {
@@ -96,7 +116,9 @@ void DisplaySettingsController::onInit() {
 
 void DisplaySettingsController::onClose() {
     isDdcCiReady_ = false;
-    Log::info("deviceOSD close");
+    initialized_ = false; // a later initialize runs the whole sequence again
+    // The OSD controls stop answering from here on: worth seeing among the warnings.
+    Log::warning("deviceOSD close");
 }
 
 // ---- start-up and reading -----------------------------------------------------
@@ -111,6 +133,8 @@ QCoro::Task<bool> DisplaySettingsController::initialize() {
     const bool ready = co_await _initializeDdcCi();
     if (!alive(self)) co_return false;
     isDdcCiReady_ = ready;
+    // From here on a change of the monitor shown reads that monitor.
+    initialized_ = true;
     if (!ready) {
         Log::warning("⚠️ 未找到支持显示器参数控制的设备");
         co_return true;
@@ -173,6 +197,27 @@ QCoro::Task<void> DisplaySettingsController::refreshAllSettings() {
 
 QCoro::Task<void> DisplaySettingsController::queryAllOSDSettings() {
     if (!_checkAvailability()) co_return;
+    // Every reading of this query is for this monitor, whatever is shown when it answers.
+    const OsdTarget target = *_selectedDdcCiDisplay();
+    // One full read of a monitor at a time: the start-up read, the page-open
+    // refresh and a monitor switch often come together.
+    if (querying_ && querying_->sameMonitor(target)) {
+        Log::info("🔍 批量查询已在进行: " + targetText(target));
+        co_return;
+    }
+    querying_ = target;
+    struct QueryEnd {
+        QPointer<DisplaySettingsController> self;
+        OsdTarget target;
+        ~QueryEnd() {
+            if (self && self->querying_ && self->querying_->sameMonitor(target)) self->querying_.reset();
+        }
+    } queryEnd{this, target};
+    if (!stateTarget_ || !stateTarget_->sameMonitor(target)) {
+        stateTarget_ = target;
+        state_ = MonitorState::reading;
+        update();
+    }
     Log::info("🔍 开始批量查询所有OSD设置...");
     const bool paused = co_await pause(timing::kOsdQueryPause);
     if (!paused) co_return;
@@ -184,6 +229,8 @@ QCoro::Task<void> DisplaySettingsController::queryAllOSDSettings() {
                                                     cmd::kHdr,       cmd::kAspectRatio, cmd::kOsdLanguage};
     QPointer<DisplaySettingsController> self(this);
     std::string failure;
+    int answered = 0;
+    int gone = 0;
     try {
         for (size_t i = 0; i < kReadOrder.size(); ++i) {
             if (i > 0) {
@@ -191,45 +238,93 @@ QCoro::Task<void> DisplaySettingsController::queryAllOSDSettings() {
                 const bool gapped = co_await pause(kReadGap);
                 if (!gapped) co_return;
             }
-            co_await _readDdcCiValue(kReadOrder[i]);
+            // Another monitor chosen meanwhile: its own query reads it.
+            if (!isShown(target)) {
+                Log::info("🔄 显示器已切换，停止读取: " + targetText(target));
+                co_return;
+            }
+            const Reading reading = co_await readFrom(target, kReadOrder[i]);
             if (!alive(self)) co_return;
+            if (reading.outcome == Outcome::done) ++answered;
+            if (reading.outcome == Outcome::monitorGone) ++gone;
         }
         Log::info("✅ 批量查询完成");
-        co_return;
     } catch (const std::exception& e) {
         failure = e.what();
     }
-    Log::error("❌ 批量查询失败: " + failure);
+    if (!failure.empty()) Log::error("❌ 批量查询失败: " + failure);
+    // What the monitor answered decides what the pages show: its values,
+    // "not answering", or "no device" when nothing of the maker's is attached.
+    if (stateTarget_ && stateTarget_->sameMonitor(target)) {
+        if (answered > 0)
+            state_ = MonitorState::ready;
+        else if (gone > 0)
+            state_ = MonitorState::noDevice;
+        else if (failure.empty())
+            state_ = MonitorState::notAnswering;
+        if (state_ != MonitorState::ready)
+            Log::warning("⚠️ Windows DDC/CI显示器无应答: " + targetText(target) +
+                         (state_ == MonitorState::noDevice ? " (未连接)" : ""));
+        update();
+    }
 }
 
 QCoro::Task<std::optional<int64_t>> DisplaySettingsController::_readDdcCiValue(int command) {
+    const std::optional<OsdTarget> target = _selectedDdcCiDisplay();
+    if (!target) {
+        if (!vcpCodeForOsdCommand(command))
+            Log::warning("⚠️ Windows DDC/CI暂未映射OSD命令: " + hex2(command));
+        co_return std::nullopt;
+    }
+    const Reading reading = co_await readFrom(*target, command);
+    co_return reading.current;
+}
+
+QCoro::Task<DisplaySettingsController::Reading> DisplaySettingsController::readFrom(OsdTarget target,
+                                                                                    int command) {
     const std::optional<int64_t> vcpCode = vcpCodeForOsdCommand(command);
     if (!vcpCode) {
         Log::warning("⚠️ Windows DDC/CI暂未映射OSD命令: " + hex2(command));
-        co_return std::nullopt;
+        co_return Reading{};
     }
-    const std::optional<OsdDisplay> display = _selectedDdcCiDisplay();
-    if (!display) co_return std::nullopt;
+    const std::pair<int64_t, int> slot{monitorKey(target), command};
+    const uint64_t queuedBefore = writesQueued_[slot];
     QPointer<DisplaySettingsController> self(this);
     std::string failure;
+    bool gone = false;
     try {
         const std::optional<ReplyMap> reply = co_await displayApi_.getDdcCiVcpFeatureInfo(
-            *vcpCode, display->displayId, display->vendorId, display->productId);
-        if (!alive(self) || !reply) co_return std::nullopt;
+            *vcpCode, target.displayId, target.vendorId, target.productId, true);
+        if (!alive(self) || !reply) co_return Reading{};
         namespace key = contracts::panel_bridge_display::key;
         const auto current = reply->find(key::kCurrentValue);
-        if (current == reply->end() || !current->second.asInteger()) co_return std::nullopt;
+        if (current == reply->end() || !current->second.asInteger()) co_return Reading{};
         const auto maximum = reply->find(key::kMaximumValue);
         const int64_t maximumValue = maximum == reply->end() ? 0 : maximum->second.asInteger().value_or(0);
         const int64_t currentValue = *current->second.asInteger();
-        _applyDdcCiValue(command, currentValue, maximumValue);
-        co_return currentValue;
+        const Reading reading{Outcome::done, currentValue, maximumValue};
+        // A value the user set is on its way: the reply predates it, and the
+        // write's outcome decides what the page shows.
+        if (writesQueued_[slot] != queuedBefore || writePending(target, command)) {
+            Log::info("⏳ Windows DDC/CI读取结果未应用(有待写入的值): command=" + hex2(command) +
+                      ", value=" + std::to_string(currentValue));
+        } else if (!isShown(target)) {
+            Log::info("⏳ Windows DDC/CI读取结果未应用(已切换显示器): command=" + hex2(command) + ", " +
+                      targetText(target));
+        } else {
+            monitorHolds_[slot] = {currentValue, maximumValue};
+            _applyDdcCiValue(command, currentValue, maximumValue);
+        }
+        co_return reading;
+    } catch (const ChannelError& e) {
+        failure = e.what();
+        gone = e.code() == contracts::panel_bridge_display::error::kDisplayNotFound;
     } catch (const std::exception& e) {
         failure = e.what();
     }
     Log::error("❌ Windows DDC/CI读取失败: command=" + hex2(command) + ", vcp=" + hex2(*vcpCode) +
                ", error=" + failure);
-    co_return std::nullopt;
+    co_return Reading{gone ? Outcome::monitorGone : Outcome::failed, std::nullopt, 0};
 }
 
 void DisplaySettingsController::_applyDdcCiValue(int command, int64_t current, int64_t maximum) {
@@ -276,17 +371,77 @@ std::optional<OsdDisplay> DisplaySettingsController::currentDisplay() const {
     return displays_.selectedDisplay();
 }
 
-std::optional<OsdDisplay> DisplaySettingsController::_selectedDdcCiDisplay() const {
+std::optional<OsdTarget> DisplaySettingsController::_selectedDdcCiDisplay() const {
     // While another vendor's display is selected (the laptop panel, by
     // default) the monitor selector shows the first of the maker's displays:
     // the controls act on the monitor the page names, never on a hidden one.
-    const std::vector<OsdDisplay> makers = makerDisplays();
-    if (const int shown = shownMonitorIndex(); shown >= 0) return makers[static_cast<size_t>(shown)];
-    if (std::optional<OsdDisplay> display = currentDisplay()) return display;
     if (!displays_.inventoryAvailable()) return std::nullopt;
-    std::vector<OsdDisplay> listed = displays_.displays();
-    if (listed.empty()) return std::nullopt;
-    return listed.front();
+    const std::vector<OsdDisplay> makers = makerDisplays();
+    if (const int shown = shownMonitorIndex(); shown >= 0)
+        return targetOf(makers[static_cast<size_t>(shown)]);
+    if (displays_.displays().empty()) return std::nullopt;
+    // None of the maker's displays listed: the companion can still be there,
+    // mirrored with the laptop; the model is addressed exactly, so an absent
+    // one is "no device", never the laptop panel or another monitor.
+    return OsdTarget{std::nullopt, kMakerVendorId, kCompanionProductId, {}};
+}
+
+DisplaySettingsController::MonitorState DisplaySettingsController::monitorState() const {
+    const std::optional<OsdTarget> target = _selectedDdcCiDisplay();
+    if (!target) return MonitorState::noDevice;
+    if (!stateTarget_ || !stateTarget_->sameMonitor(*target)) return MonitorState::reading;
+    return state_;
+}
+
+bool DisplaySettingsController::isShown(const OsdTarget& target) const {
+    const std::optional<OsdTarget> shown = _selectedDdcCiDisplay();
+    return shown && shown->sameMonitor(target);
+}
+
+bool DisplaySettingsController::listed(const OsdTarget& target) const {
+    if (!target.displayId || !displays_.inventoryAvailable()) return true; // the plug-in decides
+    const std::vector<OsdDisplay> attached = displays_.displays();
+    return std::any_of(attached.begin(), attached.end(), [&target](const OsdDisplay& display) {
+        return display.displayId == *target.displayId;
+    });
+}
+
+bool DisplaySettingsController::writePending(const OsdTarget& target, int command) const {
+    const auto same = [&](const PendingWrite& write) {
+        return write.command == command && write.target.sameMonitor(target);
+    };
+    return (writeInFlight_ && same(*writeInFlight_)) ||
+           std::any_of(pendingWrites_.begin(), pendingWrites_.end(), same);
+}
+
+void DisplaySettingsController::followTarget() {
+    if (closing_) return;
+    const std::optional<OsdTarget> target = _selectedDdcCiDisplay();
+    const bool same = target ? stateTarget_ && stateTarget_->sameMonitor(*target) : !stateTarget_;
+    if (!same) {
+        // Another monitor: what the page shows is not its until it answers.
+        stateTarget_ = target;
+        state_ = MonitorState::reading;
+        if (target) {
+            Log::info("🖥️ OSD目标显示器: " + targetText(*target));
+            if (initialized_) {
+                isDdcCiReady_ = true; // a display is listed again
+                spawn(syncAllSettingsFromDevice(), "DisplaySettingsController.syncAllSettingsFromDevice");
+            }
+        }
+    }
+    update();
+}
+
+void DisplaySettingsController::retryMonitor() {
+    if (!_selectedDdcCiDisplay()) return;
+    state_ = MonitorState::reading;
+    update();
+    spawn(refreshAllSettings(), "DisplaySettingsController.refreshAllSettings");
+}
+
+void DisplaySettingsController::attachNotices(QObject* page) {
+    noticeContext_ = page;
 }
 
 // ---- user changes -------------------------------------------------------------
@@ -486,13 +641,18 @@ QCoro::Task<void> DisplaySettingsController::_writeDdcCiValue(int command, int64
         Log::warning("⚠️ Windows DDC/CI暂未映射OSD命令: " + hex2(command));
         co_return;
     }
-    if (!_selectedDdcCiDisplay()) co_return;
-    const auto waiting = std::find_if(pendingWrites_.begin(), pendingWrites_.end(),
-                                      [command](const auto& entry) { return entry.first == command; });
+    // The monitor is the one shown now: the value goes there or nowhere.
+    const std::optional<OsdTarget> target = _selectedDdcCiDisplay();
+    if (!target) co_return;
+    ++writesQueued_[{monitorKey(*target), command}];
+    const auto waiting =
+        std::find_if(pendingWrites_.begin(), pendingWrites_.end(), [&](const PendingWrite& entry) {
+            return entry.command == command && entry.target.sameMonitor(*target);
+        });
     if (waiting != pendingWrites_.end())
-        waiting->second = value;
+        waiting->value = value;
     else
-        pendingWrites_.emplace_back(command, value);
+        pendingWrites_.push_back(PendingWrite{*target, command, value});
     std::shared_ptr<Drain> drain = activeDrain_;
     if (!drain) {
         drain = std::make_shared<Drain>();
@@ -508,10 +668,16 @@ QCoro::Task<void> DisplaySettingsController::_drainDdcCiWrites(std::shared_ptr<D
     QPointer<DisplaySettingsController> self(this);
     try {
         while (alive(self) && !pendingWrites_.empty()) {
-            const auto [command, value] = pendingWrites_.front();
+            const PendingWrite write = pendingWrites_.front();
             pendingWrites_.erase(pendingWrites_.begin());
-            co_await _performDdcCiWrite(command, value);
+            writeInFlight_ = write;
+            const Outcome outcome = co_await _performDdcCiWrite(write);
             if (!alive(self)) break;
+            writeInFlight_.reset();
+            if (outcome == Outcome::failed) {
+                co_await restoreAfterFailedWrite(write, drain);
+                if (!alive(self)) break;
+            }
             // The gap a monitor needs between two DDC/CI commands (timing.h).
             const bool gapped = co_await pause(timing::kDdcCiWriteGap);
             if (!gapped) break;
@@ -519,37 +685,90 @@ QCoro::Task<void> DisplaySettingsController::_drainDdcCiWrites(std::shared_ptr<D
     } catch (...) {
         drain->error = std::current_exception();
     }
-    if (self && activeDrain_ == drain) activeDrain_.reset();
+    if (self) {
+        self->writeInFlight_.reset();
+        if (activeDrain_ == drain) activeDrain_.reset();
+    }
     drain->finished = true;
     const std::vector<std::coroutine_handle<>> waiters = std::move(drain->waiters);
     for (std::coroutine_handle<> waiter : waiters)
         waiter.resume();
 }
 
-QCoro::Task<void> DisplaySettingsController::_performDdcCiWrite(int command, int64_t value) {
-    const std::optional<int64_t> vcpCode = vcpCodeForOsdCommand(command);
-    const std::optional<OsdDisplay> display = _selectedDdcCiDisplay();
-    if (!vcpCode || !display) co_return;
-    const int64_t written = normalizeDdcCiWriteValue(command, value);
+QCoro::Task<DisplaySettingsController::Outcome>
+DisplaySettingsController::_performDdcCiWrite(PendingWrite write) {
+    const std::optional<int64_t> vcpCode = vcpCodeForOsdCommand(write.command);
+    if (!vcpCode) co_return Outcome::done;
+    if (!listed(write.target)) {
+        Log::warning(
+            "⚠️ Windows DDC/CI写入已丢弃(显示器已断开): command=" + hex2(write.command) +
+            ", value=" + std::to_string(write.value) + ", " + targetText(write.target));
+        co_return Outcome::monitorGone;
+    }
+    const int command = write.command;
+    const int64_t written = normalizeDdcCiWriteValue(command, write.value);
     QPointer<DisplaySettingsController> self(this);
     if (command == cmd::kColorMode && written != kVcpPresetUser1) customPresetActive_ = false;
     if (command == cmd::kRedGain || command == cmd::kGreenGain || command == cmd::kBlueGain) {
-        co_await _ensureDdcCiCustomColorPreset(*display);
-        if (!alive(self)) co_return;
+        co_await _ensureDdcCiCustomColorPreset(write.target);
+        if (!alive(self)) co_return Outcome::failed;
     }
-    const bool ok = co_await _setDdcCiVcpFeatureWithRetry(*display, written, *vcpCode);
+    const Outcome outcome = co_await sendWithRetry(write.target, written, *vcpCode);
     Log::info("📤 Windows DDC/CI设置: command=" + hex2(command) + ", vcp=" + hex2(*vcpCode) +
-              ", value=" + std::to_string(written) + ", success=" + boolText(ok));
-    if (!alive(self)) co_return;
-    if (command == cmd::kColorMode && written == kVcpPresetUser1) customPresetActive_ = ok;
+              ", value=" + std::to_string(written) + ", success=" + boolText(outcome == Outcome::done));
+    if (!alive(self)) co_return outcome;
+    if (outcome == Outcome::monitorGone) {
+        Log::warning("⚠️ Windows DDC/CI写入已丢弃(显示器已断开): command=" + hex2(command) +
+                     ", value=" + std::to_string(written) + ", " + targetText(write.target));
+        if (stateTarget_ && stateTarget_->sameMonitor(write.target)) {
+            state_ = MonitorState::noDevice;
+            update();
+        }
+    }
+    const std::pair<int64_t, int> key{monitorKey(write.target), command};
+    if (outcome == Outcome::done) {
+        const auto known = monitorHolds_.find(key);
+        monitorHolds_[key] = {written, known == monitorHolds_.end() ? 0 : known->second.second};
+    }
+    if (command == cmd::kColorMode && written == kVcpPresetUser1)
+        customPresetActive_ = outcome == Outcome::done;
+    co_return outcome;
 }
 
-QCoro::Task<bool> DisplaySettingsController::_ensureDdcCiCustomColorPreset(OsdDisplay display) {
+QCoro::Task<void> DisplaySettingsController::restoreAfterFailedWrite(PendingWrite write,
+                                                                     std::shared_ptr<Drain> drain) {
+    // A newer value for the same setting follows: that one decides.
+    if (writePending(write.target, write.command)) co_return;
+    QPointer<DisplaySettingsController> self(this);
+    if (!drain->failureTold) {
+        drain->failureTold = true;
+        if (noticeContext_)
+            SimpleToast::instance().error(
+                noticeContext_, AppLocale::instance().localizations().text("osd_write_failed_message"));
+    }
+    if (!isShown(write.target)) co_return;
+    Log::warning("⚠️ Windows DDC/CI写入失败，恢复显示器的值: command=" + hex2(write.command));
+    // The page and the cache go back to what the monitor holds: read it, or
+    // take its last known value when it does not answer now.
+    const Reading reading = co_await readFrom(write.target, write.command);
+    if (!alive(self)) co_return;
+    if (!isShown(write.target) || writePending(write.target, write.command)) co_return;
+    if (reading.outcome != Outcome::done) {
+        const auto known = monitorHolds_.find({monitorKey(write.target), write.command});
+        if (known != monitorHolds_.end())
+            _applyDdcCiValue(write.command, known->second.first, known->second.second);
+    }
+    saveFieldToCache(write.command);
+    update();
+}
+
+QCoro::Task<bool> DisplaySettingsController::_ensureDdcCiCustomColorPreset(OsdTarget display) {
     if (customPresetActive_) co_return true;
     QPointer<DisplaySettingsController> self(this);
     // RGB gains take effect only on the user preset (MCCS 0x14 = 0x0B).
-    const bool ok = co_await _setDdcCiVcpFeatureWithRetry(display, kVcpPresetUser1, kVcpSelectColorPreset);
+    const Outcome outcome = co_await sendWithRetry(display, kVcpPresetUser1, kVcpSelectColorPreset);
     if (!alive(self)) co_return false;
+    const bool ok = outcome == Outcome::done;
     customPresetActive_ = ok;
     if (!ok)
         Log::warning("⚠️ Windows DDC/CI切换自定义色彩预设失败，继续尝试写入RGB增益");
@@ -558,24 +777,61 @@ QCoro::Task<bool> DisplaySettingsController::_ensureDdcCiCustomColorPreset(OsdDi
     co_return ok;
 }
 
-QCoro::Task<bool> DisplaySettingsController::_setDdcCiVcpFeatureWithRetry(OsdDisplay display, int64_t value,
+QCoro::Task<bool> DisplaySettingsController::_setDdcCiVcpFeatureWithRetry(OsdTarget display, int64_t value,
                                                                           int64_t vcpCode) {
+    const Outcome outcome = co_await sendWithRetry(std::move(display), value, vcpCode);
+    co_return outcome == Outcome::done;
+}
+
+QCoro::Task<DisplaySettingsController::Outcome>
+DisplaySettingsController::sendWithRetry(OsdTarget display, int64_t value, int64_t vcpCode) {
     std::string lastError = "null";
     for (int attempt = 1; attempt <= kWriteAttempts; ++attempt) {
+        bool gone = false;
         try {
-            if (co_await displayApi_.setDdcCiVcpFeature(vcpCode, value, display.displayId, display.vendorId,
-                                                        display.productId))
-                co_return true;
+            // Exact: a monitor that has gone is an error, never another display.
+            const bool ok = co_await displayApi_.setDdcCiVcpFeature(
+                vcpCode, value, display.displayId, display.vendorId, display.productId, true);
+            if (ok) co_return Outcome::done;
+        } catch (const ChannelError& e) {
+            lastError = e.what();
+            gone = e.code() == contracts::panel_bridge_display::error::kDisplayNotFound;
         } catch (const std::exception& e) {
             lastError = e.what();
         }
+        if (gone) co_return Outcome::monitorGone;
         // Back off longer after each refusal: a busy scaler answers again after a while.
         const bool backedOff = co_await pause(attempt * timing::kDdcCiWriteGap);
-        if (!backedOff) co_return false;
+        if (!backedOff) co_return Outcome::failed;
     }
     Log::error("❌ Windows DDC/CI设置失败: vcp=" + hex2(vcpCode) + ", value=" + std::to_string(value) +
                ", error=" + lastError);
-    co_return false;
+    co_return Outcome::failed;
+}
+
+void DisplaySettingsController::saveFieldToCache(int command) {
+    switch (command) {
+    case cmd::kBrightness:
+        return startSave(sp_keys::kDisplayBrightness, int64_t{brightness_});
+    case cmd::kContrast:
+        return startSave(sp_keys::kDisplayContrast, int64_t{contrast_});
+    case cmd::kSharpness:
+        return startSave(sp_keys::kDisplaySharpness, int64_t{sharpness_});
+    case cmd::kColorMode:
+        return startSave(sp_keys::kDisplayColorMode, int64_t{static_cast<int>(colorMode_)});
+    case cmd::kRedGain:
+        return startSave(sp_keys::kDisplayRedLevel, redLevel_);
+    case cmd::kGreenGain:
+        return startSave(sp_keys::kDisplayGreenLevel, greenLevel_);
+    case cmd::kBlueGain:
+        return startSave(sp_keys::kDisplayBlueLevel, blueLevel_);
+    case cmd::kVolume:
+        return startSave(sp_keys::kDisplayVolume, int64_t{volume_});
+    case cmd::kMute:
+        return startSave(sp_keys::kDisplayIsMuted, isMuted_);
+    default:
+        return;
+    }
 }
 
 // ---- cache --------------------------------------------------------------------
@@ -768,6 +1024,7 @@ void DisplaySettingsController::chooseMonitor(int index) {
     const std::vector<OsdDisplay> makers = makerDisplays();
     if (index < 0 || index >= static_cast<int>(makers.size()) || index == shownMonitorIndex()) return;
     displays_.selectDisplay(makers[static_cast<size_t>(index)].displayId);
+    followTarget(); // re-reads the chosen monitor
 }
 
 } // namespace qelmor::app

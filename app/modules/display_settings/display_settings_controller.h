@@ -16,6 +16,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -34,8 +35,11 @@ class PanelBridgeDisplayApi;
 // values before the monitor answers.
 //
 // Writes are serialised: at most one DDC/CI write is in flight, 120 ms apart,
-// and a command written again while waiting keeps its place in the queue
-// with the newest value, so a slider drag sends one write per drain round.
+// and a command written again to the same monitor while waiting keeps its
+// place in the queue with the newest value, so a slider drag sends one write
+// per drain round. Each write and read is bound to the monitor it was made
+// for: a write whose monitor has gone is dropped, never sent to another one,
+// and a reading never replaces a value still on its way to the monitor.
 class DisplaySettingsController : public Controller {
     Q_OBJECT
     QML_ELEMENT
@@ -62,7 +66,20 @@ class DisplaySettingsController : public Controller {
     // The same as the selector's items: {value: index, text: name}.
     Q_PROPERTY(QVariantList monitorItems READ monitorItems NOTIFY updated)
     Q_PROPERTY(int shownMonitorIndex READ shownMonitorIndex NOTIFY updated)
+    // What the pages show instead of, or with, the controls (MonitorState).
+    Q_PROPERTY(int monitorState READ monitorStateIndex NOTIFY updated)
 public:
+    // noDevice: no monitor of the maker's to address; reading: the monitor
+    // shown has not answered yet (the values are the cache's, or another
+    // monitor's); ready: its values were read; notAnswering: it is attached
+    // but answers no DDC/CI read.
+    enum class MonitorState { noDevice, reading, ready, notAnswering };
+    // One write waiting in the queue.
+    struct PendingWrite {
+        OsdTarget target;
+        int command = 0;
+        int64_t value = 0;
+    };
     using SceneMode = osd::SceneMode;
     using ColorMode = osd::ColorMode;
     using AspectRatioType = osd::AspectRatioType;
@@ -74,6 +91,8 @@ public:
 
     // The maker's displays, the only ones the monitor selector lists (packed PnP code).
     static constexpr int64_t kMakerVendorId = 7908;
+    // The companion model (packed "GWD", product 0x4140), addressed where it is mirrored.
+    static constexpr int64_t kCompanionProductId = 16704;
     static constexpr Milliseconds kSyncSettle{100};
     static constexpr Milliseconds kReadGap{20};
     static constexpr int kWriteAttempts = 3;
@@ -109,8 +128,10 @@ public:
     bool isDdcCiReady() const { return isDdcCiReady_; }
     bool customPresetActive() const { return customPresetActive_; }
     bool drainActive() const { return activeDrain_ != nullptr; }
-    // The commands waiting to be written, in queue order, with their values.
-    const std::vector<std::pair<int, int64_t>>& pendingWrites() const { return pendingWrites_; }
+    // The writes waiting, in queue order.
+    const std::vector<PendingWrite>& pendingWrites() const { return pendingWrites_; }
+    MonitorState monitorState() const;
+    int monitorStateIndex() const { return static_cast<int>(monitorState()); }
     bool isDisplayAdjustmentEnabled() const {
         return sceneMode_ == SceneMode::standard && hdrMode_ == HDRMode::off && dcrMode_ == DCRMode::off;
     }
@@ -126,7 +147,10 @@ public:
     void _applyDdcCiValue(int command, int64_t current, int64_t maximum);
 
     std::optional<OsdDisplay> currentDisplay() const;
-    std::optional<OsdDisplay> _selectedDdcCiDisplay() const;
+    // The monitor the pages show: the maker's display the selector shows;
+    // none listed, the maker's model (reached only where it is mirrored);
+    // nothing while no display is listed.
+    std::optional<OsdTarget> _selectedDdcCiDisplay() const;
 
     // ---- user changes ----
     Q_INVOKABLE void updateBrightness(int value);
@@ -153,11 +177,15 @@ public:
     Q_INVOKABLE void chooseAspectRatio(int index);
     // The monitor selector's entry `index` (of monitorNames).
     Q_INVOKABLE void chooseMonitor(int index);
+    // Reads the shown monitor again (the "not answering" state's retry).
+    Q_INVOKABLE void retryMonitor();
+    // Where a failed write is told (a toast over this item's window).
+    Q_INVOKABLE void attachNotices(QObject* page);
 
     // ---- writing ----
     QCoro::Task<void> _setOsdValue(int command, int64_t value, std::string description);
     QCoro::Task<void> _writeDdcCiValue(int command, int64_t value);
-    QCoro::Task<bool> _setDdcCiVcpFeatureWithRetry(OsdDisplay display, int64_t value, int64_t vcpCode);
+    QCoro::Task<bool> _setDdcCiVcpFeatureWithRetry(OsdTarget display, int64_t value, int64_t vcpCode);
 
     // ---- cache ----
     QCoro::Task<void> saveAllSettingsToCache();
@@ -206,6 +234,7 @@ private:
     // One run of the write queue, shared by the writers that wait for it.
     struct Drain {
         bool finished = false;
+        bool failureTold = false;
         std::exception_ptr error;
         std::vector<std::coroutine_handle<>> waiters;
     };
@@ -218,9 +247,25 @@ private:
         }
     };
 
+    // How one read or one write ended.
+    enum class Outcome { done, failed, monitorGone };
+    struct Reading {
+        Outcome outcome = Outcome::failed;
+        std::optional<int64_t> current;
+        int64_t maximum = 0;
+    };
+    QCoro::Task<Reading> readFrom(OsdTarget target, int command);
     QCoro::Task<void> _drainDdcCiWrites(std::shared_ptr<Drain> drain);
-    QCoro::Task<void> _performDdcCiWrite(int command, int64_t value);
-    QCoro::Task<bool> _ensureDdcCiCustomColorPreset(OsdDisplay display);
+    QCoro::Task<Outcome> _performDdcCiWrite(PendingWrite write);
+    QCoro::Task<bool> _ensureDdcCiCustomColorPreset(OsdTarget display);
+    QCoro::Task<Outcome> sendWithRetry(OsdTarget display, int64_t value, int64_t vcpCode);
+    QCoro::Task<void> restoreAfterFailedWrite(PendingWrite write, std::shared_ptr<Drain> drain);
+    // Whether a value for this monitor and command waits in the queue or is being sent.
+    bool writePending(const OsdTarget& target, int command) const;
+    bool isShown(const OsdTarget& target) const;
+    bool listed(const OsdTarget& target) const;
+    void followTarget();
+    void saveFieldToCache(int command);
     QCoro::Task<void> loadFields();
 
     // Sets a field's device value and its cache key, neither awaited.
@@ -251,7 +296,19 @@ private:
     bool isDdcCiReady_ = false;
     // Latest value per command, in first-insertion order (a handful of
     // commands at most: a vector beats a map here).
-    std::vector<std::pair<int, int64_t>> pendingWrites_;
+    std::vector<PendingWrite> pendingWrites_;
+    std::optional<PendingWrite> writeInFlight_;
+    // Per (monitor, command): how many writes were queued, so that a reading
+    // started before one of them is not applied after it.
+    std::map<std::pair<int64_t, int>, uint64_t> writesQueued_;
+    // Per (monitor, command): the monitor's last known (current, maximum).
+    std::map<std::pair<int64_t, int>, std::pair<int64_t, int64_t>> monitorHolds_;
+    // The monitor the state is about, and what its last full read found.
+    std::optional<OsdTarget> stateTarget_;
+    std::optional<OsdTarget> querying_;
+    MonitorState state_ = MonitorState::reading;
+    bool initialized_ = false;
+    QPointer<QObject> noticeContext_;
     std::shared_ptr<Drain> activeDrain_;
     bool customPresetActive_ = false;
     std::set<std::shared_ptr<PauseState>> pauses_;

@@ -19,6 +19,20 @@ struct OsdDisplay {
     bool operator==(const OsdDisplay&) const = default;
 };
 
+// The monitor one OSD read or write is for, fixed when it starts: a listed
+// display (its id and model), or, while none of the maker's displays is
+// listed, the maker's model wherever Windows shows it (mirrored with the
+// laptop, the companion is a member of the laptop's output, not a display).
+struct OsdTarget {
+    std::optional<int64_t> displayId;
+    std::optional<int64_t> vendorId;
+    std::optional<int64_t> productId;
+    std::string name;
+    bool sameMonitor(const OsdTarget& other) const {
+        return displayId == other.displayId && vendorId == other.vendorId && productId == other.productId;
+    }
+};
+
 // The display inventory as the OSD controls see it: the listed displays and
 // the selected one. The inventory's owner implements it; changed() follows
 // every change of either.

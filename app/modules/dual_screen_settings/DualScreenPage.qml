@@ -13,10 +13,34 @@ Rectangle {
 
     readonly property DualScreenControllerHandle dualHandle: DualScreenControllerHandle {}
     readonly property DualScreenController dual: dualHandle.controller
-    readonly property bool mirror: page.dual !== null && page.dual.dualScreenMode === 0
+    // Mirror as read from the monitor: the rotation waits for it.
+    readonly property bool mirror: page.dual !== null && page.dual.modeKnown && page.dual.dualScreenMode === 0
+    readonly property bool absent: page.dual !== null && page.dual.companionAbsent
+
+    Column {
+        objectName: "dualScreenEmpty"
+        visible: page.absent
+        anchors.centerIn: parent
+        spacing: 16
+        Accessible.role: Accessible.StaticText
+        Accessible.name: L10n.texts["no_connected_device"]
+        AppIcon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            iconName: "ic_dual_screen_setting.svg"
+            size: 96
+            color: "#BFBFBF"
+        }
+        AppText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: L10n.texts["no_connected_device"]
+            size: 16
+            color: "#8C8C8C"
+        }
+    }
 
     Flickable {
         id: scroller
+        visible: !page.absent
         anchors.fill: parent
         anchors.margins: 32 * ScreenAdapter.widthFactor
         contentHeight: cards.height
@@ -57,7 +81,7 @@ Rectangle {
                                 objectName: "dualModeTile_" + index
                                 label: modelData.label
                                 iconName: modelData.icon
-                                selected: page.dual !== null && page.dual.dualScreenMode === index
+                                selected: page.dual !== null && page.dual.modeKnown && page.dual.dualScreenMode === index
                                 onTapped: page.dual.chooseDualScreenMode(index)
                             }
                         }
@@ -77,7 +101,7 @@ Rectangle {
                     y: 24 * ScreenAdapter.heightFactor
                     title: L10n.texts["top_screen_rotation"]
                     options: [{ "label": "Auto", "value": 0 }, { "label": "180°", "value": 1 }, { "label": L10n.texts["off"], "value": 2 }]
-                    value: page.dual ? page.dual.screenRotation : 0
+                    value: page.dual && page.dual.rotationKnown ? page.dual.screenRotation : -1
                     enabled: page.mirror
                     onChosen: value => page.dual.chooseScreenRotation(value)
                 }

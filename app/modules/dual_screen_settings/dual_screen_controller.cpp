@@ -1,8 +1,10 @@
 #include "app/modules/dual_screen_settings/dual_screen_controller.h"
 
 #include "app/core/log.h"
+#include "app/core/method_channel_client.h"
 #include "app/core/tasks.h"
 #include "app/panel_bridge/panel_bridge_display_api.h"
+#include "contracts/panel_bridge_display.h"
 
 #include <QPointer>
 
@@ -43,6 +45,8 @@ QCoro::Task<void> DualScreenController::syncSettingsFromDevice() {
         if (!self) co_return;
         if (readMode) dualScreenMode_ = *readMode;
         if (readRotation) screenRotation_ = *readRotation;
+        modeKnown_ = readMode.has_value();
+        rotationKnown_ = readRotation.has_value();
     } catch (const std::exception& e) {
         failure = e.what();
     }
@@ -53,7 +57,12 @@ QCoro::Task<void> DualScreenController::syncSettingsFromDevice() {
 QCoro::Task<std::optional<DualScreenMode>> DualScreenController::getDualScreenMode() {
     std::string failure;
     try {
-        co_return dualScreenModeOf(co_await displayApi_.getDdcCiDualScreenMode());
+        const std::optional<int64_t> value = co_await displayApi_.getDdcCiDualScreenMode();
+        companionAbsent_ = false;
+        co_return dualScreenModeOf(value);
+    } catch (const ChannelError& e) {
+        failure = e.what();
+        companionAbsent_ = e.code() == contracts::panel_bridge_display::error::kDisplayNotFound;
     } catch (const std::exception& e) {
         failure = e.what();
     }
@@ -79,6 +88,7 @@ QCoro::Task<bool> DualScreenController::setDualScreenMode(DualScreenMode mode) {
         const bool ok = co_await displayApi_.setDdcCiDualScreenMode(osd::DualScreenModeToDevice(mode));
         if (ok && self) {
             dualScreenMode_ = mode;
+            modeKnown_ = true;
             update();
         }
         co_return ok;
@@ -97,6 +107,7 @@ QCoro::Task<bool> DualScreenController::setScreenRotation(ScreenRotation rotatio
             co_await displayApi_.setDdcCiScreenRotationMode(osd::ScreenRotationToDevice(rotation));
         if (ok && self) {
             screenRotation_ = rotation;
+            rotationKnown_ = true;
             update();
         }
         co_return ok;
@@ -122,7 +133,7 @@ void DualScreenController::chooseDualScreenMode(int index) {
 }
 
 void DualScreenController::chooseScreenRotation(int index) {
-    if (index < 0 || index > 2 || dualScreenMode_ != DualScreenMode::mirror) return;
+    if (index < 0 || index > 2 || !modeKnown_ || dualScreenMode_ != DualScreenMode::mirror) return;
     spawn(switchScreenRotation(static_cast<ScreenRotation>(index)),
           "DualScreenController.switchScreenRotation");
 }

@@ -28,6 +28,12 @@ class DualScreenController : public Controller {
     QML_UNCREATABLE("created by the dual screen page")
     Q_PROPERTY(int dualScreenMode READ dualScreenModeIndex NOTIFY updated)
     Q_PROPERTY(int screenRotation READ screenRotationIndex NOTIFY updated)
+    // Whether each value came from the monitor (read, or written and taken):
+    // the page selects nothing it did not read.
+    Q_PROPERTY(bool modeKnown READ modeKnown NOTIFY updated)
+    Q_PROPERTY(bool rotationKnown READ rotationKnown NOTIFY updated)
+    // The last read found no companion monitor attached (laptop alone).
+    Q_PROPERTY(bool companionAbsent READ companionAbsent NOTIFY updated)
 public:
     explicit DualScreenController(PanelBridgeDisplayApi& displayApi, QObject* parent = nullptr);
 
@@ -37,6 +43,9 @@ public:
     ScreenRotation screenRotation() const { return screenRotation_; }
     int dualScreenModeIndex() const { return static_cast<int>(dualScreenMode_); }
     int screenRotationIndex() const { return static_cast<int>(screenRotation_); }
+    bool modeKnown() const { return modeKnown_; }
+    bool rotationKnown() const { return rotationKnown_; }
+    bool companionAbsent() const { return companionAbsent_; }
 
     QCoro::Task<void> syncSettingsFromDevice();
     QCoro::Task<std::optional<DualScreenMode>> getDualScreenMode();
@@ -54,6 +63,9 @@ private:
     PanelBridgeDisplayApi& displayApi_;
     DualScreenMode dualScreenMode_ = DualScreenMode::mirror;
     ScreenRotation screenRotation_ = ScreenRotation::automatic;
+    bool modeKnown_ = false;
+    bool rotationKnown_ = false;
+    bool companionAbsent_ = false;
 };
 
 class DualScreenControllerHandle : public ControllerHandle {

@@ -16,14 +16,20 @@ Rectangle {
     readonly property DisplaySettingsController osd: osdHandle.controller
     readonly property real gap: 16 * ScreenAdapter.heightFactor
     readonly property color cardTitleColor: "#8C8C8C"
+    // The empty state also when no monitor of the maker's can be addressed.
+    readonly property bool hasMonitor: page.controller.hasDisplays && page.osd !== null && page.osd.monitorState !== 0
+    onOsdChanged: if (page.osd) page.osd.attachNotices(page)
+    Component.onCompleted: if (page.osd) page.osd.attachNotices(page)
 
     color: AppTheme.pageBackground
 
     Column {
         objectName: "otherSettingsEmptyState"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: L10n.texts["no_connected_device"]
         anchors.centerIn: parent
         spacing: 16 * ScreenAdapter.heightFactor
-        visible: !page.controller.hasDisplays
+        visible: !page.hasMonitor
 
         AppIcon {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -44,7 +50,7 @@ Rectangle {
         objectName: "otherSettingsContent"
         anchors.fill: parent
         anchors.margins: 32 * ScreenAdapter.radiusFactor
-        visible: page.controller.hasDisplays
+        visible: page.hasMonitor
         contentHeight: cards.height
         clip: true
         boundsBehavior: Flickable.StopAtBounds
@@ -65,7 +71,14 @@ Rectangle {
                 onChanged: value => page.osd.chooseMonitor(value)
             }
 
+            MonitorStateNotice {
+                width: parent.width
+                osd: page.osd
+            }
+
             VolumeCard {
+                visible: page.osd !== null && page.osd.monitorState !== 3
+                enabled: page.osd !== null && page.osd.monitorState === 2
                 width: parent.width
                 titleColor: page.cardTitleColor
                 volume: page.osd ? page.osd.volume : 0

@@ -448,3 +448,256 @@ TEST_F(OsdMirrored, TheCompanionsExtendedDisplayStillSelectedReachesItInTheGroup
 
 } // namespace
 } // namespace qelmor::app
+
+namespace qelmor::app {
+namespace {
+
+// ---- which monitor a write and a reading are for -------------------------------------
+
+// The value a monitor of the simulated world holds.
+uint32_t heldBy(platform::windows::sim::SimulatedWindows& windows, const char* key, uint8_t code) {
+    for (const auto& monitor : windows.snapshot().monitors)
+        if (monitor.key == key) return monitor.physicalMonitors.at(0).vcp.at(code).current;
+    return 0;
+}
+
+// The office monitor (QQQ2460, volume 10) is listed before the companion
+// and is the display selected on the display page.
+class OsdTwoSecondaries : public testing::OsdTest {
+protected:
+    std::string scenario() const override { return "two-secondaries"; }
+    void SetUp() override {
+        OsdTest::SetUp();
+        for (const OsdDisplay& display : inventory.listed)
+            if (!display.vendorId || *display.vendorId != 7908) officeId = display.displayId;
+        inventory.selectedId = officeId;
+        app->windows().clearCalls();
+    }
+    int64_t officeId = 0;
+};
+
+TEST_F(OsdTwoSecondaries, QueuedWritesForAMonitorUnpluggedMeanwhileAreDroppedNeverRedirected) {
+    // The inventory notices an unplugged monitor within its next check, or has already.
+    for (const bool inventoryNoticed : {false, true}) {
+        SCOPED_TRACE(inventoryNoticed ? "the inventory lists it no more" : "the inventory still lists it");
+        ASSERT_TRUE(app->windows().plugMonitor("GWD4140"));
+        const std::vector<OsdDisplay> attached = inventory.listed;
+        testing::LogCapture log;
+        controller().updateVolume(50); // sent at once
+        controller().updateVolume(55); // queued behind it
+        controller().updateBrightness(20);
+        ASSERT_TRUE(app->windows().unplugMonitor("GWD4140"));
+        if (inventoryNoticed)
+            std::erase_if(inventory.listed,
+                          [](const OsdDisplay& display) { return display.vendorId == 7908; });
+        run(1500ms);
+        EXPECT_EQ(heldBy(app->windows(), "office", 0x62), 10u);
+        EXPECT_EQ(heldBy(app->windows(), "office", 0x10), 60u);
+        EXPECT_EQ(heldBy(app->windows(), "GWD4140", 0x62), 50u);
+        EXPECT_NE(log.take().find(
+                      "⚠️ Windows DDC/CI写入已丢弃(显示器已断开): command=0x0e, value=55"),
+                  std::string::npos);
+        EXPECT_FALSE(controller().drainActive());
+        inventory.listed = attached;
+    }
+}
+
+TEST_F(OsdTwoSecondaries, WithNoneOfTheMakersMonitorsAttachedNothingIsReadOrWritten) {
+    ASSERT_TRUE(app->windows().unplugMonitor("GWD4140"));
+    std::erase_if(inventory.listed, [](const OsdDisplay& display) { return display.vendorId == 7908; });
+    auto started = watch(controller().initialize());
+    run(1600ms);
+    ASSERT_TRUE(started->done);
+    EXPECT_EQ(controller().monitorState(), Osd::MonitorState::noDevice);
+    controller().updateVolume(80);
+    run(500ms);
+    EXPECT_EQ(heldBy(app->windows(), "office", 0x62), 10u);
+    EXPECT_EQ(app->windows().callCount("SetVCPFeature"), 0u);
+}
+
+// Two companions: A (volume 30, not muted) listed first, B (volume 70, muted).
+class OsdTwoCompanions : public testing::OsdTest {
+protected:
+    void prepareWorld(platform::windows::sim::World& world) override {
+        for (const auto& monitor : world.monitors) {
+            if (monitor.key != "GWD4140") continue;
+            auto second = monitor;
+            second.key = "companionB";
+            second.friendlyName = u"QELMOR Companion B";
+            second.output = 3;
+            second.current.position = {3840, 0};
+            second.physicalMonitors.at(0).vcp[0x62].current = 70;
+            second.physicalMonitors.at(0).vcp[0x8D].current = 1;
+            world.monitors.push_back(second);
+            break;
+        }
+    }
+    void SetUp() override {
+        OsdTest::SetUp();
+        for (const OsdDisplay& display : inventory.listed)
+            if (display.vendorId == 7908) {
+                inventory.selectedId = display.displayId; // A
+                break;
+            }
+    }
+};
+
+TEST_F(OsdTwoCompanions, ChoosingAnotherMonitorReadsItBeforeItsControlsTakeChanges) {
+    ASSERT_EQ(controller().makerDisplays().size(), 2u);
+    auto started = watch(controller().initialize());
+    run(1600ms);
+    ASSERT_TRUE(started->done);
+    EXPECT_EQ(controller().volume(), 30);
+    EXPECT_FALSE(controller().isMuted());
+    EXPECT_EQ(controller().monitorState(), Osd::MonitorState::ready);
+
+    controller().chooseMonitor(1);
+    EXPECT_EQ(controller().monitorState(), Osd::MonitorState::reading); // A's values are not B's
+    run(1600ms);
+    EXPECT_EQ(controller().monitorState(), Osd::MonitorState::ready);
+    EXPECT_EQ(controller().volume(), 70);
+    EXPECT_TRUE(controller().isMuted());
+    controller().updateVolume(controller().volume() + 1);
+    run(300ms);
+    EXPECT_EQ(heldBy(app->windows(), "companionB", 0x62), 71u);
+    EXPECT_EQ(heldBy(app->windows(), "GWD4140", 0x62), 30u);
+}
+
+TEST_F(OsdTwoCompanions, WritesQueuedForOneMonitorStayItsAfterSwitchingAndItsReadingsStayOffTheOther) {
+    auto started = watch(controller().initialize());
+    run(1600ms);
+    app->windows().setVcpLatency(0x62, 300ms);
+    controller().updateVolume(40); // A, in flight
+    controller().updateVolume(45); // A, queued
+    controller().chooseMonitor(1);
+    controller().updateMute(false); // B
+    run(3000ms);
+    ASSERT_TRUE(started->done);
+    EXPECT_EQ(heldBy(app->windows(), "GWD4140", 0x62), 45u);
+    EXPECT_EQ(heldBy(app->windows(), "companionB", 0x62), 70u);
+    EXPECT_EQ(heldBy(app->windows(), "companionB", 0x8D), 0u);
+    EXPECT_EQ(controller().volume(), 70); // B's, read after the switch
+}
+
+// ---- readings and pending writes ----------------------------------------------------
+
+class OsdReadsAndWrites : public testing::OsdTest {};
+
+TEST_F(OsdReadsAndWrites, AReadingNeverReplacesAValueStillOnItsWay) {
+    auto started = watch(controller().initialize());
+    run(1600ms);
+    ASSERT_TRUE(started->done);
+    // The page-open refresh reads while the user's writes wait in the queue.
+    controller().updateVolume(60); // sent at once
+    controller().updateVolume(70); // waits 120 ms
+    testing::LogCapture log;
+    EXPECT_EQ(watch(controller()._readDdcCiValue(osd::command::kVolume))->result(), 60);
+    EXPECT_EQ(controller().volume(), 70);
+    auto refresh = watch(controller().refreshAllSettings());
+    controller().updateVolume(75);
+    run(2000ms);
+    ASSERT_TRUE(refresh->done);
+    // Drained: the page shows what the monitor holds, and so does the cache.
+    EXPECT_EQ(vcpValue(0x62), 75u);
+    EXPECT_EQ(controller().volume(), 75);
+    EXPECT_EQ(watch(Sp::getInt(sp_keys::kDisplayVolume))->result(), 75);
+    EXPECT_NE(log.take().find("⏳ Windows DDC/CI读取结果未应用(有待写入的值): command=0x0e, value=60"),
+              std::string::npos);
+}
+
+// ---- failures and absent monitors ---------------------------------------------------
+
+class OsdFailures : public testing::OsdTest {};
+
+TEST_F(OsdFailures, AFailedWriteReturnsThePageAndTheCacheToTheMonitorsValue) {
+    auto started = watch(controller().initialize());
+    run(1600ms);
+    ASSERT_TRUE(started->done);
+    app->windows().addFailure({.operation = "SetVCPFeature", .vcpCode = 0x62});
+    testing::LogCapture log;
+    controller().updateVolume(65);
+    EXPECT_EQ(controller().volume(), 65); // the drag shows at once
+    run(1200ms);                          // three attempts, 720 ms of back-off
+    EXPECT_EQ(vcpValue(0x62), 30u);
+    EXPECT_EQ(controller().volume(), 30);
+    EXPECT_EQ(watch(Sp::getInt(sp_keys::kDisplayVolume))->result(), 30);
+    EXPECT_NE(log.take().find("⚠️ Windows DDC/CI写入失败，恢复显示器的值: command=0x0e"),
+              std::string::npos);
+
+    // Not answering reads either: the last value it was known to hold.
+    app->windows().addFailure({.operation = "GetVCPFeatureAndVCPFeatureReply", .vcpCode = 0x62});
+    controller().updateVolume(90);
+    run(1200ms);
+    EXPECT_EQ(controller().volume(), 30);
+    EXPECT_EQ(watch(Sp::getInt(sp_keys::kDisplayVolume))->result(), 30);
+}
+
+struct MonitorStateCase {
+    const char* scenario;
+    bool ddcci;
+    DisplaySettingsController::MonitorState expected;
+};
+
+class OsdMonitorStates : public testing::OsdTest, public ::testing::WithParamInterface<MonitorStateCase> {
+protected:
+    std::string scenario() const override { return GetParam().scenario; }
+    void prepareWorld(platform::windows::sim::World& world) override {
+        for (auto& monitor : world.monitors)
+            if (monitor.key == "GWD4140")
+                for (auto& physical : monitor.physicalMonitors)
+                    physical.ddcci = GetParam().ddcci;
+    }
+};
+
+TEST_P(OsdMonitorStates, ThePagesShowWhatTheMonitorAnswered) {
+    EXPECT_EQ(controller().monitorState(), Osd::MonitorState::reading);
+    auto started = watch(controller().initialize());
+    run(1600ms);
+    ASSERT_TRUE(started->done);
+    EXPECT_EQ(controller().monitorState(), GetParam().expected);
+    if (GetParam().expected != Osd::MonitorState::ready) {
+        // Nothing answered: the cache keeps no reading, the panel nothing written.
+        controller().updateBrightness(10);
+        run(1200ms);
+        for (const auto& monitor : app->windows().snapshot().monitors)
+            for (const auto& physical : monitor.physicalMonitors)
+                if (physical.vcp.contains(0x10)) {
+                    EXPECT_NE(physical.vcp.at(0x10).current, 10u) << monitor.key;
+                }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Worlds, OsdMonitorStates,
+    ::testing::Values(
+        MonitorStateCase{"laptop+companion", true, DisplaySettingsController::MonitorState::ready},
+        MonitorStateCase{"laptop+companion", false, DisplaySettingsController::MonitorState::notAnswering},
+        MonitorStateCase{"laptop-only", true, DisplaySettingsController::MonitorState::noDevice}),
+    [](const ::testing::TestParamInfo<MonitorStateCase>& info) {
+        return std::string(info.param.scenario == std::string("laptop-only") ? "LaptopOnly"
+                           : info.param.ddcci                                ? "Companion"
+                                                                             : "CompanionWithoutDdcCi");
+    });
+
+TEST_F(OsdMirrored, TheMirroredCompanionIsAnsweringNotAbsent) {
+    auto started = watch(controller().initialize());
+    run(1600ms);
+    ASSERT_TRUE(started->done);
+    EXPECT_EQ(controller().monitorState(), Osd::MonitorState::ready);
+}
+
+} // namespace
+} // namespace qelmor::app
+
+namespace qelmor::app {
+namespace {
+
+TEST_F(OsdFailures, ClosingTheControllerIsLoggedAsAWarning) {
+    testing::LogCapture log;
+    controller().onClose();
+    EXPECT_FALSE(controller().isDdcCiReady());
+    EXPECT_NE(log.take().find("[W] deviceOSD close"), std::string::npos);
+}
+
+} // namespace
+} // namespace qelmor::app

@@ -50,6 +50,8 @@ protected:
         view->show();
         ASSERT_TRUE(processEventsUntil([&] { return view->isExposed(); }));
         settle();
+        // The controls take changes once the start-up read has answered.
+        if (registerOsd) run(1600ms);
     }
 
     QQuickItem* item(const QString& name) { return findItem(view->contentItem(), name); }
@@ -177,13 +179,14 @@ TEST_F(OsdPages, DraggingBrightnessEndsOnTheMonitorWithTheLastValue) {
 class DualScreenPageTest : public OsdPages {};
 
 TEST_F(DualScreenPageTest, ReadsSelectTheTilesAndOptions) {
-    ASSERT_TRUE(app->windows().setVcpValue("GWD4140", 0xAB, 3)); // no mode: mirror stays
+    ASSERT_TRUE(app->windows().setVcpValue("GWD4140", 0xAB, 3)); // no mode: the field stays mirror
     ASSERT_TRUE(app->windows().setVcpValue("GWD4140", 0xAA, 180));
     loadPage("dual_screen_settings/DualScreenPage.qml", false);
     auto* dual = root().controllers().find<DualScreenController>();
     ASSERT_NE(dual, nullptr);
     EXPECT_EQ(dual->dualScreenMode(), DualScreenMode::mirror);
-    EXPECT_TRUE(item("dualModeTile_0")->property("selected").toBool());
+    EXPECT_FALSE(dual->modeKnown()); // …but no tile shows a mode the monitor did not give
+    EXPECT_FALSE(item("dualModeTile_0")->property("selected").toBool());
     EXPECT_TRUE(item("option_180°")->property("selected").toBool());
 }
 
@@ -210,6 +213,27 @@ TEST_F(DualScreenPageTest, RotationWaitsForMirrorAndFailedWritesKeepTheTile) {
     click(item("option_180°"));
     EXPECT_EQ(dual->screenRotation(), ScreenRotation::rotate180);
     EXPECT_EQ(vcpValue(0xAA), 1u);
+}
+
+TEST_F(DualScreenPageTest, AModeTheMonitorDidNotGiveSelectsNoTileAndOpensNoRotation) {
+    app->windows().addFailure({.operation = "GetVCPFeatureAndVCPFeatureReply", .vcpCode = 0xAB});
+    loadPage("dual_screen_settings/DualScreenPage.qml", false);
+    for (const char* tile : {"dualModeTile_0", "dualModeTile_1", "dualModeTile_2"})
+        EXPECT_FALSE(item(tile)->property("selected").toBool()) << tile;
+    EXPECT_FALSE(enabled("rotationSetting"));
+    EXPECT_TRUE(item("option_180°")->property("selected").toBool()); // 0xAA was read: 1
+}
+
+class DualScreenPageLaptopAlone : public OsdPages {
+protected:
+    std::string scenario() const override { return "laptop-only"; }
+};
+
+TEST_F(DualScreenPageLaptopAlone, ShowsNoDeviceInsteadOfTilesThatDoNothing) {
+    loadPage("dual_screen_settings/DualScreenPage.qml", false);
+    EXPECT_NE(item("dualScreenEmpty"), nullptr);
+    EXPECT_EQ(item("dualModeTile_0"), nullptr);
+    EXPECT_EQ(item("rotationSetting"), nullptr);
 }
 
 } // namespace
@@ -239,7 +263,7 @@ TEST_F(OsdInTheWindow, TheMonitorPageOpenedFirstIsSettledWithTheDisplaysListed) 
     openHomePage(root(), static_cast<int>(SettingsPageType::display));
     view = std::make_unique<QQuickView>();
     ASSERT_TRUE(loadTouchApp(*view, root(), {1200, 800}).isEmpty());
-    for (int step = 0; step < 100 && !pagesSettled(root()); ++step)
+    for (int step = 0; step < 300 && !pagesSettled(root()); ++step)
         run(10ms);
     ASSERT_TRUE(pagesSettled(root()));
     EXPECT_EQ(findItem(view->contentItem(), "displaySettingsEmpty"), nullptr);

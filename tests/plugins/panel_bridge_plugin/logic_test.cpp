@@ -164,11 +164,14 @@ TEST(PanelBridgeTargetSelection, AModelInsideACloneGroupIsReachedThroughTheGroup
     const DisplayRecord companion = Display(2, false, 7908, 16704);
     const DisplayRecord portrait = Display(3, false, 25368, 3);
     const DisplayRecord companionAsPrimary = Display(4, true, 7908, 16704);
+    const DisplayRecord laptopAlone = Display(6, true, 1507, 9986);
     const std::map<int64_t, std::vector<MonitorIdentity>> outputs{
         {1, {laptopModel, unreadable, companionModel}},
         {2, {companionModel}},
         {3, {{25368, 3}}},
         {4, {companionModel}},
+        {5, {companionModel}},
+        {6, {laptopModel}},
     };
     const OutputMonitors cloneMembers = [&outputs](const DisplayRecord& display) {
         return outputs.at(display.displayId);
@@ -186,6 +189,23 @@ TEST(PanelBridgeTargetSelection, AModelInsideACloneGroupIsReachedThroughTheGroup
         // chosen by identity.
         {"the model as the extended primary", {companionAsPrimary, portrait}, {{}, 7908, 16704}, 3},
         {"the model as the only display", {companionAsPrimary}, {{}, 7908, 16704}, std::nullopt},
+        // An exact request reaches the monitor it names or nothing.
+        {"exact: the attached display", {mirrored, companion}, {2, 7908, 16704, true}, 2},
+        {"exact: stale displayId, the monitor mirrored since", {mirrored}, {2, 7908, 16704, true}, 1},
+        {"exact: stale displayId, another extended one of the model",
+         {laptopAlone, Display(5, false, 7908, 16704)},
+         {2, 7908, 16704, true},
+         std::nullopt},
+        {"exact: stale displayId, never the first secondary",
+         {laptopAlone, portrait},
+         {2, 7908, 16704, true},
+         std::nullopt},
+        {"exact: the model unplugged, never the first secondary",
+         {mirrored, portrait},
+         {{}, 1, 2, true},
+         std::nullopt},
+        {"exact: the model extended", {mirrored, portrait, companion}, {{}, 7908, 16704, true}, 2},
+        {"exact: laptop alone", {laptopAlone}, {{}, 7908, 16704, true}, std::nullopt},
     };
     for (const TargetCase& c : cases) {
         SCOPED_TRACE(c.what);
