@@ -154,7 +154,7 @@ TEST_F(FrameUiTest, GearOpensTheSettingsPageOnce) {
     EXPECT_EQ(pages()->routes(), QStringList{"/home"});
 }
 
-TEST_F(FrameUiTest, ToastShowsAndATapAnywhereHidesItWithoutReachingThePage) {
+TEST_F(FrameUiTest, ToastShowsWhileThePageKeepsItsClicksAndATapOnTheCardHidesIt) {
     load();
     HomeController* home = this->home();
     SimpleToast::instance().success(item("homePage"), QStringLiteral("Saved"));
@@ -168,13 +168,16 @@ TEST_F(FrameUiTest, ToastShowsAndATapAnywhereHidesItWithoutReachingThePage) {
     QDir().mkpath(QStringLiteral(QELMOR_SCREENSHOT_DIR));
     view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/toast_success.png"));
 
-    click(item("navItem_monitor_settings")); // lands on the toast's layer
-    EXPECT_EQ(home->currentPage(), SettingsPageType::systemDisplay);
+    // A toast never takes the page's input: the click reaches the page and
+    // the toast stays for its time.
+    click(item("navItem_monitor_settings"));
+    EXPECT_EQ(home->currentPage(), SettingsPageType::display);
     ASSERT_NE(SimpleToast::instance().currentEntry(), nullptr);
+    EXPECT_TRUE(SimpleToast::instance().currentEntry()->visibleState());
+    click(item("toastCard")); // the card's own tap hides it
     EXPECT_EQ(SimpleToast::instance().currentEntry()->phase(), ToastEntry::Phase::leaving);
     advance(300ms);
     EXPECT_EQ(item("toastCard"), nullptr);
-    click(item("navItem_monitor_settings")); // the page takes clicks again
     EXPECT_EQ(home->currentPage(), SettingsPageType::display);
 }
 
