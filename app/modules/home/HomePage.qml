@@ -118,5 +118,11 @@ Rectangle {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         source: AppPages.pageUrl(page.controller.currentPageRoute)
+        // Focus that went with the page before goes to the new page's first control.
+        onLoaded: {
+            const holder = page.Window.activeFocusItem;
+            if (holder === null || !holder.activeFocusOnTab)
+                KeyboardFocus.focusFirstControl(content.item);
+        }
     }
 }

@@ -208,11 +208,11 @@ protected:
 
 TEST_F(FrameKeyboardTest, TabAndShiftTabWalkTheNavigationAndTheGearWithAVisibleRing) {
     load();
-    EXPECT_EQ(focused(), QString()); // nothing shows a ring until the keyboard is used
+    // The first control has focus from the start; no ring until the keyboard is used.
+    EXPECT_EQ(focused(), "navItem_system_display_settings");
     EXPECT_FALSE(ringShown("navItem_system_display_settings"));
-    const QStringList order{"navItem_system_display_settings", "navItem_monitor_settings",
-                            "navItem_dual_screen_setup",       "navItem_free_screen_setting",
-                            "navItem_other_settings",          "settingsButton"};
+    const QStringList order{"navItem_monitor_settings", "navItem_dual_screen_setup",
+                            "navItem_free_screen_setting", "navItem_other_settings", "settingsButton"};
     for (const QString& name : order) {
         press(Qt::Key_Tab);
         EXPECT_EQ(focused(), name);
@@ -241,8 +241,7 @@ TEST_F(FrameKeyboardTest, TheFocusedTileKeepsFocusWhenADisplayChangesTheList) {
 
 TEST_F(FrameKeyboardTest, EnterAndSpaceActivateEscapeAndAltLeftGoBack) {
     load();
-    press(Qt::Key_Tab);
-    press(Qt::Key_Tab); // the monitor settings tile
+    press(Qt::Key_Tab); // from the first tile to the monitor settings tile
     press(Qt::Key_Return);
     EXPECT_EQ(home()->currentPage(), SettingsPageType::display);
     press(Qt::Key_Tab);
@@ -255,12 +254,18 @@ TEST_F(FrameKeyboardTest, EnterAndSpaceActivateEscapeAndAltLeftGoBack) {
         press(Qt::Key_Enter);
         EXPECT_EQ(pages()->routes(), (QStringList{"/home", "/settings"}));
         waitForRoutes(2);
+        EXPECT_EQ(focused(), "backButton"); // the opened page's first control
+        EXPECT_FALSE(ringShown("backButton"));
         press(Qt::Key_Tab);
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
         EXPECT_EQ(focused(), "backButton");
         EXPECT_TRUE(ringShown("backButton"));
         press(back, back == Qt::Key_Left ? Qt::AltModifier : Qt::NoModifier);
         EXPECT_EQ(pages()->routes(), QStringList{"/home"});
         waitForRoutes(1);
+        // Back on the home page, the gear that opened the page has focus again, its ring with it.
+        EXPECT_EQ(focused(), "settingsButton");
+        EXPECT_TRUE(ringShown("settingsButton"));
     }
     press(Qt::Key_Escape); // on the home page: nothing to close
     EXPECT_EQ(pages()->routes(), QStringList{"/home"});
