@@ -227,6 +227,14 @@ TEST_F(FrameKeyboardTest, TabAndShiftTabWalkTheNavigationAndTheGearWithAVisibleR
 
 TEST_F(FrameKeyboardTest, TheFocusedTileKeepsFocusWhenADisplayChangesTheList) {
     load();
+    // The first tile's focus from the start comes back as it was: without a ring.
+    ASSERT_EQ(focused(), "navItem_system_display_settings");
+    services().listedDisplays.publish({std::nullopt, 25368});
+    settle();
+    EXPECT_EQ(focused(), "navItem_system_display_settings");
+    EXPECT_FALSE(ringShown("navItem_system_display_settings"));
+    services().listedDisplays.publish({});
+    settle();
     for (int presses = 0; presses < 10 && focused() != "navItem_free_screen_setting"; ++presses)
         press(Qt::Key_Tab);
     ASSERT_EQ(focused(), "navItem_free_screen_setting");
