@@ -82,6 +82,7 @@ target_sources(qelmor_app PRIVATE
   frame/app_root.h frame/app_root.cpp
   frame/simple_toast.h frame/simple_toast.cpp
   frame/dropdown_menu.h frame/dropdown_menu.cpp
+  frame/keyboard_focus.h frame/keyboard_focus.cpp
   frame/ring_slider_thumb_shape.h frame/ring_slider_thumb_shape.cpp
   frame/svg_icons.h frame/svg_icons.cpp
   frame/font_warm_up.h frame/font_warm_up.cpp
@@ -95,6 +96,8 @@ target_sources(qelmor_app PRIVATE
 target_link_libraries(qelmor_app PUBLIC qelmor_l10n qelmor_panel_bridge_api qelmor_display_tuner_api qelmor_display_mode_api
                       qelmor_app_model qelmor_platform Qt6::Svg
                       qelmor_auto_start)
+# Qt Quick's accessible interface of an item, extended in frame/keyboard_focus.cpp.
+target_link_libraries(qelmor_app PRIVATE Qt6::QuickPrivate)
 # The generated QML type registrations include each header by its file name.
 target_include_directories(qelmor_app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/frame ${CMAKE_CURRENT_SOURCE_DIR}/shell)
 

@@ -2,8 +2,8 @@ import QtQuick
 import Qelmor
 
 // The keyboard focus ring of a clickable item: a ring in the navigation
-// accent around the item it fills, shown while `target` has active focus.
-// The mouse never gives these items focus, so only keyboard users see it.
+// accent around the item it fills, shown while `target` has active focus
+// that came from the keyboard (a click that focuses a control shows none).
 Rectangle {
     id: ring
     objectName: "focusRing"
@@ -14,5 +14,5 @@ Rectangle {
     color: "transparent"
     border.width: 2
     border.color: AppTheme.navigationAccent
-    visible: ring.target !== null && ring.target.activeFocus
+    visible: ring.target !== null && ring.target.activeFocus && KeyboardFocus.ringItem === ring.target
 }

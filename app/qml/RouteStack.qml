@@ -1,17 +1,23 @@
 import QtQuick
+import Qelmor
 
 // The route stack: the initial page at the bottom and the pushed pages above
 // it, each filling the stack. A push slides the new page in from the right
 // over the one below, a pop slides the top page out again (400 ms, easing
 // out), or both happen at once when not animated. Once a slide has ended only
-// the top page is visible, and it has the focus. A page is created when it
-// is pushed and destroyed when it is popped.
+// the top page is visible, and it has the focus: a pushed page's first
+// control takes it (no ring until the keyboard is used), and a pop gives
+// back to the page below what had it there. A page is created when it is
+// pushed and destroyed when it is popped.
 FocusScope {
     id: stack
 
     property url initialItem
     // The pages, bottom first (a new array on every change).
     property var pages: []
+    // For each page below the top: {item, ring}, what had focus in it when
+    // the next one was pushed and whether its ring showed.
+    property var heldFocus: []
     readonly property int depth: pages.length
     readonly property Item currentItem: pages.length > 0 ? pages[pages.length - 1] : null
     // A slide is running.
@@ -39,8 +45,12 @@ FocusScope {
         item.width = Qt.binding(() => stack.width);
         item.height = Qt.binding(() => stack.height);
         const below = currentItem;
+        const holder = stack.Window.activeFocusItem;
+        if (below)
+            heldFocus = heldFocus.concat([{ item: holder, ring: holder !== null && KeyboardFocus.ringItem === holder }]);
         pages = pages.concat([item]);
         item.focus = true;
+        KeyboardFocus.focusFirstControl(item);
         if (!below)
             return;
         if (animated) {
@@ -57,9 +67,15 @@ FocusScope {
         settle();
         const top = currentItem;
         pages = pages.slice(0, -1);
+        const held = heldFocus[heldFocus.length - 1];
+        heldFocus = heldFocus.slice(0, -1);
         const below = currentItem;
         below.visible = true;
         below.focus = true;
+        if (held && held.item && held.item.visible)
+            held.item.forceActiveFocus(held.ring ? Qt.TabFocusReason : Qt.OtherFocusReason);
+        else
+            KeyboardFocus.focusFirstControl(below);
         if (animated) {
             destroyWhenSettled = top;
             run(below, -width, top, width);

@@ -54,6 +54,12 @@ Item {
         color: "white"
     }
 
+    MouseArea {
+        objectName: "toastTapArea"
+        anchors.fill: parent
+        onClicked: card.entry.hide()
+    }
+
     Row {
         id: row
         x: card.padding

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
+import Qelmor
 
 // A shell dialog's layer, filling the dialog host: the parent item of its
 // popup. Keyboard focus goes back, once the dialog closes, to where it was
@@ -10,8 +11,8 @@ Item {
     property T.Popup dialog
     // Cleared by QML when that item goes while the dialog is open.
     property Item returnFocus: null
-    // A control shows its focus ring only for a keyboard reason: it gets
-    // back the reason it had (its own one changes as the dialog takes focus).
+    // The focus ring shows only for a keyboard reason: the item gets back
+    // a keyboard reason when its ring showed.
     property int returnReason: Qt.OtherFocusReason
 
     function holdFocus() {
@@ -19,11 +20,7 @@ Item {
             return;
         const item = layer.Window.activeFocusItem;
         layer.returnFocus = item;
-        // Other items show their ring for any reason.
-        const control = item as T.Control;
-        layer.returnReason = Qt.OtherFocusReason;
-        if (control !== null)
-            layer.returnReason = control.focusReason;
+        layer.returnReason = item !== null && KeyboardFocus.ringItem === item ? Qt.TabFocusReason : Qt.OtherFocusReason;
     }
     function restoreFocus() {
         const item = layer.returnFocus;

@@ -262,10 +262,9 @@ class Desktop:
         return [node for node in self.find_all(role, name) if node.getState().contains(pyatspi.STATE_SHOWING)]
 
     def dismiss_toast(self):
-        """A toast takes the window's next tap to hide itself: tap it away, as a person would."""
+        """A tap on the toast hides it, as a person would tap it away (the page keeps its own clicks)."""
         if self.showing("alert"):
-            frame = self.find("frame").queryComponent().getExtents(0)
-            self.xdotool("mousemove", str(frame.x + frame.width // 2), str(frame.y + frame.height - 4), "click", "1")
+            self.click(("alert", self.showing("alert")[0].name))
             wait_for("the toast gone", lambda: not self.showing("alert"), 30)
 
     @staticmethod

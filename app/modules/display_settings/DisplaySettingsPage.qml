@@ -65,6 +65,7 @@ Rectangle {
 
             CustomDropdownMenu {
                 objectName: "monitorSelector"
+                accessibleName: L10n.texts["monitor_selector"]
                 width: Math.min(content.width, 360)
                 items: page.osd ? page.osd.monitorItems : []
                 value: page.osd ? page.osd.shownMonitorIndex : -1

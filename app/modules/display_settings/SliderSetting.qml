@@ -16,6 +16,10 @@ Item {
     signal moved(real value)
 
     readonly property real stepSize: setting.divisions > 0 ? setting.maximum / setting.divisions : 0
+    // Page Up and Page Down: a tenth of the range, in whole steps, at least one.
+    readonly property real pageStep: setting.stepSize > 0
+                                     ? Math.max(1, Math.round(setting.maximum / 10 / setting.stepSize)) * setting.stepSize
+                                     : setting.maximum / 10
     readonly property alias slider: slider
 
     implicitHeight: caption.implicitHeight + slider.implicitHeight + 8
@@ -63,6 +67,38 @@ Item {
         Accessible.role: Accessible.Slider
         Accessible.name: setting.label
         onMoved: setting.moved(slider.value)
+        // Home and End go to the ends, Page Up and Page Down by pageStep; each
+        // is a move, as a drag is (the arrows are the slider's own).
+        Keys.onPressed: event => {
+            let target;
+            switch (event.key) {
+            case Qt.Key_Home:
+                target = slider.from;
+                break;
+            case Qt.Key_End:
+                target = slider.to;
+                break;
+            case Qt.Key_PageUp:
+                target = slider.value + setting.pageStep;
+                break;
+            case Qt.Key_PageDown:
+                target = slider.value - setting.pageStep;
+                break;
+            default:
+                return;
+            }
+            event.accepted = true;
+            // On the step grid, as a drag ends (a value the monitor reported may lie off it).
+            if (setting.stepSize > 0)
+                target = Math.round(target / setting.stepSize) * setting.stepSize;
+            target = Math.max(slider.from, Math.min(slider.to, target));
+            if (target === slider.value)
+                return;
+            slider.value = target;
+            slider.moved();
+            // The slider shows the setting again, as the controller took it.
+            slider.value = Qt.binding(() => setting.value);
+        }
 
         background: Rectangle {
             x: slider.leftPadding

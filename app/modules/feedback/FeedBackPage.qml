@@ -116,6 +116,8 @@ Rectangle {
             AppText {
                 id: counter
                 objectName: "feedbackCounter"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 anchors.right: parent.right
                 anchors.rightMargin: heading.x
                 anchors.bottom: parent.bottom

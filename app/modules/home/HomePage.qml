@@ -47,24 +47,34 @@ Rectangle {
                 // The page whose tile last had keyboard focus: a new list (a
                 // display plugged or unplugged) gives it back when nothing else took it.
                 property var focusedPage
+                // And whether its ring showed (kept when the tile goes with its focus).
+                property bool focusedRing: false
 
                 model: page.controller.navigationItems
                 delegate: NavigationTile {
+                    id: tile
                     required property var modelData
+                    readonly property bool ringShown: tile.activeFocus && KeyboardFocus.ringItem === tile
                     width: panel.width
                     item: modelData
                     selected: modelData.page === page.controller.currentPage
                     onClicked: page.controller.switchPage(modelData.page)
                     onActiveFocusChanged: {
-                        if (activeFocus)
+                        if (activeFocus) {
                             navigation.focusedPage = modelData.page;
+                            navigation.focusedRing = tile.ringShown;
+                        }
+                    }
+                    onRingShownChanged: {
+                        if (tile.activeFocus)
+                            navigation.focusedRing = tile.ringShown;
                     }
                 }
                 onItemAdded: (index, added) => {
                     const holder = page.Window.activeFocusItem;
                     // The rebuilt tile's focus falls back to a scope (the route stack), never a control.
                     if (added.modelData.page === navigation.focusedPage && (!holder || !holder.activeFocusOnTab))
-                        added.forceActiveFocus(Qt.TabFocusReason);
+                        added.forceActiveFocus(navigation.focusedRing ? Qt.TabFocusReason : Qt.OtherFocusReason);
                 }
             }
         }
@@ -118,5 +128,11 @@ Rectangle {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         source: AppPages.pageUrl(page.controller.currentPageRoute)
+        // Focus that went with the page before goes to the new page's first control.
+        onLoaded: {
+            const holder = page.Window.activeFocusItem;
+            if (holder === null || !holder.activeFocusOnTab)
+                KeyboardFocus.focusFirstControl(content.item);
+        }
     }
 }

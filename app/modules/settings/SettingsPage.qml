@@ -212,6 +212,8 @@ Rectangle {
         AppText {
             objectName: "versionLine"
             anchors.horizontalCenter: parent.horizontalCenter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             // Through `texts`, so the line follows a language change like every other text.
             text: L10n.texts["software_version"] !== undefined ? L10n.softwareVersion(page.controller.versionDisplay)
                                                                 : page.controller.versionDisplay

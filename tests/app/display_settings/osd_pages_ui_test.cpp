@@ -3,12 +3,17 @@
 #include "app/tools/shot_pages.h"
 #include "osd_fixture.h"
 
+#include <QAccessible>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
 
 namespace qelmor::app {
 namespace {
@@ -71,6 +76,19 @@ protected:
         return found ? findItem(found, "slider") : nullptr;
     }
 
+    // The first radio button of a RadioSetting, whatever its label.
+    QQuickItem* firstOption(const QString& setting) {
+        std::function<QQuickItem*(QQuickItem*)> search = [&](QQuickItem* root) -> QQuickItem* {
+            for (QQuickItem* child : root->childItems()) {
+                if (child->objectName().startsWith(QStringLiteral("option_"))) return child;
+                if (QQuickItem* found = search(child)) return found;
+            }
+            return nullptr;
+        };
+        QQuickItem* group = item(setting);
+        return group ? search(group) : nullptr;
+    }
+
     std::unique_ptr<QQuickView> view;
     DisplaySettingsController* registered = nullptr;
 };
@@ -107,6 +125,19 @@ TEST_F(OsdPages, Hdr2084DisablesWhatItOverrides) {
         EXPECT_FALSE(enabled(off)) << off;
     for (const char* on : {"blueLightSetting", "colorTile_1", "aspectRatioSetting", "hdrSetting"})
         EXPECT_TRUE(enabled(on)) << on;
+    // Assistive tools hear the same: disabled controls read disabled.
+    struct Read {
+        QQuickItem* control;
+        bool disabled;
+    };
+    for (const Read& read : {Read{slider("brightnessSetting"), true}, Read{item("sceneTile_3"), true},
+                             Read{firstOption("dcrSetting"), true}, Read{slider("blueLightSetting"), false},
+                             Read{item("colorTile_1"), false}}) {
+        ASSERT_NE(read.control, nullptr);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(read.control);
+        ASSERT_NE(accessible, nullptr) << qPrintable(read.control->objectName());
+        EXPECT_EQ(accessible->state().disabled, read.disabled) << qPrintable(read.control->objectName());
+    }
     click(item("sceneTile_2")); // disabled: nothing happens
     EXPECT_EQ(registered->sceneMode(), osd::SceneMode::standard);
 }
@@ -132,6 +163,44 @@ TEST_F(OsdPages, TheLowBlueLightSliderSnapsToQuarters) {
         EXPECT_EQ(registered->blueLightFilter() % 25, 0) << fraction;
     }
     EXPECT_EQ(registered->blueLightFilter(), 100);
+}
+
+// Home and End go to the ends, Page Up and Page Down a tenth of the range in
+// whole steps (at least one), each through the controller as a drag does.
+TEST_F(OsdPages, HomeEndAndThePageKeysMoveEachSliderThroughTheController) {
+    loadPage("display_settings/DisplaySettingsPage.qml");
+    registered->updateHDRMode(osd::HDRMode::off);
+    settle();
+    struct Row {
+        const char* setting;
+        Qt::Key key;
+        int expected;
+    };
+    // Brightness 0-100 in 100 steps, sharpness 0-4 in 4, low blue light 0-100 in 4.
+    const Row rows[]{
+        {"brightnessSetting", Qt::Key_End, 100},    {"brightnessSetting", Qt::Key_PageDown, 90},
+        {"brightnessSetting", Qt::Key_Home, 0},     {"brightnessSetting", Qt::Key_PageUp, 10},
+        {"brightnessSetting", Qt::Key_PageDown, 0}, {"sharpnessSetting", Qt::Key_End, 4},
+        {"sharpnessSetting", Qt::Key_PageDown, 3},  {"sharpnessSetting", Qt::Key_Home, 0},
+        {"blueLightSetting", Qt::Key_PageUp, 25},   {"blueLightSetting", Qt::Key_End, 100},
+        {"blueLightSetting", Qt::Key_PageDown, 75},
+    };
+    const std::map<std::string, std::function<int()>> values{
+        {"brightnessSetting", [&] { return registered->brightness(); }},
+        {"sharpnessSetting", [&] { return registered->sharpness(); }},
+        {"blueLightSetting", [&] { return registered->blueLightFilter(); }},
+    };
+    for (const Row& row : rows) {
+        QQuickItem* track = slider(row.setting);
+        ASSERT_NE(track, nullptr) << row.setting;
+        track->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(view.get(), row.key);
+        settle();
+        EXPECT_EQ(values.at(row.setting)(), row.expected) << row.setting << " key " << row.key;
+        EXPECT_EQ(track->property("value").toDouble(), row.expected) << row.setting << " shows the setting";
+    }
+    run(1000ms);
+    EXPECT_EQ(vcpValue(0x10), 0u); // the keys' last brightness reached the monitor
 }
 
 TEST_F(OsdPages, AGameSceneTurnsTheColourTilesOff) {

@@ -154,7 +154,7 @@ TEST_F(FrameUiTest, GearOpensTheSettingsPageOnce) {
     EXPECT_EQ(pages()->routes(), QStringList{"/home"});
 }
 
-TEST_F(FrameUiTest, ToastShowsAndATapAnywhereHidesItWithoutReachingThePage) {
+TEST_F(FrameUiTest, ToastShowsWhileThePageKeepsItsClicksAndATapOnTheCardHidesIt) {
     load();
     HomeController* home = this->home();
     SimpleToast::instance().success(item("homePage"), QStringLiteral("Saved"));
@@ -168,13 +168,16 @@ TEST_F(FrameUiTest, ToastShowsAndATapAnywhereHidesItWithoutReachingThePage) {
     QDir().mkpath(QStringLiteral(QELMOR_SCREENSHOT_DIR));
     view->grabWindow().save(QStringLiteral(QELMOR_SCREENSHOT_DIR "/toast_success.png"));
 
-    click(item("navItem_monitor_settings")); // lands on the toast's layer
-    EXPECT_EQ(home->currentPage(), SettingsPageType::systemDisplay);
+    // A toast never takes the page's input: the click reaches the page and
+    // the toast stays for its time.
+    click(item("navItem_monitor_settings"));
+    EXPECT_EQ(home->currentPage(), SettingsPageType::display);
     ASSERT_NE(SimpleToast::instance().currentEntry(), nullptr);
+    EXPECT_TRUE(SimpleToast::instance().currentEntry()->visibleState());
+    click(item("toastCard")); // the card's own tap hides it
     EXPECT_EQ(SimpleToast::instance().currentEntry()->phase(), ToastEntry::Phase::leaving);
     advance(300ms);
     EXPECT_EQ(item("toastCard"), nullptr);
-    click(item("navItem_monitor_settings")); // the page takes clicks again
     EXPECT_EQ(home->currentPage(), SettingsPageType::display);
 }
 
@@ -205,11 +208,11 @@ protected:
 
 TEST_F(FrameKeyboardTest, TabAndShiftTabWalkTheNavigationAndTheGearWithAVisibleRing) {
     load();
-    EXPECT_EQ(focused(), QString()); // nothing shows a ring until the keyboard is used
+    // The first control has focus from the start; no ring until the keyboard is used.
+    EXPECT_EQ(focused(), "navItem_system_display_settings");
     EXPECT_FALSE(ringShown("navItem_system_display_settings"));
-    const QStringList order{"navItem_system_display_settings", "navItem_monitor_settings",
-                            "navItem_dual_screen_setup",       "navItem_free_screen_setting",
-                            "navItem_other_settings",          "settingsButton"};
+    const QStringList order{"navItem_monitor_settings", "navItem_dual_screen_setup",
+                            "navItem_free_screen_setting", "navItem_other_settings", "settingsButton"};
     for (const QString& name : order) {
         press(Qt::Key_Tab);
         EXPECT_EQ(focused(), name);
@@ -224,6 +227,14 @@ TEST_F(FrameKeyboardTest, TabAndShiftTabWalkTheNavigationAndTheGearWithAVisibleR
 
 TEST_F(FrameKeyboardTest, TheFocusedTileKeepsFocusWhenADisplayChangesTheList) {
     load();
+    // The first tile's focus from the start comes back as it was: without a ring.
+    ASSERT_EQ(focused(), "navItem_system_display_settings");
+    services().listedDisplays.publish({std::nullopt, 25368});
+    settle();
+    EXPECT_EQ(focused(), "navItem_system_display_settings");
+    EXPECT_FALSE(ringShown("navItem_system_display_settings"));
+    services().listedDisplays.publish({});
+    settle();
     for (int presses = 0; presses < 10 && focused() != "navItem_free_screen_setting"; ++presses)
         press(Qt::Key_Tab);
     ASSERT_EQ(focused(), "navItem_free_screen_setting");
@@ -238,8 +249,7 @@ TEST_F(FrameKeyboardTest, TheFocusedTileKeepsFocusWhenADisplayChangesTheList) {
 
 TEST_F(FrameKeyboardTest, EnterAndSpaceActivateEscapeAndAltLeftGoBack) {
     load();
-    press(Qt::Key_Tab);
-    press(Qt::Key_Tab); // the monitor settings tile
+    press(Qt::Key_Tab); // from the first tile to the monitor settings tile
     press(Qt::Key_Return);
     EXPECT_EQ(home()->currentPage(), SettingsPageType::display);
     press(Qt::Key_Tab);
@@ -252,12 +262,18 @@ TEST_F(FrameKeyboardTest, EnterAndSpaceActivateEscapeAndAltLeftGoBack) {
         press(Qt::Key_Enter);
         EXPECT_EQ(pages()->routes(), (QStringList{"/home", "/settings"}));
         waitForRoutes(2);
+        EXPECT_EQ(focused(), "backButton"); // the opened page's first control
+        EXPECT_FALSE(ringShown("backButton"));
         press(Qt::Key_Tab);
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
         EXPECT_EQ(focused(), "backButton");
         EXPECT_TRUE(ringShown("backButton"));
         press(back, back == Qt::Key_Left ? Qt::AltModifier : Qt::NoModifier);
         EXPECT_EQ(pages()->routes(), QStringList{"/home"});
         waitForRoutes(1);
+        // Back on the home page, the gear that opened the page has focus again, its ring with it.
+        EXPECT_EQ(focused(), "settingsButton");
+        EXPECT_TRUE(ringShown("settingsButton"));
     }
     press(Qt::Key_Escape); // on the home page: nothing to close
     EXPECT_EQ(pages()->routes(), QStringList{"/home"});

@@ -255,6 +255,9 @@ TEST_F(OtherSettingsPageTest, MuteSwitchSetsTheMonitorsMute) {
     EXPECT_EQ(mute->property("checked").toBool(), before);
     for (bool wanted : {!before, before}) {
         click(mute);
+        // The click focuses the switch; only keyboard focus shows the ring.
+        EXPECT_TRUE(mute->hasActiveFocus());
+        EXPECT_EQ(findItem(mute, "focusRing"), nullptr) << "a click shows no focus ring";
         EXPECT_EQ(osd()->isMuted(), wanted);
         EXPECT_EQ(mute->property("checked").toBool(), wanted);
         run(200ms);

@@ -253,11 +253,13 @@ TEST_F(ShellUiTest, SettingsPageByKeyboardWithNamesAndFocusRings) {
         {item("autoStartSwitch"), "Auto Start:", QAccessible::CheckBox},
         {item("feedbackButton"), "Feedback", QAccessible::Button},
     };
-    item("backButton")->forceActiveFocus(Qt::TabFocusReason);
+    // The page opens with focus on its first control, without a ring until the keyboard is used.
+    bool first = true;
     for (const Stop& stop : stops) {
         ASSERT_NE(stop.control, nullptr) << qPrintable(stop.name);
         EXPECT_EQ(focused(), stop.control) << qPrintable(stop.name);
-        EXPECT_TRUE(showsFocusRing(stop.control)) << qPrintable(stop.name);
+        EXPECT_EQ(showsFocusRing(stop.control), !first) << qPrintable(stop.name);
+        first = false;
         EXPECT_EQ(accessibleName(stop.control), stop.name);
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(stop.control);
         ASSERT_NE(accessible, nullptr);
@@ -265,6 +267,7 @@ TEST_F(ShellUiTest, SettingsPageByKeyboardWithNamesAndFocusRings) {
         tab();
     }
     EXPECT_EQ(focused(), item("backButton")) << "Tab goes round the page";
+    EXPECT_TRUE(showsFocusRing(item("backButton")));
 
     // A language change reaches every text of the open page at once.
     root().acquire<ThemeController>()->updateLanguage(QStringLiteral("zh"));
