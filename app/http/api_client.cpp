@@ -33,16 +33,6 @@ int64_t systemMillis() {
 constexpr int kMaxRedirects = 3;
 constexpr qint64 kSocketReadChunk = 64 * 1024;
 
-// Scheme, host and port: where a redirect may lead without another origin
-// seeing the request (RFC 6454).
-bool sameOrigin(const QUrl& from, const QUrl& to) {
-    const auto defaultPort = [](const QUrl& url) {
-        return url.scheme() == QLatin1String("https") ? 443 : 80;
-    };
-    return from.scheme() == to.scheme() && from.host().compare(to.host(), Qt::CaseInsensitive) == 0 &&
-           from.port(defaultPort(from)) == to.port(defaultPort(to));
-}
-
 QString originOf(const QUrl& url) {
     return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
         .toDisplayString();
@@ -407,6 +397,14 @@ QCoro::Task<HttpResponse> ApiClient::fetch(HttpRequest request) {
     co_return std::get<HttpResponse>(std::move(outcome));
 }
 
+bool ApiClient::isSameOrigin(const QUrl& from, const QUrl& to) {
+    const auto defaultPort = [](const QUrl& url) {
+        return url.scheme() == QLatin1String("https") ? 443 : 80;
+    };
+    return from.scheme() == to.scheme() && from.host().compare(to.host(), Qt::CaseInsensitive) == 0 &&
+           from.port(defaultPort(from)) == to.port(defaultPort(to));
+}
+
 QCoro::Task<ApiClient::Outcome> ApiClient::transport(HttpRequest request) {
     QUrl url = request.url();
     for (int redirects = 0;; ++redirects) {
@@ -424,7 +422,7 @@ QCoro::Task<ApiClient::Outcome> ApiClient::transport(HttpRequest request) {
         // No other origin sees the request, and an https call never goes
         // on in the clear.
         const bool keepsRequest = answer.statusCode == 307 || answer.statusCode == 308;
-        if (keepsRequest && !location.isEmpty() && target.isValid() && sameOrigin(url, target) &&
+        if (keepsRequest && !location.isEmpty() && target.isValid() && isSameOrigin(url, target) &&
             redirects < kMaxRedirects) {
             Log::info("HTTP redirect " + std::to_string(answer.statusCode) + " followed within " +
                       text(originOf(url)));

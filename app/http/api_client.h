@@ -150,6 +150,10 @@ public:
     // Sends whose transfer has not ended yet.
     int transfersInFlight() const { return transfersInFlight_; }
 
+    // Scheme, host and port alike (RFC 6454): where a redirect may lead
+    // without another origin seeing the request; https to http never is.
+    static bool isSameOrigin(const QUrl& from, const QUrl& to);
+
 private:
     using Outcome = std::variant<HttpResponse, HttpError>;
     struct Exchange;

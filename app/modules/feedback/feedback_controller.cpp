@@ -226,15 +226,16 @@ void FeedBackController::submitFeedback(QObject* context) {
 }
 
 void FeedBackController::cancelSubmit() {
-    // The call ends at once and the flow below finishes before this returns.
-    if (cancellation_) cancellation_->cancel();
+    // The call ends at once and the flow below finishes before this returns
+    // (and drops its cancellation: hold it till then).
+    if (const auto cancellation = cancellation_) cancellation->cancel();
 }
 
 void FeedBackController::onClose() {
     closing_ = true;
-    if (cancellation_) {
+    if (const auto cancellation = cancellation_) {
         Log::info("feedback: the page was left while sending; the send is cancelled");
-        cancellation_->cancel();
+        cancellation->cancel();
     }
 }
 

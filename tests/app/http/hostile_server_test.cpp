@@ -121,6 +121,24 @@ TEST_F(HostileServerTest, SameOriginRedirectsKeepTheRequestOnlyWith307And308) {
     }
 }
 
+TEST(OriginTest, SchemeHostAndPortMustAllMatch) {
+    const struct {
+        const char* from;
+        const char* to;
+        bool same;
+    } cases[] = {
+        {"https://svc.example/prod-api", "https://SVC.example:443/other?x=1", true},
+        {"http://svc.example/a", "http://svc.example:80/b", true},
+        {"https://svc.example/a", "http://svc.example/a", false}, // never down to plain text
+        {"http://svc.example/a", "https://svc.example/a", false},
+        {"https://svc.example/a", "https://svc.example:8443/a", false},
+        {"https://svc.example/a", "https://evil.example/a", false},
+        {"https://svc.example/a", "https://svc.example.evil.example/a", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ApiClient::isSameOrigin(QUrl(c.from), QUrl(c.to)), c.same) << c.from << " -> " << c.to;
+}
+
 TEST_F(HostileServerTest, ARedirectLoopOnTheSameOriginEndsAfterAFewHops) {
     LoopbackHttpServer service([](const auto&) {
         return Reply{307, {}, Mode::answer, {{"Location", "/again"}}};
