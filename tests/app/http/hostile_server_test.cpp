@@ -6,8 +6,12 @@
 #include "app/http/api_client.h"
 #include "app/http/http1_response_parser.h"
 #include "tests/app/frame/log_capture.h"
+#include "tests/app/http/test_keys.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/task_outcome.h"
+
+#include <QJsonObject>
+#include <QSslConfiguration>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +123,27 @@ TEST_F(HostileServerTest, SameOriginRedirectsKeepTheRequestOnlyWith307And308) {
             EXPECT_EQ(service.requests().size(), 1u);
         }
     }
+}
+
+// The happy path over TLS: the server's certificate made trusted for the
+// test, the answer read through the encrypted connection.
+TEST_F(HostileServerTest, AnHttpsAnswerFromATrustedServerCompletesTheCall) {
+    const QSslConfiguration serverSide = qelmor::testing::untrustedServerConfiguration();
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificate(serverSide.localCertificate());
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    LoopbackHttpServer server(
+        [](const auto&) {
+            return Reply{200, R"({"code":200,"msg":"over tls"})"};
+        },
+        serverSide);
+    auto call = watch(client.fetch(post(server.baseUrl())));
+    ASSERT_TRUE(waitUntil([&] { return call->done; }));
+    QSslConfiguration::setDefaultConfiguration(saved);
+    EXPECT_EQ(call->result().data.toObject().value("msg").toString(), "over tls");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].body, post(server.baseUrl()).jsonBody);
 }
 
 TEST(OriginTest, SchemeHostAndPortMustAllMatch) {
