@@ -3,17 +3,15 @@
 #include "app/core/device_utils.h"
 #include "app/core/log.h"
 #include "app/core/sp.h"
+#include "app/http/http1_response_parser.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSslError>
-
-#include <qcoronetworkreply.h>
+#include <QSslSocket>
+#include <QTcpSocket>
 
 #include <algorithm>
 #include <charconv>
@@ -31,54 +29,117 @@ int64_t systemMillis() {
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-// What one transfer saw besides the reply's own state. Shared with the
-// reply's signal handlers and the timers, which may outlive the transfer.
-struct Transfer {
-    QPointer<QNetworkReply> reply;
-    QByteArray body;
-    std::optional<HttpErrorKind> timedOut;
-    QString timeoutText;
-    bool tooLarge = false;
-    QStringList sslErrors;
-    TimerHandle connectTimer;
-    TimerHandle answerTimer;
+// Redirects followed within one attempt, each to the same origin.
+constexpr int kMaxRedirects = 3;
+constexpr qint64 kSocketReadChunk = 64 * 1024;
 
-    // Aborting from the reply's own signal or a timer callback would finish
-    // the transfer underneath its caller: abort from the event loop instead.
-    void abortSoon() {
-        if (reply) QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-    }
-};
+QString originOf(const QUrl& url) {
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+        .toDisplayString();
+}
 
-HttpErrorKind transportKind(QNetworkReply::NetworkError error, bool certificateRejected) {
-    using E = QNetworkReply::NetworkError;
+HttpErrorKind socketKind(QAbstractSocket::SocketError error, bool certificateRejected) {
+    using E = QAbstractSocket::SocketError;
     switch (error) {
-    case E::OperationCanceledError:
-        return HttpErrorKind::cancelled;
     case E::SslHandshakeFailedError:
+    case E::SslInternalError:
+    case E::SslInvalidUserDataError:
         return certificateRejected ? HttpErrorKind::badCertificate : HttpErrorKind::connectionError;
-    case E::TimeoutError:
-    case E::ProxyTimeoutError:
-        return HttpErrorKind::connectionTimeout;
-    case E::ConnectionRefusedError:
-    case E::RemoteHostClosedError:
-    case E::HostNotFoundError:
-    case E::TemporaryNetworkFailureError:
-    case E::NetworkSessionFailedError:
-    case E::BackgroundRequestNotAllowedError:
-    case E::ProxyConnectionRefusedError:
-    case E::ProxyConnectionClosedError:
-    case E::ProxyNotFoundError:
-    case E::ProxyAuthenticationRequiredError:
-    case E::UnknownProxyError:
-    case E::UnknownNetworkError:
-        return HttpErrorKind::connectionError;
-    default:
+    case E::UnknownSocketError:
+    case E::OperationError:
         return HttpErrorKind::unknown;
+    default:
+        return HttpErrorKind::connectionError;
     }
 }
 
+// The request as it goes on the wire: one request per connection
+// ("Connection: close"), so nothing is ever sent twice on a connection the
+// server dropped; whether to try again is the retry stage's decision.
+std::optional<QByteArray> wireRequest(const HttpRequest& request, const QUrl& url) {
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty()) target = "/";
+    if (url.hasQuery()) target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':')) host = '[' + host + ']';
+    const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
+    if (url.port(defaultPort) != defaultPort) host += ':' + QByteArray::number(url.port());
+    const QByteArray body = request.jsonBody.value_or(QByteArray());
+    QByteArray wire = request.method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    for (const auto& [name, value] : request.headers) {
+        // A line break in a field would start another one.
+        if (name.contains('\r') || name.contains('\n') || value.contains('\r') || value.contains('\n') ||
+            name.contains(':'))
+            return std::nullopt;
+        wire += name + ": " + value + "\r\n";
+    }
+    if (request.jsonBody) wire += "Content-Type: application/json; charset=utf-8\r\n";
+    if (request.jsonBody || request.method != "GET")
+        wire += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    wire += "Accept: application/json\r\nConnection: close\r\n\r\n" + body;
+    return wire;
+}
+
 } // namespace
+
+// One request and its answer on a connection of its own.
+struct ApiClient::Exchange {
+    QPointer<QTcpSocket> socket;
+    Http1ResponseParser parser;
+    QByteArray wire;
+    qint64 written = 0;
+    bool delivered = false;
+    bool finished = false;
+    bool cancelled = false;
+    std::optional<HttpErrorKind> timedOut;
+    QString timeoutText;
+    QStringList sslErrors;
+    std::optional<QAbstractSocket::SocketError> socketError;
+    QString socketErrorText;
+    TimerHandle connectTimer;
+    TimerHandle answerTimer;
+    std::coroutine_handle<> waiter;
+
+    explicit Exchange(Http1ResponseParser::Limits limits) : parser(limits) {}
+
+    // Ends the exchange once: the connection is dropped and the waiting
+    // transport resumes.
+    void end() {
+        if (finished) return;
+        finished = true;
+        connectTimer.cancel();
+        answerTimer.cancel();
+        if (socket) {
+            socket->disconnect();
+            socket->abort();
+            socket->deleteLater();
+        }
+        if (waiter) std::exchange(waiter, {}).resume();
+    }
+
+    void readAvailable() {
+        while (!finished && socket && socket->bytesAvailable() > 0) {
+            const QByteArray chunk = socket->read(kSocketReadChunk);
+            if (chunk.isEmpty()) break;
+            if (parser.feed(chunk) != Http1ResponseParser::State::reading) end();
+        }
+    }
+
+    // The peer closed: what was read is all there is.
+    void closedByPeer() {
+        readAvailable();
+        if (finished) return;
+        parser.finish();
+        end();
+    }
+};
+
+struct ApiClient::ExchangeDone {
+    std::shared_ptr<Exchange> exchange;
+    bool await_ready() const noexcept { return exchange->finished; }
+    void await_suspend(std::coroutine_handle<> handle) { exchange->waiter = handle; }
+    void await_resume() const noexcept {}
+};
 
 // ---- stages
 
@@ -206,6 +267,40 @@ QCoro::Task<StageResult> ResponseInterceptor::onResponse(HttpResponse response) 
     }
 }
 
+namespace {
+
+// The wait before a retry, on the scheduler; the call's cancellation ends
+// it at once. Yields false when `guard` went away meanwhile.
+class RetryWait {
+public:
+    RetryWait(Milliseconds delay, const QObject* guard, std::shared_ptr<CallCancellation> cancellation)
+        : delay_(delay), guard_(guard), cancellation_(std::move(cancellation)) {}
+    bool await_ready() const noexcept { return cancellation_ && cancellation_->cancelled(); }
+    void await_suspend(std::coroutine_handle<> handle) {
+        handle_ = handle;
+        timer_ = scheduler().singleShot(delay_, [this] { wake(); });
+        if (cancellation_) cancellation_->setWaiter([this] { wake(); });
+    }
+    bool await_resume() {
+        if (cancellation_) cancellation_->setWaiter({});
+        return !guard_.isNull();
+    }
+
+private:
+    void wake() {
+        timer_.cancel();
+        if (handle_) std::exchange(handle_, {}).resume();
+    }
+
+    Milliseconds delay_;
+    QPointer<const QObject> guard_;
+    std::shared_ptr<CallCancellation> cancellation_;
+    TimerHandle timer_;
+    std::coroutine_handle<> handle_;
+};
+
+} // namespace
+
 RetryInterceptor::RetryInterceptor(ApiClient& client, std::vector<Milliseconds> delays)
     : client_(client), delays_(std::move(delays)) {
     if (delays_.empty()) delays_.push_back(1000ms);
@@ -233,8 +328,12 @@ QCoro::Task<StageResult> RetryInterceptor::onError(HttpError error) {
     again.retriesMade = attempt;
     const size_t index = std::min(static_cast<size_t>(attempt - 1), delays_.size() - 1);
     // The client owns this stage: when it is gone, so is this.
-    const bool awake = co_await scheduler().sleep(delays_[index], &client_);
+    RetryWait wait(delays_[index], &client_, again.cancellation);
+    const bool awake = co_await std::move(wait);
     if (!awake) co_return StageResult::next(std::move(error));
+    if (again.cancellation && again.cancellation->cancelled())
+        co_return StageResult::reject(
+            HttpError(HttpErrorKind::cancelled, QStringLiteral("the call was cancelled"), again));
     try {
         // Awaiting the sleep said the client (and this stage) still exist.
         co_return StageResult::resolve(co_await client_.fetch(std::move(again)));
@@ -253,9 +352,11 @@ ApiClient::ApiClient(CodeEncrypt& encrypt, Settings settings, QObject* parent)
 ApiClient::~ApiClient() {
     // Calls still on the wire end now, as cancelled, so no caller waits for
     // an answer that can no longer come.
-    if (network_ == nullptr) return;
-    for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>()) {
-        if (reply->isRunning()) reply->abort();
+    for (const std::weak_ptr<Exchange>& entry : std::vector(live_)) {
+        if (const auto exchange = entry.lock()) {
+            exchange->cancelled = true;
+            exchange->end();
+        }
     }
 }
 
@@ -296,120 +397,200 @@ QCoro::Task<HttpResponse> ApiClient::fetch(HttpRequest request) {
     co_return std::get<HttpResponse>(std::move(outcome));
 }
 
-QNetworkAccessManager& ApiClient::network() {
-    // Made at the first request: a start that sends nothing loads none of
-    // Qt's network stack. Qt's defaults stand: the system's CA store with
-    // peer verification, HTTP/2 through ALPN, redirects only to equally safe
-    // schemes.
-    if (network_ == nullptr) network_ = new QNetworkAccessManager(this);
-    return *network_;
+bool ApiClient::isSameOrigin(const QUrl& from, const QUrl& to) {
+    const auto defaultPort = [](const QUrl& url) {
+        return url.scheme() == QLatin1String("https") ? 443 : 80;
+    };
+    return from.scheme() == to.scheme() && from.host().compare(to.host(), Qt::CaseInsensitive) == 0 &&
+           from.port(defaultPort(from)) == to.port(defaultPort(to));
 }
 
 QCoro::Task<ApiClient::Outcome> ApiClient::transport(HttpRequest request) {
-    const QUrl url = request.url();
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
-        co_return HttpError(HttpErrorKind::unknown, "not an HTTP address: " + url.toDisplayString(), request);
+    QUrl url = request.url();
+    for (int redirects = 0;; ++redirects) {
+        Outcome outcome = co_await exchange(request, url);
+        auto* error = std::get_if<HttpError>(&outcome);
+        if (error == nullptr || !error->isUnfollowedRedirect()) co_return outcome;
+        const HttpResponse& answer = *error->response();
+        QByteArray location;
+        for (const auto& [name, value] : answer.headers) {
+            if (name == "location") location = value;
+        }
+        const QUrl target = url.resolved(QUrl::fromEncoded(location, QUrl::StrictMode));
+        // 307 and 308 keep the method and the body; 301, 302 and 303 would
+        // turn a POST into a GET that the other side may answer "accepted".
+        // No other origin sees the request, and an https call never goes
+        // on in the clear.
+        const bool keepsRequest = answer.statusCode == 307 || answer.statusCode == 308;
+        if (keepsRequest && !location.isEmpty() && target.isValid() && isSameOrigin(url, target) &&
+            redirects < kMaxRedirects) {
+            Log::info("HTTP redirect " + std::to_string(answer.statusCode) + " followed within " +
+                      text(originOf(url)));
+            url = target;
+            continue;
+        }
+        const QString where =
+            location.isEmpty() || !target.isValid() ? QStringLiteral("nowhere") : originOf(target);
+        co_return HttpError(
+            HttpErrorKind::badResponse,
+            QStringLiteral("redirect (HTTP status %1) to %2 not followed").arg(answer.statusCode).arg(where),
+            request, answer);
+    }
+}
 
-    QNetworkRequest wire(url);
-    for (const auto& [name, value] : request.headers)
-        wire.setRawHeader(name, value);
-    if (request.jsonBody)
-        wire.setHeader(QNetworkRequest::ContentTypeHeader,
-                       QByteArrayLiteral("application/json; charset=utf-8"));
+QCoro::Task<ApiClient::Outcome> ApiClient::exchange(HttpRequest request, QUrl url) {
+    const bool secure = url.scheme() == QLatin1String("https");
+    if (!url.isValid() || url.host().isEmpty() || (!secure && url.scheme() != QLatin1String("http")))
+        co_return HttpError(HttpErrorKind::unknown, "not an HTTP address: " + url.toDisplayString(), request);
+    const std::optional<QByteArray> wire = wireRequest(request, url);
+    if (!wire)
+        co_return HttpError(HttpErrorKind::unknown, QStringLiteral("a header holds a line break"), request);
+    if (request.cancellation && request.cancellation->cancelled())
+        co_return HttpError(HttpErrorKind::cancelled, QStringLiteral("the call was cancelled"), request);
 
     ++transportSends_;
-    auto transfer = std::make_shared<Transfer>();
-    QNetworkReply* reply =
-        network().sendCustomRequest(wire, request.method, request.jsonBody.value_or(QByteArray()));
-    transfer->reply = reply;
-    // Qt buffers at most this much ahead of our reads.
-    reply->setReadBufferSize(64 * 1024);
-    const qint64 limit = settings_.maxAnswerBytes;
-    const auto refuseLarge = [transfer] {
-        transfer->tooLarge = true;
-        transfer->abortSoon();
-    };
+    auto exchange = std::make_shared<Exchange>(Http1ResponseParser::Limits{
+        settings_.maxHeaderBytes, settings_.maxHeaderFields, settings_.maxAnswerBytes});
+    exchange->wire = *wire;
+    QTcpSocket* socket = secure ? new QSslSocket(this) : new QTcpSocket(this);
+    exchange->socket = socket;
+    // What is buffered ahead of our reads; the parser bounds the rest.
+    socket->setReadBufferSize(kSocketReadChunk);
+    const std::weak_ptr<Exchange> weak = exchange;
+    live_.push_back(weak);
 
-    transfer->connectTimer = scheduler().singleShot(settings_.connectTimeout, [transfer, this] {
-        transfer->timedOut = HttpErrorKind::connectionTimeout;
-        transfer->timeoutText =
+    exchange->connectTimer = scheduler().singleShot(settings_.connectTimeout, [weak, this] {
+        const auto exchange = weak.lock();
+        if (!exchange) return;
+        exchange->timedOut = HttpErrorKind::connectionTimeout;
+        exchange->timeoutText =
             QStringLiteral("no connection within %1 ms").arg(settings_.connectTimeout.count());
-        transfer->abortSoon();
+        exchange->end();
     });
-    const auto answerPhase = [transfer, this] {
-        if (!transfer->connectTimer.active() || transfer->timedOut) return;
-        transfer->connectTimer.cancel();
+    const auto answerPhase = [weak, this] {
+        const auto exchange = weak.lock();
+        if (!exchange || exchange->delivered || exchange->finished) return;
+        exchange->delivered = true;
+        exchange->connectTimer.cancel();
         ++requestsDelivered_;
-        transfer->answerTimer = scheduler().singleShot(settings_.answerTimeout, [transfer, this] {
-            transfer->timedOut = HttpErrorKind::receiveTimeout;
-            transfer->timeoutText =
+        exchange->answerTimer = scheduler().singleShot(settings_.answerTimeout, [weak, this] {
+            const auto exchange = weak.lock();
+            if (!exchange) return;
+            exchange->timedOut = HttpErrorKind::receiveTimeout;
+            exchange->timeoutText =
                 QStringLiteral("no complete answer within %1 ms").arg(settings_.answerTimeout.count());
-            transfer->abortSoon();
+            exchange->end();
         });
     };
-    // The request is out: requestSent where Qt reports it (HTTP/2), else the
-    // whole body uploaded, else the first bytes of the answer. A body-less
-    // request to a server that takes it and never answers stays in the
-    // connect phase and ends as a connection timeout.
-    connect(reply, &QNetworkReply::requestSent, this, answerPhase);
-    connect(reply, &QNetworkReply::uploadProgress, this, [answerPhase](qint64 sent, qint64 total) {
-        if (total > 0 && sent == total) answerPhase();
+    const auto send = [weak] {
+        if (const auto exchange = weak.lock(); exchange && exchange->socket)
+            exchange->socket->write(exchange->wire);
+    };
+    if (secure) {
+        auto* tls = static_cast<QSslSocket*>(socket);
+        connect(tls, &QSslSocket::encrypted, socket, send);
+        connect(tls, &QSslSocket::sslErrors, socket, [weak](const QList<QSslError>& errors) {
+            // Not ignored: the handshake fails and the call ends as badCertificate.
+            if (const auto exchange = weak.lock()) {
+                for (const QSslError& error : errors)
+                    exchange->sslErrors << error.errorString();
+            }
+        });
+    } else {
+        connect(socket, &QTcpSocket::connected, socket, send);
+    }
+    // The request is out once its last byte is written; the first bytes of
+    // an answer count as well.
+    connect(socket, &QTcpSocket::bytesWritten, socket, [weak, answerPhase](qint64 bytes) {
+        const auto exchange = weak.lock();
+        if (!exchange) return;
+        exchange->written += bytes;
+        if (exchange->written >= exchange->wire.size()) answerPhase();
     });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [transfer, answerPhase, limit, refuseLarge] {
+    connect(socket, &QTcpSocket::readyRead, socket, [weak, answerPhase] {
         answerPhase();
-        const QVariant length = transfer->reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > limit) refuseLarge();
+        if (const auto exchange = weak.lock()) exchange->readAvailable();
     });
-    connect(reply, &QNetworkReply::readyRead, this, [transfer, answerPhase, limit, refuseLarge] {
-        answerPhase();
-        if (transfer->tooLarge) {
-            transfer->reply->skip(transfer->reply->bytesAvailable());
+    connect(socket, &QTcpSocket::disconnected, socket, [weak] {
+        if (const auto exchange = weak.lock()) exchange->closedByPeer();
+    });
+    connect(socket, &QTcpSocket::errorOccurred, socket, [weak](QAbstractSocket::SocketError error) {
+        const auto exchange = weak.lock();
+        if (!exchange || exchange->finished) return;
+        if (error == QAbstractSocket::RemoteHostClosedError && exchange->parser.headerComplete()) {
+            exchange->closedByPeer();
             return;
         }
-        transfer->body += transfer->reply->read(limit + 1 - transfer->body.size());
-        if (transfer->body.size() > limit) refuseLarge();
+        exchange->socketError = error;
+        exchange->socketErrorText = exchange->socket ? exchange->socket->errorString() : QString();
+        exchange->readAvailable();
+        if (!exchange->finished && error == QAbstractSocket::RemoteHostClosedError) exchange->parser.finish();
+        exchange->end();
     });
-    connect(reply, &QNetworkReply::sslErrors, this, [transfer](const QList<QSslError>& errors) {
-        // Not ignored: the handshake fails and the call ends as badCertificate.
-        for (const QSslError& error : errors)
-            transfer->sslErrors << error.errorString();
-    });
+    if (request.cancellation) {
+        request.cancellation->setWaiter([weak] {
+            const auto exchange = weak.lock();
+            if (!exchange) return;
+            exchange->cancelled = true;
+            exchange->end();
+        });
+    }
+
+    const QString host = url.host(QUrl::FullyEncoded);
+    const auto port = static_cast<quint16>(url.port(secure ? 443 : 80));
+    if (secure) {
+        static_cast<QSslSocket*>(socket)->connectToHostEncrypted(host, port);
+    } else {
+        socket->connectToHost(host, port);
+    }
 
     ++transfersInFlight_;
-    co_await reply;
+    ExchangeDone done{exchange};
+    co_await done;
     --transfersInFlight_;
-    transfer->connectTimer.cancel();
-    transfer->answerTimer.cancel();
-    if (!transfer->tooLarge && reply->isOpen()) {
-        transfer->body += reply->read(limit + 1 - transfer->body.size());
-        if (transfer->body.size() > limit) transfer->tooLarge = true;
-    }
-    reply->disconnect(this);
-    reply->deleteLater();
+    if (request.cancellation) request.cancellation->setWaiter({});
+    std::erase_if(live_, [](const std::weak_ptr<Exchange>& entry) { return entry.expired(); });
 
+    const Http1ResponseParser& parser = exchange->parser;
     HttpResponse response;
-    response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.request = request;
-    if (transfer->timedOut) co_return HttpError(*transfer->timedOut, transfer->timeoutText, request);
-    if (transfer->tooLarge) {
-        co_return HttpError(HttpErrorKind::badResponse,
-                            QStringLiteral("answer refused: larger than %1 bytes").arg(limit), request,
-                            response);
+    response.statusCode = parser.headerComplete() ? parser.statusCode() : 0;
+    response.headers.assign(parser.fields().begin(), parser.fields().end());
+    if (exchange->cancelled)
+        co_return HttpError(HttpErrorKind::cancelled,
+                            request.cancellation && request.cancellation->cancelled()
+                                ? QStringLiteral("the call was cancelled")
+                                : QStringLiteral("the HTTP client went away"),
+                            request);
+    if (exchange->timedOut) co_return HttpError(*exchange->timedOut, exchange->timeoutText, request);
+    using Failure = Http1ResponseParser::Failure;
+    switch (parser.failure()) {
+    case Failure::none:
+        break;
+    case Failure::truncated:
+        co_return HttpError(HttpErrorKind::connectionError, parser.failureText(), request);
+    case Failure::headerTooLarge:
+    case Failure::tooManyHeaderFields:
+    case Failure::malformed:
+        co_return HttpError(HttpErrorKind::badResponse, parser.failureText(), request);
+    case Failure::bodyTooLarge:
+        co_return HttpError(HttpErrorKind::badResponse, parser.failureText(), request, response);
     }
-    if (response.statusCode != 0 && (response.statusCode < 200 || response.statusCode > 299)) {
-        response.body = transfer->body;
+    if (parser.state() != Http1ResponseParser::State::complete) {
+        const bool rejected = !exchange->sslErrors.isEmpty();
+        QString message = exchange->socketErrorText;
+        if (rejected)
+            message +=
+                QStringLiteral(" (") + exchange->sslErrors.join(QStringLiteral("; ")) + QLatin1Char(')');
+        co_return HttpError(
+            socketKind(exchange->socketError.value_or(QAbstractSocket::UnknownSocketError), rejected),
+            message, request);
+    }
+    response.body = parser.body();
+    if (response.statusCode < 200 || response.statusCode > 299) {
         co_return HttpError(HttpErrorKind::badResponse,
                             QStringLiteral("HTTP status %1").arg(response.statusCode), request, response);
     }
-    if (reply->error() != QNetworkReply::NoError) {
-        const bool rejected = !transfer->sslErrors.isEmpty();
-        QString message = reply->errorString();
-        if (rejected)
-            message +=
-                QStringLiteral(" (") + transfer->sslErrors.join(QStringLiteral("; ")) + QLatin1Char(')');
-        co_return HttpError(transportKind(reply->error(), rejected), message, request);
-    }
-    response.body = std::move(transfer->body);
     if (!response.body.isEmpty()) {
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);

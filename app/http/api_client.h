@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 
 #include <qcorotask.h>
 
@@ -14,8 +15,6 @@
 #include <memory>
 #include <variant>
 #include <vector>
-
-class QNetworkAccessManager;
 
 namespace qelmor::app::http {
 
@@ -103,9 +102,12 @@ private:
     std::vector<Milliseconds> delays_;
 };
 
-// The app's one HTTP client (Qt Network): the system's TLS verification,
-// HTTP/2 where the server offers it, success only for 200-299, and the four
-// stages in order: error logger, request, response (re-sign), retry.
+// The app's one HTTP client: HTTP/1.1 over Qt's sockets, one request per
+// connection, the system's TLS verification, success only for 200-299, and
+// the four stages in order: error logger, request, response (re-sign), retry.
+// Qt's own HTTP stack is not used: it re-sends a request on its own when a
+// connection drops and (Qt 6.4) reads header lines without bound. Redirects
+// are followed only as 307/308 to the same origin; any other 3xx fails.
 // Lives as long as the app; destroying it ends the calls on the wire as
 // cancelled.
 class ApiClient : public QObject {
@@ -119,6 +121,9 @@ public:
         Milliseconds answerTimeout = 30000ms;
         // Larger answers are refused: the service's envelopes are tiny.
         qint64 maxAnswerBytes = 1024 * 1024;
+        // The header of an answer (status line and fields) is bounded too.
+        qsizetype maxHeaderBytes = 32 * 1024;
+        int maxHeaderFields = 100;
         ResponseInterceptor::WallClock wallClock;
     };
 
@@ -145,14 +150,21 @@ public:
     // Sends whose transfer has not ended yet.
     int transfersInFlight() const { return transfersInFlight_; }
 
+    // Scheme, host and port alike (RFC 6454): where a redirect may lead
+    // without another origin seeing the request; https to http never is.
+    static bool isSameOrigin(const QUrl& from, const QUrl& to);
+
 private:
     using Outcome = std::variant<HttpResponse, HttpError>;
+    struct Exchange;
+    struct ExchangeDone;
+    // One attempt: the exchange, and same-origin 307/308 redirects.
     QCoro::Task<Outcome> transport(HttpRequest request);
-    QNetworkAccessManager& network();
+    QCoro::Task<Outcome> exchange(HttpRequest request, QUrl url);
 
     CodeEncrypt& encrypt_;
     Settings settings_;
-    QNetworkAccessManager* network_ = nullptr;
+    std::vector<std::weak_ptr<Exchange>> live_;
     std::vector<std::unique_ptr<Interceptor>> stages_;
     int transportSends_ = 0;
     int requestsDelivered_ = 0;

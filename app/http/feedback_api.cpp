@@ -17,12 +17,14 @@ QString FeedBackApi::combineBaseUrls(const QString& clientBase, const QString& s
     return QUrl(clientBase).resolved(service).toString();
 }
 
-QCoro::Task<BaseResult<QJsonValue>> FeedBackApi::feedback(FeedBackReq request) {
+QCoro::Task<BaseResult<QJsonValue>> FeedBackApi::feedback(FeedBackReq request,
+                                                          std::shared_ptr<CallCancellation> cancellation) {
     HttpRequest call;
     call.method = "POST";
     call.baseUrl = combineBaseUrls(client_.baseUrl(), baseUrl_);
     call.path = QString::fromLatin1(kSendProblemPath);
     call.jsonBody = request.toJson();
+    call.cancellation = std::move(cancellation);
     const HttpResponse answer = co_await client_.fetch(std::move(call));
     if (answer.body.isEmpty()) throw EnvelopeError("the service answered with an empty body");
     if (!answer.decodeError.isEmpty())
@@ -31,19 +33,53 @@ QCoro::Task<BaseResult<QJsonValue>> FeedBackApi::feedback(FeedBackReq request) {
     co_return BaseResult<QJsonValue>::fromJson(answer.data.toObject(), identityData);
 }
 
-QCoro::Task<bool> feedback(ApiClient& client, QString baseUrl, FeedBackReq request) {
+FeedbackOutcome outcomeOf(const HttpError& error) {
+    if (error.isUnfollowedRedirect()) return FeedbackOutcome::redirected;
+    switch (error.kind()) {
+    case HttpErrorKind::connectionTimeout:
+    case HttpErrorKind::sendTimeout:
+    case HttpErrorKind::receiveTimeout:
+        return FeedbackOutcome::timeout;
+    case HttpErrorKind::badCertificate:
+        return FeedbackOutcome::certificate;
+    case HttpErrorKind::badResponse:
+        return FeedbackOutcome::serverError;
+    case HttpErrorKind::cancelled:
+        return FeedbackOutcome::cancelled;
+    case HttpErrorKind::connectionError:
+        return FeedbackOutcome::network;
+    case HttpErrorKind::unknown:
+        break;
+    }
+    return FeedbackOutcome::failed;
+}
+
+QCoro::Task<FeedbackOutcome> submitFeedback(ApiClient& client, QString baseUrl, FeedBackReq request,
+                                            std::shared_ptr<CallCancellation> cancellation) {
     try {
         FeedBackApi api(client, std::move(baseUrl));
-        const BaseResult<QJsonValue> result = co_await api.feedback(std::move(request));
-        if (result.code == 200) co_return true;
+        const BaseResult<QJsonValue> result =
+            co_await api.feedback(std::move(request), std::move(cancellation));
+        if (result.code == 200) co_return FeedbackOutcome::accepted;
         Log::error(
             "feedback error code:" + (result.code ? std::to_string(*result.code) : std::string("null")) +
             " msg:" + (result.msg ? result.msg->toStdString() : std::string("null")));
-        co_return false;
+        co_return FeedbackOutcome::refused;
+    } catch (const HttpError& e) {
+        Log::error(std::string("反馈提交失败: ") + e.what());
+        co_return outcomeOf(e);
+    } catch (const EnvelopeError& e) {
+        Log::error(std::string("反馈提交失败: ") + e.what());
+        co_return FeedbackOutcome::refused;
     } catch (const std::exception& e) {
         Log::error(std::string("反馈提交失败: ") + e.what());
-        co_return false;
+        co_return FeedbackOutcome::failed;
     }
+}
+
+QCoro::Task<bool> feedback(ApiClient& client, QString baseUrl, FeedBackReq request) {
+    co_return co_await submitFeedback(client, std::move(baseUrl), std::move(request)) ==
+        FeedbackOutcome::accepted;
 }
 
 } // namespace qelmor::app::http

@@ -16,8 +16,9 @@ QCoro::Task<void> FeedbackService::init() {
     co_await client_.init();
 }
 
-QCoro::Task<bool> FeedbackService::submit(FeedBackReq request) {
-    co_return co_await feedback(client_, baseUrl_, std::move(request));
+QCoro::Task<FeedbackOutcome> FeedbackService::submit(FeedBackReq request,
+                                                     std::shared_ptr<CallCancellation> cancellation) {
+    co_return co_await submitFeedback(client_, baseUrl_, std::move(request), std::move(cancellation));
 }
 
 bool FeedbackService::isLoopbackAddress(const QString& url) {

@@ -2,6 +2,7 @@
 
 #include "app/http/api_client.h"
 #include "app/http/code_encrypt.h"
+#include "app/http/feedback_api.h"
 #include "app/http/feedback_req.h"
 #include "app/http/rsa_encryptor.h"
 
@@ -22,8 +23,8 @@ public:
 
     // ApiClient.init: must complete before the first submission.
     QCoro::Task<void> init();
-    // `feedback` on the shared client: true when the service accepted it.
-    QCoro::Task<bool> submit(FeedBackReq request);
+    // `feedback` on the shared client: how it ended.
+    QCoro::Task<FeedbackOutcome> submit(FeedBackReq request, std::shared_ptr<CallCancellation> cancellation);
 
     ApiClient& client() { return client_; }
     const QString& baseUrl() const { return baseUrl_; }

@@ -71,6 +71,20 @@ void HttpRequest::setQuery(const QString& key, const QString& value) {
     query.emplace_back(key, value);
 }
 
+void CallCancellation::cancel() {
+    if (cancelled_) return;
+    cancelled_ = true;
+    // The waiter may end the call, and the call may drop its cancellation.
+    const std::function<void()> waiter = std::move(waiter_);
+    waiter_ = nullptr;
+    if (waiter) waiter();
+}
+
+bool HttpError::isUnfollowedRedirect() const {
+    return kind_ == HttpErrorKind::badResponse && response_ && response_->statusCode >= 300 &&
+           response_->statusCode <= 399;
+}
+
 HttpError::HttpError(HttpErrorKind kind, QString message, HttpRequest request,
                      std::optional<HttpResponse> response)
     : std::runtime_error("HttpError [" + std::string(kindName(kind)) + "]: " + message.toStdString()),

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -32,6 +34,22 @@ std::string_view kindName(HttpErrorKind kind);
 using QueryParameters = std::vector<std::pair<QString, QString>>;
 using Headers = std::vector<std::pair<QByteArray, QByteArray>>;
 
+// Lets a caller end its call early: the exchange on the wire is aborted, a
+// retry wait ends at once, and the call fails as cancelled. A request that
+// already reached the service may still be processed there.
+class CallCancellation {
+public:
+    void cancel();
+    bool cancelled() const { return cancelled_; }
+    // The step the call is waiting in; cancel() runs it. One at a time: a
+    // call's steps follow each other.
+    void setWaiter(std::function<void()> waiter) { waiter_ = std::move(waiter); }
+
+private:
+    bool cancelled_ = false;
+    std::function<void()> waiter_;
+};
+
 // One request as the stages see it. The stages' own bookkeeping travels in
 // the request, so a re-send through the whole chain carries it along.
 struct HttpRequest {
@@ -47,6 +65,8 @@ struct HttpRequest {
     int retriesMade = 0;
     // This send is the signed re-send after a clock-skew answer.
     bool resigned = false;
+    // Shared by the call's attempts and re-sends; none: not cancellable.
+    std::shared_ptr<CallCancellation> cancellation;
 
     // baseUrl followed by path, then the query.
     QUrl url() const;
@@ -57,6 +77,8 @@ struct HttpRequest {
 
 struct HttpResponse {
     int statusCode = 0;
+    // Field names lower-cased, in order.
+    Headers headers;
     QByteArray body;
     // The decoded JSON body; undefined when the body is empty or not JSON
     // (decodeError says why).
@@ -77,6 +99,9 @@ public:
     const QString& message() const { return message_; }
     const HttpRequest& request() const { return request_; }
     const std::optional<HttpResponse>& response() const { return response_; }
+    // An answer 3xx the client did not follow (another origin, or a method
+    // change a POST must not take).
+    bool isUnfollowedRedirect() const;
 
 private:
     HttpErrorKind kind_;

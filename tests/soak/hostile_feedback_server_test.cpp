@@ -1,6 +1,8 @@
 // The feedback client against hostile services: each connection is met at
 // random by silence, a stalled answer, an endless body, "6005" (the clock
-// is off) forever, malformed JSON, an error status, or a reset. Calls run
+// is off) forever, malformed JSON, an error status, a reset, a connection
+// dropped after the request, an endless header, or a redirect to another
+// origin (which must never see a connection). Calls run
 // several at a time; every one must end within the bound its timeouts and
 // retries give, on the client's virtual clock, and leave no transfer or
 // timer behind. The client's timeouts are short so the run stays short.
@@ -109,8 +111,17 @@ QByteArray malformedJson(std::mt19937& random) {
     }
 }
 
-Reply hostileReply(std::mt19937& random) {
-    switch (random() % 6) {
+// `elsewhere`: another origin a redirect points to; it must never be reached.
+Reply hostileReply(std::mt19937& random, const QByteArray& elsewhere) {
+    switch (random() % 9) {
+    case 6:
+        return {200, {}, Mode::drop};
+    case 7:
+        return {200, {}, Mode::endlessHeader};
+    case 8: {
+        static constexpr int kRedirects[] = {301, 302, 303, 307, 308};
+        return {kRedirects[random() % 5], {}, Mode::answer, {{"Location", elsewhere}}};
+    }
     case 0:
         return {200, {}, Mode::silent};
     case 1:
@@ -150,7 +161,9 @@ TEST(HostileFeedbackServer, EveryCallEndsWithinItsBoundAndLeavesNothingBehind) {
     CodeEncrypt encrypt{*rsa, [](const QString&) { return std::optional(testKeyPair().publicPem); }};
     ApiClient client(encrypt, settings);
     ASSERT_TRUE(watch(client.init())->done);
-    LoopbackHttpServer hostile([&](const auto&) { return hostileReply(random); });
+    LoopbackHttpServer elsewhere([](const auto&) { return Reply{200, R"({"code":200})"}; });
+    const QByteArray elsewhereUrl = (elsewhere.baseUrl() + "/prod-api/device/sendProblem").toLatin1();
+    LoopbackHttpServer hostile([&](const auto&) { return hostileReply(random, elsewhereUrl); });
     ResettingServer resetting(random);
     ASSERT_TRUE(hostile.listening());
 
@@ -205,6 +218,7 @@ TEST(HostileFeedbackServer, EveryCallEndsWithinItsBoundAndLeavesNothingBehind) {
     }
     const std::string lines = log.take();
     EXPECT_EQ(lines.find("secret-content-xyz"), std::string::npos);
+    EXPECT_EQ(elsewhere.connections(), 0) << "a redirect took the request to another origin";
     std::string summary;
     for (const auto& [kind, count] : outcomes)
         summary += kind + ": " + std::to_string(count) + "  ";

@@ -112,24 +112,42 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const Reply& reply) {
         return;
     case Mode::endless:
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { feedEndless(socket); });
-        feedEndless(socket);
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { feedEndless(socket, false); });
+        feedEndless(socket, false);
+        return;
+    case Mode::endlessHeader:
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n");
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { feedEndless(socket, true); });
+        feedEndless(socket, true);
+        return;
+    case Mode::drop:
+        socket->disconnectFromHost();
         return;
     case Mode::answer:
         break;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
     head += "Content-Type: application/json\r\nConnection: close\r\n";
+    for (const auto& [name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
     head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
     socket->write(head + reply.body);
     socket->disconnectFromHost();
 }
 
-void LoopbackHttpServer::feedEndless(QTcpSocket* socket) {
+void LoopbackHttpServer::feedEndless(QTcpSocket* socket, bool headerLines) {
     // Bounded on this side too: 64 MiB at most, a little at a time.
     if (socket->state() != QAbstractSocket::ConnectedState || endlessWritten_ > 64 * 1024 * 1024) return;
     if (socket->bytesToWrite() > 256 * 1024) return;
-    const QByteArray chunk(64 * 1024, 'x');
+    QByteArray chunk;
+    if (headerLines) {
+        // Short lines, as a slow-loris answer sends them: "X-Pad-N: ...".
+        while (chunk.size() < 64 * 1024)
+            chunk += "X-Pad-" + QByteArray::number(endlessWritten_ + chunk.size()) + ": " +
+                     QByteArray(40, 'y') + "\r\n";
+    } else {
+        chunk = QByteArray(64 * 1024, 'x');
+    }
     endlessWritten_ += socket->write(chunk);
 }
 

@@ -38,15 +38,19 @@ public:
     };
 
     enum class Mode {
-        answer,  // status and body, then close
-        silent,  // take the connection, never read or write
-        stall,   // headers and a part of the declared body, then nothing
-        endless, // 200 without a length, body bytes until the client goes
+        answer,        // status and body, then close
+        silent,        // take the connection, never read or write
+        stall,         // headers and a part of the declared body, then nothing
+        endless,       // 200 without a length, body bytes until the client goes
+        drop,          // read the request, then close without a word
+        endlessHeader, // a status line, then header lines until the client goes
     };
     struct Reply {
         int status = 200;
         QByteArray body;
         Mode mode = Mode::answer;
+        // Extra header fields, e.g. a redirect's Location.
+        std::vector<std::pair<QByteArray, QByteArray>> headers = {};
     };
     using Handler = std::function<Reply(const Request&)>;
 
@@ -65,14 +69,14 @@ public:
     bool listening() const { return server_->isListening(); }
     const std::vector<Request>& requests() const { return requests_; }
     int connections() const { return connections_; }
-    // Body bytes the endless mode has put out so far.
+    // Bytes the endless modes have put out so far.
     qint64 endlessBytesWritten() const { return endlessWritten_; }
 
 private:
     void accept(QTcpSocket* socket);
     void readFrom(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const Reply& reply);
-    void feedEndless(QTcpSocket* socket);
+    void feedEndless(QTcpSocket* socket, bool headerLines);
 
     Handler handler_;
     std::unique_ptr<QTcpServer> server_;

@@ -240,4 +240,68 @@ Rectangle {
             onTapped: submitButton.trigger()
         }
     }
+
+    // While sending: a way to stop, and what leaving the page does.
+    Rectangle {
+        id: cancelButton
+        objectName: "cancelFeedbackButton"
+
+        visible: page.controller.submitting
+        anchors.left: submitButton.right
+        anchors.leftMargin: 16 * ScreenAdapter.widthFactor
+        anchors.verticalCenter: submitButton.verticalCenter
+        width: cancelLabel.implicitWidth + 32 * ScreenAdapter.widthFactor
+        height: submitButton.height
+        radius: submitButton.radius
+        color: "white"
+        border.width: 1
+        border.color: "#D9D9D9"
+        activeFocusOnTab: visible
+        KeyNavigation.backtab: contactField
+        // The send started from the keyboard: the stop is the next key away.
+        onVisibleChanged: {
+            if (cancelButton.visible && submitButton.refocus)
+                cancelButton.forceActiveFocus(Qt.TabFocusReason);
+        }
+
+        Accessible.role: Accessible.Button
+        Accessible.name: L10n.texts["cancel"]
+        Accessible.description: L10n.texts["feedback_sending_hint"]
+        Accessible.onPressAction: page.controller.cancelSubmit()
+        Keys.onReturnPressed: page.controller.cancelSubmit()
+        Keys.onEnterPressed: page.controller.cancelSubmit()
+        Keys.onSpacePressed: page.controller.cancelSubmit()
+
+        FocusRing {
+            anchors.fill: parent
+            radius: parent.radius + 2
+        }
+
+        AppText {
+            id: cancelLabel
+            anchors.centerIn: parent
+            text: L10n.texts["cancel"]
+            size: 16
+            weight: 500
+            color: AppTheme.mainText
+        }
+
+        HoverHandler {
+            cursorShape: Qt.PointingHandCursor
+        }
+        TapHandler {
+            onTapped: page.controller.cancelSubmit()
+        }
+    }
+
+    AppText {
+        objectName: "feedbackSendingHint"
+        visible: page.controller.submitting
+        anchors.top: submitButton.bottom
+        anchors.topMargin: 6 * ScreenAdapter.heightFactor
+        anchors.horizontalCenter: submitButton.horizontalCenter
+        text: L10n.texts["feedback_sending_hint"]
+        size: 12
+        color: "#999999"
+    }
 }

@@ -9,6 +9,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace qelmor::app {
 
 namespace {
@@ -52,14 +54,9 @@ QString FeedBackController::feedbackCountText() const {
 }
 
 bool FeedBackController::isValidContent(const QString& content) {
-    const QString trimmed = content.trimmed();
-    for (const QChar c : trimmed) {
-        const char16_t unit = c.unicode();
-        if ((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') ||
-            (unit >= u'0' && unit <= u'9') || (unit >= 0x4E00 && unit <= 0x9FA5))
-            return true;
-    }
-    return false;
+    const QList<uint> points = content.trimmed().toUcs4();
+    return std::any_of(points.begin(), points.end(),
+                       [](uint point) { return QChar::isLetterOrNumber(point); });
 }
 
 QString FeedBackController::formProblemKey() const {
@@ -69,12 +66,109 @@ QString FeedBackController::formProblemKey() const {
                                         : QStringLiteral("feedback_content_invalid_message");
 }
 
+namespace {
+
+const char* outcomeName(http::FeedbackOutcome outcome) {
+    using O = http::FeedbackOutcome;
+    switch (outcome) {
+    case O::accepted:
+        return "accepted";
+    case O::refused:
+        return "refused";
+    case O::serverError:
+        return "server error";
+    case O::network:
+        return "network connection failed";
+    case O::timeout:
+        return "timeout";
+    case O::certificate:
+        return "certificate not trusted";
+    case O::redirected:
+        return "redirect not followed";
+    case O::cancelled:
+        return "cancelled";
+    case O::failed:
+        break;
+    }
+    return "failed";
+}
+
+bool isEmailAddress(const QString& address) {
+    // Local part: dot-atom text (RFC 5322 3.2.3), also non-ASCII (RFC 6531).
+    // Domain: labels of letters, digits and inner hyphens (RFC 1035, IDNA);
+    // the last one letters only, or an A-label.
+    static const QRegularExpression pattern(
+        QStringLiteral("^[\\p{L}\\p{N}!#$%&'*+/=?^_`{|}~-]+(?:\\.[\\p{L}\\p{N}!#$%&'*+/=?^_`{|}~-]+)*"
+                       "@(?:[\\p{L}\\p{N}](?:[\\p{L}\\p{N}-]{0,61}[\\p{L}\\p{N}])?\\.)+"
+                       "(?:\\p{L}{2,63}|xn--[A-Za-z0-9-]{1,59})$"));
+    const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
+    // RFC 5321 4.5.3.1: 64 for the local part, 255 for the domain.
+    return at > 0 && at <= 64 && address.size() - at - 1 <= 255 && pattern.match(address).hasMatch();
+}
+
+bool isPhoneNumber(const QString& number) {
+    int digits = 0;
+    bool afterSeparator = true; // no separator first, none twice
+    bool inParentheses = false;
+    bool parenthesesUsed = false;
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        const QChar c = number[i];
+        if (c >= u'0' && c <= u'9') {
+            ++digits;
+            afterSeparator = false;
+        } else if (c == u'+' && i == 0) {
+        } else if (c == u' ' || c == u'-' || c == u'.') {
+            if (afterSeparator || inParentheses) return false;
+            afterSeparator = true;
+        } else if (c == u'(') {
+            if (parenthesesUsed || (i > 0 && !afterSeparator && number[i - 1] != u'+')) return false;
+            inParentheses = parenthesesUsed = true;
+            afterSeparator = true;
+        } else if (c == u')') {
+            if (!inParentheses || afterSeparator) return false;
+            inParentheses = false;
+            // "(0) 30" and "(030)-1234" both read as groups.
+            afterSeparator = false;
+            if (i + 1 < number.size() && number[i + 1] != u' ' && number[i + 1] != u'-' &&
+                number[i + 1] != u'.')
+                afterSeparator = true;
+        } else {
+            return false;
+        }
+    }
+    return !inParentheses && !afterSeparator && digits >= 7 && digits <= 15;
+}
+
+} // namespace
+
 bool FeedBackController::isValidContact(const QString& contact) {
-    // ASCII classes spelled out: \d and \w would take other scripts' digits and letters.
-    static const QRegularExpression phone(QStringLiteral("^1[3-9][0-9]{9}$"));
-    static const QRegularExpression email(
-        QStringLiteral("^[A-Za-z0-9_.\\-]+@([A-Za-z0-9_\\-]+\\.)+[A-Za-z0-9_\\-]{2,4}$"));
-    return phone.match(contact).hasMatch() || email.match(contact).hasMatch();
+    // Full-width digits, "＋" and "＠" as their ASCII forms.
+    const QString normal = contact.normalized(QString::NormalizationForm_KC);
+    return isPhoneNumber(normal) || isEmailAddress(normal);
+}
+
+std::string FeedBackController::outcomeToastKey(http::FeedbackOutcome outcome) {
+    using O = http::FeedbackOutcome;
+    switch (outcome) {
+    case O::accepted:
+        return "feedback_submit_success_message";
+    case O::refused:
+    case O::serverError:
+        return "feedback_server_error_message";
+    case O::network:
+        return "feedback_network_error_message";
+    case O::timeout:
+        return "feedback_timeout_error_message";
+    case O::certificate:
+        return "feedback_certificate_error_message";
+    case O::redirected:
+        return "feedback_redirect_error_message";
+    case O::cancelled:
+        return "feedback_submit_cancelled_message";
+    case O::failed:
+        break;
+    }
+    return "feedback_submit_error_message";
 }
 
 std::string FeedBackController::errorToastKey(const QString& error) {
@@ -131,6 +225,20 @@ void FeedBackController::submitFeedback(QObject* context) {
     spawn(submit(context), "submitFeedback");
 }
 
+void FeedBackController::cancelSubmit() {
+    // The call ends at once and the flow below finishes before this returns
+    // (and drops its cancellation: hold it till then).
+    if (const auto cancellation = cancellation_) cancellation->cancel();
+}
+
+void FeedBackController::onClose() {
+    closing_ = true;
+    if (const auto cancellation = cancellation_) {
+        Log::info("feedback: the page was left while sending; the send is cancelled");
+        cancellation->cancel();
+    }
+}
+
 QCoro::Task<void> FeedBackController::submit(QPointer<QObject> context) {
     if (submitting_) co_return;
     if (!validateForm(context)) co_return;
@@ -149,6 +257,7 @@ QCoro::Task<void> FeedBackController::submit(QPointer<QObject> context) {
     }
     if (!validateForm(context)) co_return;
 
+    cancellation_ = std::make_shared<http::CallCancellation>();
     setSubmitting(true);
     try {
         const QString content = content_.trimmed();
@@ -158,9 +267,11 @@ QCoro::Task<void> FeedBackController::submit(QPointer<QObject> context) {
         request.version = QString::fromStdString(co_await dependencies_.appVersion());
         if (!contact.isEmpty()) request.contact = contact;
         request.osVersion = QString::fromStdString(co_await dependencies_.osVersion());
-        const bool accepted = co_await dependencies_.submit(std::move(request));
+        const http::FeedbackOutcome outcome =
+            co_await dependencies_.submit(std::move(request), cancellation_);
         if (!self) co_return;
-        if (accepted) {
+        cancellation_.reset();
+        if (outcome == http::FeedbackOutcome::accepted) {
             setContent(QString());
             setContact(QString());
             dependencies_.showSuccess(context, text(context, "feedback_submit_success_message"));
@@ -169,11 +280,23 @@ QCoro::Task<void> FeedBackController::submit(QPointer<QObject> context) {
             dependencies_.backTo(context, QString::fromLatin1(kSettingsRoute));
             co_return;
         }
-        handleSubmitError(context, text(context, "feedback_server_process_failed"));
+        if (outcome == http::FeedbackOutcome::cancelled) {
+            Log::info("feedback: sending cancelled");
+            if (!closing_) dependencies_.showError(context, text(context, outcomeToastKey(outcome)));
+        } else {
+            // The cause is logged by the client; this line says how the send ended.
+            const QString how = outcome == http::FeedbackOutcome::refused
+                                    ? text(context, "feedback_server_process_failed")
+                                    : QString::fromLatin1(outcomeName(outcome));
+            Log::error(
+                (text(context, "feedback_submit_error_log") + QStringLiteral(": ") + how).toStdString());
+            dependencies_.showError(context, text(context, outcomeToastKey(outcome)));
+        }
     } catch (const std::exception& e) {
         if (!self) co_return;
         handleSubmitError(context, QString::fromUtf8(e.what()));
     }
+    cancellation_.reset();
     setSubmitting(false);
 }
 

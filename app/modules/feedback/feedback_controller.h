@@ -2,6 +2,7 @@
 
 #include "app/core/controller_registry.h"
 #include "app/frame/app_controllers.h"
+#include "app/http/feedback_api.h"
 #include "app/http/feedback_req.h"
 
 #include <QPointer>
@@ -11,14 +12,18 @@
 #include <qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace qelmor::app {
 
 // What the feedback form needs from the rest of the app.
 struct FeedBackDependencies {
-    // Sends one message; true when the service accepted it. Never throws.
-    std::function<QCoro::Task<bool>(http::FeedBackReq)> submit;
+    // Sends one message; how it ended. Never throws. The cancellation ends
+    // the call early.
+    std::function<QCoro::Task<http::FeedbackOutcome>(http::FeedBackReq,
+                                                     std::shared_ptr<http::CallCancellation>)>
+        submit;
     // Whether a mobile, Wi-Fi or Ethernet connection is up; may throw.
     std::function<QCoro::Task<bool>()> hasNetwork;
     std::function<QCoro::Task<std::string>()> appVersion;
@@ -66,17 +71,27 @@ public:
 
     // From the page: starts the submission flow; `context` is the page item.
     Q_INVOKABLE void submitFeedback(QObject* context);
+    // Ends a running submission at once; the form keeps its contents. A
+    // request the service already received may still be processed there.
+    Q_INVOKABLE void cancelSubmit();
+    // Leaving the page cancels a running submission.
+    void onClose() override;
     // The flow itself (tests await it).
     QCoro::Task<void> submit(QPointer<QObject> context);
 
-    // After trimming: not empty, and at least one ASCII letter or digit or a
-    // CJK unified ideograph (U+4E00-U+9FA5).
+    // After trimming: not empty, and at least one letter or digit of any
+    // script (Latin, Cyrillic, Greek, CJK, kana, Hangul, full-width, ...).
     static bool isValidContent(const QString& content);
-    // A mainland mobile number (1, then 3-9, then nine digits) or an e-mail
-    // address; `contact` is already trimmed.
+    // An e-mail address (RFC 5322 dot-atom local part, internationalised
+    // domain names included) or a phone number (national or international:
+    // an optional "+", 7 to 15 digits (ITU-T E.164) in groups separated by
+    // a space, "-", "." or one pair of parentheses); `contact` is already
+    // trimmed. Full-width forms count as their ASCII ones.
     static bool isValidContact(const QString& contact);
     // The toast text for a submission error whose text is `error`.
     static std::string errorToastKey(const QString& error);
+    // The toast text for how a submission ended.
+    static std::string outcomeToastKey(http::FeedbackOutcome outcome);
 
 signals:
     void contentChanged();
@@ -94,6 +109,8 @@ private:
     QString contact_;
     int characterCount_ = 0;
     bool submitting_ = false;
+    bool closing_ = false;
+    std::shared_ptr<http::CallCancellation> cancellation_;
 };
 
 // The feedback page's handle on its FeedBackController (one per visit).

@@ -10,8 +10,9 @@ void registerModule(AppModules& modules) {
     modules.addController<FeedBackController>([](AppRoot& root) {
         FeedBackDependencies dependencies = FeedBackDependencies::appDefaults();
         http::FeedbackService& service = root.services().feedback;
-        dependencies.submit = [&service](http::FeedBackReq request) {
-            return service.submit(std::move(request));
+        dependencies.submit = [&service](http::FeedBackReq request,
+                                         std::shared_ptr<http::CallCancellation> cancellation) {
+            return service.submit(std::move(request), std::move(cancellation));
         };
         AppPages& pages = root.pages();
         dependencies.backTo = [&pages](QObject*, const QString& route) {

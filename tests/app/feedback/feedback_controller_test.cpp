@@ -26,19 +26,18 @@ QString english(const std::string& key) {
 struct FakeApp {
     bool online = true;
     bool networkFails = false;
-    bool accepts = true;
-    std::optional<std::string> submitThrows;
+    http::FeedbackOutcome outcome = http::FeedbackOutcome::accepted;
     Milliseconds serviceDelay{0};
 
     std::vector<QString> toasts; // "+text" success, "-text" error
     std::vector<http::FeedBackReq> sent;
     std::vector<QString> backTo;
 
-    QCoro::Task<bool> submit(http::FeedBackReq request) {
+    QCoro::Task<http::FeedbackOutcome> submit(http::FeedBackReq request,
+                                              std::shared_ptr<http::CallCancellation> cancellation) {
         sent.push_back(request);
         if (serviceDelay.count() > 0) co_await scheduler().sleep(serviceDelay);
-        if (submitThrows) throw std::runtime_error(*submitThrows);
-        co_return accepts;
+        co_return cancellation && cancellation->cancelled() ? http::FeedbackOutcome::cancelled : outcome;
     }
     QCoro::Task<bool> hasNetwork() {
         if (networkFails) throw std::runtime_error("no backend");
@@ -47,7 +46,9 @@ struct FakeApp {
 
     FeedBackDependencies dependencies() {
         FeedBackDependencies d;
-        d.submit = [this](http::FeedBackReq request) { return submit(std::move(request)); };
+        d.submit = [this](http::FeedBackReq request, std::shared_ptr<http::CallCancellation> cancellation) {
+            return submit(std::move(request), std::move(cancellation));
+        };
         d.hasNetwork = [this] { return hasNetwork(); };
         d.appVersion = []() -> QCoro::Task<std::string> { co_return "1.1.3"; };
         d.osVersion = []() -> QCoro::Task<std::string> { co_return "unknown"; };
@@ -81,21 +82,58 @@ struct FormCase {
 
 TEST_F(FeedBackControllerTest, ValidationTable) {
     const QString cjk = QString(QChar(0x4E2D));
+    const std::vector<std::string> contactRefused{"feedback_contact_format_error_message"};
     const FormCase cases[] = {
         {"spaces only", "     ", "", {"feedback_content_required_message"}, {}},
         {"punctuation only", "?!?! ...", "", {"feedback_content_invalid_message"}, {}},
-        {"a symbol outside the CJK range",
-         QString(QChar(0x9FA6)),
+        {"symbols and an emoji only",
+         QString::fromUtf8("※ © ★ \xF0\x9F\x98\x80 ——"),
          "",
          {"feedback_content_invalid_message"},
          {}},
         {"one CJK ideograph", cjk, "", {}, QString()},
+        {"a CJK ideograph past U+9FA5", QString(QChar(0x9FA6)), "", {}, QString()},
         {"one letter", "a", "", {}, QString()},
         {"one digit", "7", "", {}, QString()},
-        {"mobile number", "text", "13912345678", {}, "13912345678"},
-        {"second digit 2", "text", "12912345678", {"feedback_contact_format_error_message"}, {}},
+        {"Cyrillic", QString::fromUtf8("Экран мерцает!"), "", {}, QString()},
+        {"Greek", QString::fromUtf8("Η οθόνη τρεμοπαίζει"), "", {}, QString()},
+        {"kana", QString::fromUtf8("ちらつき。カタカナ"), "", {}, QString()},
+        {"Hangul", QString::fromUtf8("화면이 깜박입니다"), "", {}, QString()},
+        {"Arabic", QString::fromUtf8("الشاشة تومض"), "", {}, QString()},
+        {"full-width digits", QString::fromUtf8("１２３"), "", {}, QString()},
+        {"mainland mobile number", "text", "13912345678", {}, "13912345678"},
+        {"international number", "text", "+49 170 1234567", {}, "+49 170 1234567"},
+        {"number with an area code in parentheses", "text", "+1 (555) 123-4567", {}, "+1 (555) 123-4567"},
+        {"national number with dots", "text", "030.1234.5678", {}, "030.1234.5678"},
+        {"full-width number",
+         "text",
+         QString::fromUtf8("０９０－１２３４－５６７８"),
+         {},
+         QString::fromUtf8("０９０－１２３４－５６７８")},
+        {"too few digits", "text", "12345", contactRefused, {}},
+        {"too many digits (past E.164's 15)", "text", "+1234567890123456", contactRefused, {}},
+        {"separators doubled", "text", "+49  170 1234567", contactRefused, {}},
+        {"parenthesis left open", "text", "+1 (555 1234567", contactRefused, {}},
+        {"letters in a number", "text", "+49 170 CALLME", contactRefused, {}},
         {"e-mail", "text", " a@b.co ", {}, "a@b.co"},
-        {"e-mail without a dot", "text", "a@b", {"feedback_contact_format_error_message"}, {}},
+        {"e-mail with dots, a tag and a two-part suffix",
+         "text",
+         "first.last+tag@example.co.uk",
+         {},
+         "first.last+tag@example.co.uk"},
+        {"e-mail under a long top-level domain", "text", "user@example.store", {}, "user@example.store"},
+        {"internationalised e-mail",
+         "text",
+         QString::fromUtf8("用户@例子.广告"),
+         {},
+         QString::fromUtf8("用户@例子.广告")},
+        {"e-mail without a dot", "text", "a@b", contactRefused, {}},
+        {"e-mail with a one-letter suffix", "text", "a@b.c", contactRefused, {}},
+        {"e-mail with a leading dot", "text", ".a@b.com", contactRefused, {}},
+        {"e-mail with two dots", "text", "a..b@b.com", contactRefused, {}},
+        {"e-mail with two at signs", "text", "a@@b.com", contactRefused, {}},
+        {"e-mail domain starting with a hyphen", "text", "a@-b.com", contactRefused, {}},
+        {"e-mail with a space", "text", "a b@c.com", contactRefused, {}},
         {"both wrong",
          "!!",
          "a@b",
@@ -181,25 +219,66 @@ TEST_F(FeedBackControllerTest, SuccessClearsTheFormThanksAndReturnsToSettings) {
     EXPECT_EQ(app.backTo, std::vector<QString>{"/settings"});
 }
 
-TEST_F(FeedBackControllerTest, FailuresKeepTheFormAndPickTheirToast) {
+TEST_F(FeedBackControllerTest, EachFailureKeepsTheFormAndSaysWhatFailed) {
+    using O = http::FeedbackOutcome;
+    const std::pair<O, std::string> cases[] = {
+        {O::refused, "feedback_server_error_message"},
+        {O::serverError, "feedback_server_error_message"},
+        {O::network, "feedback_network_error_message"},
+        {O::timeout, "feedback_timeout_error_message"},
+        {O::certificate, "feedback_certificate_error_message"},
+        {O::redirected, "feedback_redirect_error_message"},
+        {O::failed, "feedback_submit_error_message"},
+    };
     controller.setContent("my text");
     controller.setContact("13912345678");
-    app.accepts = false;
     LogCapture log;
-    submit();
-    app.submitThrows = "Request timeout after 30 s";
-    submit();
+    std::vector<QString> expected;
+    for (const auto& [outcome, key] : cases) {
+        app.outcome = outcome;
+        submit();
+        expected.push_back("-" + english(key));
+    }
     const std::string lines = log.take();
     EXPECT_NE(lines.find("[E] Failed to submit feedback: Server processing failed"), std::string::npos);
-    EXPECT_NE(lines.find("[E] Failed to submit feedback: Request timeout after 30 s"), std::string::npos);
+    EXPECT_NE(lines.find("[E] Failed to submit feedback: timeout"), std::string::npos);
+    EXPECT_NE(lines.find("[E] Failed to submit feedback: redirect not followed"), std::string::npos);
     EXPECT_EQ(lines.find("my text"), std::string::npos);
     EXPECT_EQ(lines.find("13912345678"), std::string::npos);
-    EXPECT_EQ(app.toasts, (std::vector<QString>{"-" + english("feedback_server_error_message"),
-                                                "-" + english("feedback_timeout_error_message")}));
+    EXPECT_EQ(app.toasts, expected);
     EXPECT_EQ(controller.content(), "my text");
     EXPECT_EQ(controller.contact(), "13912345678");
     EXPECT_FALSE(controller.submitting());
     EXPECT_TRUE(app.backTo.empty());
+    // Each failure has a text of its own in Chinese too, not the generic one.
+    const AppLocalizations& chinese = *AppLocalizations::forCode("zh");
+    for (const auto& [outcome, key] : cases) {
+        if (outcome == O::failed) continue;
+        EXPECT_NE(chinese.text(key), chinese.text("feedback_submit_error_message")) << key;
+    }
+}
+
+TEST_F(FeedBackControllerTest, CancelOrLeavingThePageEndsTheSendAndKeepsTheForm) {
+    controller.setContent("my text");
+    app.serviceDelay = 30000ms;
+    auto done = watch(controller.submit(nullptr));
+    ASSERT_TRUE(controller.submitting());
+    controller.cancelSubmit();
+    advance(30000ms);
+    ASSERT_TRUE(done->done);
+    EXPECT_FALSE(controller.submitting());
+    EXPECT_EQ(app.toasts, std::vector<QString>{"-" + english("feedback_submit_cancelled_message")});
+    EXPECT_EQ(controller.content(), "my text");
+    EXPECT_TRUE(app.backTo.empty());
+
+    // Leaving: cancelled as well, and no toast over the page that is gone.
+    app.toasts.clear();
+    auto left = watch(controller.submit(nullptr));
+    controller.onClose();
+    advance(30000ms);
+    ASSERT_TRUE(left->done);
+    EXPECT_TRUE(app.toasts.empty());
+    EXPECT_EQ(app.sent.size(), 2u);
 }
 
 TEST(FeedBackErrorToastTest, FirstKeywordWins) {

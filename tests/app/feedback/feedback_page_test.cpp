@@ -175,6 +175,50 @@ TEST_F(FeedBackPageTest, AFailedSubmissionGivesTheFocusBackToTheButton) {
     EXPECT_TRUE(item("submitFeedbackButton")->hasActiveFocus());
 }
 
+// A hung service holds the button no longer than the user wants: Cancel
+// (reached by Tab from the busy button) ends the send at once, the form
+// kept; leaving the page ends it too.
+TEST_F(FeedBackPageTest, CancelAndLeavingThePageEndAHungSendAtOnce) {
+    answer = Reply{200, {}, LoopbackHttpServer::Mode::silent};
+    open();
+    type("feedbackContentField", "Hello");
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    ASSERT_NE(item("feedbackSendingHint"), nullptr);
+    EXPECT_EQ(item("feedbackSendingHint")->property("text").toString(), english("feedback_sending_hint"));
+    QQuickItem* cancel = item("cancelFeedbackButton");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(cancel->hasActiveFocus());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(cancel);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), english("cancel"));
+    screenshot("feedback_sending_cancel.png");
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_FALSE(controller->submitting());
+    EXPECT_EQ(services().feedback.client().transfersInFlight(), 0);
+    ASSERT_NE(SimpleToast::instance().currentEntry(), nullptr);
+    EXPECT_EQ(SimpleToast::instance().currentEntry()->message(),
+              english("feedback_submit_cancelled_message"));
+    EXPECT_EQ(controller->content(), "Hello");
+    EXPECT_EQ(item("cancelFeedbackButton"), nullptr);
+    EXPECT_TRUE(item("submitFeedbackButton")->hasActiveFocus());
+
+    QTest::keyClick(view.get(), Qt::Key_Return); // the toast may lie over the button
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 2; }));
+    ASSERT_TRUE(controller->submitting());
+    ASSERT_TRUE(pages()->back());
+    ASSERT_TRUE(waitUntil([&] { return !stackBusy() && pages()->currentRoute() == "/settings"; }));
+    // The left page goes with the next turn of the event loop (deleteLater).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(services().feedback.client().transfersInFlight(), 0);
+    EXPECT_EQ(root().controllers().find<FeedBackController>(), nullptr);
+    static_cast<ManualScheduler&>(scheduler()).advanceBy(std::chrono::minutes(3));
+    EXPECT_EQ(server.requests().size(), 2u);
+}
+
 TEST_F(FeedBackPageTest, TheFieldStopsAtThreeHundredUnitsAndSpacesLeaveTheButtonDisabled) {
     open();
     item("feedbackContentField")->setProperty("text", QString(350, QLatin1Char('a'))); // a paste
