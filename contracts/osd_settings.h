@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -61,8 +62,20 @@ constexpr std::optional<uint8_t> VcpCodeForOsdCommand(OsdCommand command) {
     }
 }
 
+// std::round's result as an integer, usable in constant expressions: the
+// fraction is taken exactly (v - trunc(v) is exact for doubles), so no
+// addition of 0.5 rounds it first (0.49999999999999994 stays 0, 2^52 + 1
+// stays itself). NaN gives 0; values beyond int64_t give its bounds.
 constexpr int64_t RoundHalfAwayFromZero(double value) {
-    return value >= 0 ? static_cast<int64_t>(value + 0.5) : -static_cast<int64_t>(-value + 0.5);
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (value != value) return 0;
+    if (value >= kTwoTo63) return std::numeric_limits<int64_t>::max();
+    if (value <= -kTwoTo63) return std::numeric_limits<int64_t>::min();
+    const int64_t whole = static_cast<int64_t>(value); // truncates toward zero
+    const double fraction = value - static_cast<double>(whole);
+    if (fraction >= 0.5) return whole + 1;
+    if (fraction <= -0.5) return whole - 1;
+    return whole;
 }
 
 constexpr int64_t Clamp(int64_t value, int64_t low, int64_t high) {
@@ -157,21 +170,27 @@ constexpr int64_t NormalizeDdcCiWriteValue(OsdCommand command, int64_t osdValue)
 
 // --- Reading: VCP current value c and maximum m → user value ---------------
 
-// Percent of the maximum; a maximum under 1 or of exactly 100 means c is
-// already a percentage.
-constexpr int64_t ScaleDdcCiValueToPercent(int64_t current, int64_t maximum) {
-    if (maximum < 1 || maximum == 100) return Clamp(current, int64_t{0}, int64_t{100});
-    return Clamp(RoundHalfAwayFromZero(static_cast<double>(current) / static_cast<double>(maximum) * 100.0),
-                 int64_t{0}, int64_t{100});
+// `current` of `maximum` on a scale of 0 … `scale`, rounded; clamped first,
+// so no reply, however large, leaves the scale. A maximum under 1 means
+// none was reported: the value is taken on the setting's scale.
+constexpr int64_t ScaleFromDdcCi(int64_t current, int64_t maximum, int64_t scale) {
+    if (maximum < 1) return Clamp(current, int64_t{0}, scale);
+    const int64_t bounded = Clamp(current, int64_t{0}, maximum);
+    return Clamp(RoundHalfAwayFromZero(static_cast<double>(bounded) * static_cast<double>(scale) /
+                                       static_cast<double>(maximum)),
+                 int64_t{0}, scale);
 }
 
-// Sharpness on the OSD's 0 … 4 scale.
+// Percent of the maximum.
+constexpr int64_t ScaleDdcCiValueToPercent(int64_t current, int64_t maximum) {
+    return ScaleFromDdcCi(current, maximum, 100);
+}
+
+// Sharpness on the OSD's 0 … 4 scale; a monitor with at most 4 steps
+// answers on that scale already.
 constexpr int64_t SharpnessFromDdcCi(int64_t current, int64_t maximum) {
-    const int64_t value =
-        maximum < 5
-            ? current
-            : RoundHalfAwayFromZero(static_cast<double>(current) / static_cast<double>(maximum) * 4.0);
-    return Clamp(value, int64_t{0}, int64_t{4});
+    if (maximum < 5) return Clamp(current, int64_t{0}, int64_t{4});
+    return ScaleFromDdcCi(current, maximum, 4);
 }
 
 constexpr bool MutedFromDdcCi(int64_t current) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 namespace osd = qelmor::contracts::osd_settings;
 
 namespace {
@@ -46,6 +50,72 @@ TEST(OsdSettings, WritesGoThroughTheOsdValueToTheVcpValue) {
     EXPECT_EQ(osd::VcpCodeForOsdCommand(osd::OsdCommand::lowBlueLight), std::nullopt);
     EXPECT_EQ(osd::VcpCodeForOsdCommand(osd::OsdCommand::volume), 0x62);
     EXPECT_EQ(osd::RoundHalfAwayFromZero(-2.5), -3);
+}
+
+// Rounding as std::round rounds, into int64_t without leaving it.
+TEST(OsdSettings, RoundingIsHalfAwayFromZeroAtEveryMagnitude) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    const double twoTo52 = 4503599627370496.0;
+    struct Case {
+        double value;
+        int64_t rounded;
+    } cases[] = {
+        {0.49999999999999994, 0}, // adding 0.5 first gives 1
+        {-0.49999999999999994, 0},
+        {0.5, 1},
+        {-0.5, -1},
+        {1.5, 2},
+        {2.5, 3},
+        {-2.5, -3},
+        {2.4999999999999996, 2},
+        {twoTo52 + 1, 4503599627370497}, // adding 0.5 first gives 2^52 + 2
+        {-(twoTo52 + 1), -4503599627370497},
+        {twoTo52 - 0.5, 4503599627370496},
+        {9007199254740993.0, 9007199254740992}, // 2^53 + 1 is no double: 2^53
+        {9223372036854774784.0, 9223372036854774784},
+        {9223372036854775808.0, kMax}, // 2^63
+        {-9223372036854775808.0, kMin},
+        {1e300, kMax},
+        {-1e300, kMin},
+        {std::numeric_limits<double>::infinity(), kMax},
+        {-std::numeric_limits<double>::infinity(), kMin},
+        {std::nan(""), 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(osd::RoundHalfAwayFromZero(c.value), c.rounded) << std::hexfloat << c.value;
+        if (std::isfinite(c.value) && std::fabs(c.value) < 9e18) {
+            EXPECT_EQ(osd::RoundHalfAwayFromZero(c.value), std::llround(c.value)) << std::hexfloat << c.value;
+        }
+    }
+    static_assert(osd::RoundHalfAwayFromZero(0.49999999999999994) == 0);
+}
+
+TEST(OsdSettings, ScalingClampsBeforeItConverts) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    struct Reading {
+        int64_t current, maximum, percent, sharpness;
+    } readings[] = {
+        {int64_t{1} << 62, 2, 100, 4}, // a huge reply is the top, not 0
+        {kMax, 255, 100, 4},
+        {kMax, kMax, 100, 4},
+        {kMin, 255, 0, 0},
+        {kMax, 0, 100, 4},
+        {kMin, 0, 0, 0},
+        {-1, 10, 0, 0},
+        {1, 200, 1, 0}, // 0.5 %: half away from zero
+        {1, 201, 0, 0},
+        {5, 10, 50, 2},
+        {8, 10, 80, 3},
+        {kMax / 2, kMax, 50, 2},
+    };
+    for (const Reading& r : readings) {
+        EXPECT_EQ(osd::ScaleDdcCiValueToPercent(r.current, r.maximum), r.percent)
+            << r.current << "/" << r.maximum;
+        EXPECT_EQ(osd::SharpnessFromDdcCi(r.current, r.maximum), r.sharpness)
+            << r.current << "/" << r.maximum;
+    }
 }
 
 } // namespace
