@@ -222,6 +222,7 @@ QCoro::Task<std::optional<int64_t>> DisplaySettingsController::_readDdcCiValue(i
         const auto maximum = reply->find(key::kMaximumValue);
         const int64_t maximumValue = maximum == reply->end() ? 0 : maximum->second.asInteger().value_or(0);
         const int64_t currentValue = *current->second.asInteger();
+        ddcCiMaxima_[{display->displayId, *vcpCode}] = maximumValue;
         _applyDdcCiValue(command, currentValue, maximumValue);
         co_return currentValue;
     } catch (const std::exception& e) {
@@ -530,8 +531,13 @@ QCoro::Task<void> DisplaySettingsController::_performDdcCiWrite(int command, int
     const std::optional<int64_t> vcpCode = vcpCodeForOsdCommand(command);
     const std::optional<OsdDisplay> display = _selectedDdcCiDisplay();
     if (!vcpCode || !display) co_return;
-    const int64_t written = normalizeDdcCiWriteValue(command, value);
     QPointer<DisplaySettingsController> self(this);
+    int64_t maximum = 0;
+    if (writeNeedsMaximum(command)) {
+        maximum = co_await _ddcCiMaximum(*display, *vcpCode);
+        if (!alive(self)) co_return;
+    }
+    const int64_t written = normalizeDdcCiWriteValue(command, value, maximum);
     if (command == cmd::kColorMode && written != kVcpPresetUser1) customPresetActive_ = false;
     if (command == cmd::kRedGain || command == cmd::kGreenGain || command == cmd::kBlueGain) {
         co_await _ensureDdcCiCustomColorPreset(*display);
@@ -542,6 +548,33 @@ QCoro::Task<void> DisplaySettingsController::_performDdcCiWrite(int command, int
               ", value=" + std::to_string(written) + ", success=" + boolText(ok));
     if (!alive(self)) co_return;
     if (command == cmd::kColorMode && written == kVcpPresetUser1) customPresetActive_ = ok;
+}
+
+QCoro::Task<int64_t> DisplaySettingsController::_ddcCiMaximum(OsdDisplay display, int64_t vcpCode) {
+    if (const auto known = ddcCiMaxima_.find({display.displayId, vcpCode}); known != ddcCiMaxima_.end())
+        co_return known->second;
+    // Not read from this monitor yet: ask it, a value scaled to another
+    // monitor's maximum would land anywhere.
+    QPointer<DisplaySettingsController> self(this);
+    std::string failure;
+    try {
+        const std::optional<ReplyMap> reply = co_await displayApi_.getDdcCiVcpFeatureInfo(
+            vcpCode, display.displayId, display.vendorId, display.productId);
+        if (!alive(self)) co_return 0;
+        namespace key = contracts::panel_bridge_display::key;
+        int64_t maximum = 0;
+        if (reply)
+            if (const auto found = reply->find(key::kMaximumValue); found != reply->end())
+                maximum = found->second.asInteger().value_or(0);
+        ddcCiMaxima_[{display.displayId, vcpCode}] = maximum;
+        co_return maximum;
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    // Unknown: the value goes as it is on the setting's scale, as a reading
+    // without a maximum would show it.
+    Log::warning("⚠️ Windows DDC/CI读取最大值失败: vcp=" + hex2(vcpCode) + ", error=" + failure);
+    co_return 0;
 }
 
 QCoro::Task<bool> DisplaySettingsController::_ensureDdcCiCustomColorPreset(OsdDisplay display) {

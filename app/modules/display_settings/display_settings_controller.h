@@ -16,6 +16,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -221,6 +222,9 @@ private:
     QCoro::Task<void> _drainDdcCiWrites(std::shared_ptr<Drain> drain);
     QCoro::Task<void> _performDdcCiWrite(int command, int64_t value);
     QCoro::Task<bool> _ensureDdcCiCustomColorPreset(OsdDisplay display);
+    // The maximum the monitor reports for the code (0: none), as last read;
+    // read now when this monitor has not been read yet.
+    QCoro::Task<int64_t> _ddcCiMaximum(OsdDisplay display, int64_t vcpCode);
     QCoro::Task<void> loadFields();
 
     // Sets a field's device value and its cache key, neither awaited.
@@ -253,6 +257,9 @@ private:
     // commands at most: a vector beats a map here).
     std::vector<std::pair<int, int64_t>> pendingWrites_;
     std::shared_ptr<Drain> activeDrain_;
+    // (displayId, VCP code) → the maximum that monitor reported: writes are
+    // scaled to it, as reads are.
+    std::map<std::pair<int64_t, int64_t>, int64_t> ddcCiMaxima_;
     bool customPresetActive_ = false;
     std::set<std::shared_ptr<PauseState>> pauses_;
     bool closing_ = false;

@@ -1,0 +1,99 @@
+"""The monitor's OSD values end to end: writes on the monitor's own scale,
+through the real QELMOR on the simulated companion."""
+
+import json
+import math
+import os
+
+from e2e_desktop import *  # noqa: F401,F403
+
+
+def half_away(value):
+    return int(math.copysign(math.floor(abs(value) + 0.5), value))
+
+
+def on_monitor_scale(value, maximum, scale):
+    """The VCP value that reads back as `value` on a monitor reporting `maximum`."""
+    return half_away(value * maximum / scale)
+
+
+def completed_queries(desktop):
+    return desktop.log_text().count("批量查询完成")
+
+
+def open_monitor_page(desktop, t):
+    """The monitor page, once the read that opening it starts has ended."""
+    before = completed_queries(desktop)
+    open_page(desktop, t["monitor_settings"])
+    wait_for("the monitor page's read of the monitor", lambda: completed_queries(desktop) > before, 30)
+
+
+def hdr_option(desktop, t, label):
+    group = desktop.find("panel", t["hdr"])
+    return next(node for node in desktop.find_all("radio button", within=group) if node.name == label)
+
+
+# Settings whose monitor reports another maximum than the page's scale:
+# (page, slider label key, VCP code, held, maximum, page scale).
+SCALED = [
+    ("monitor_settings", "sharpness", 0x87, 5, 10, 4),  # the companion's own: 5 of 10 shows 2
+    ("monitor_settings", "brightness", 0x10, 100, 200, 100),
+    ("monitor_settings", "contrast", 0x12, 10, 40, 100),
+    ("other_settings", "volume", 0x62, 60, 255, 100),
+]
+
+
+def case_osd_writes_on_the_monitors_scale(options, t):
+    with Desktop(options) as desktop:
+        vcp = {f"0x{code:02X}": {"current": held, "maximum": maximum}
+               for _, _, code, held, maximum, _ in SCALED if code != 0x87}
+        vcp.update({"0x87": {"current": 5, "maximum": 10}, "0x14": {"current": 5, "maximum": 11},
+                    "0x8D": {"current": 0, "maximum": 1}, "0xAA": {"current": 1, "maximum": 8},
+                    "0xAB": {"current": 1, "maximum": 3}})
+        world = {"name": "scaled-companion", "topology": "extend",
+                 "monitors": [{"preset": "laptop-panel"},
+                              {"preset": "companion", "physicalMonitors": [{"description": "QELMOR Companion",
+                                                                             "vcp": vcp}]}]}
+        path = os.path.join(desktop.work, "scaled-companion.json")
+        with open(path, "w", encoding="utf-8") as out:
+            json.dump(world, out)
+        desktop.start_app({"QELMOR_SIM_SCENARIO": path})
+        open_monitor_page(desktop, t)
+        # Only the scaling is tried here: HDR off, whatever it showed.
+        off = hdr_option(desktop, t, t["off"])
+        desktop.click(off)
+        wait_for("HDR off", lambda: desktop.checked(hdr_option(desktop, t, t["off"])))
+
+        stepped = {}
+        for page, key, code, held, maximum, scale in SCALED:
+            if page == "other_settings":
+                open_page(desktop, t["other_settings"])
+            name = t[key]
+            shown = on_monitor_scale(held * scale / maximum, 1, 1)
+            wait_for(f"{key} shows the monitor's {held} of {maximum} as {shown}",
+                     lambda: desktop.value(desktop.find("slider", name)) == shown, 20)
+            # A click puts the slider somewhere and gives it the keyboard.
+            desktop.click(("slider", name), 0.5)
+            clicked = round(slider_moved_into(desktop, name, 0, scale))
+            wait_for(f"{key} {clicked} reaches the monitor as {on_monitor_scale(clicked, maximum, scale)}",
+                     lambda: desktop.vcp(code) == on_monitor_scale(clicked, maximum, scale), 30)
+            desktop.keys("Right" if clicked < scale else "Left")
+            target = clicked + 1 if clicked < scale else clicked - 1
+            expected = on_monitor_scale(target, maximum, scale)
+            wait_for(f"one step: {key} {target} on the page, {expected} of {maximum} on the monitor",
+                     lambda: desktop.value(desktop.find("slider", name)) == target and desktop.vcp(code) == expected,
+                     30)
+            # What reads back: the value itself, or on a monitor with coarser
+            # steps the nearest it has.
+            stepped[key] = half_away(expected * scale / maximum)
+            print(f"ok: {key} {target} sent as {desktop.vcp(code)} of {maximum}")
+
+        # Read again from the monitor, each shows what it was set to.
+        open_monitor_page(desktop, t)
+        for key in ("sharpness", "brightness", "contrast"):
+            wait_for(f"{key} reads back as {stepped[key]}",
+                     lambda: desktop.value(desktop.find("slider", t[key])) == stepped[key], 20)
+        open_page(desktop, t["other_settings"])
+        wait_for(f"volume reads back as {stepped['volume']}",
+                 lambda: desktop.value(desktop.find("slider", t["volume"])) == stepped["volume"], 20)
+        print("ok: every setting reads back as it was set")
