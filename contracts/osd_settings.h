@@ -34,11 +34,19 @@ enum class OsdCommand : int {
     osdLanguage = 16,
 };
 
-// MCCS VCP codes (VESA MCCS 2.2): luminance, contrast, select colour preset,
-// video gains, audio speaker volume, sharpness, audio mute. Commands without
-// a code are kept by the app and never sent over DDC/CI.
+// MCCS VCP codes (VESA MCCS 2.2): restore factory defaults, luminance,
+// contrast, select colour preset, video gains, audio speaker volume,
+// sharpness, audio mute. Commands without a code are kept by the app and
+// never sent over DDC/CI.
+// MCCS 0x04 "Restore Factory Defaults": write-only; any non-zero value
+// restores every factory default the monitor keeps.
+inline constexpr uint8_t kRestoreFactoryDefaultsVcpCode = 0x04;
+inline constexpr int64_t kRestoreFactoryDefaultsValue = 1;
+
 constexpr std::optional<uint8_t> VcpCodeForOsdCommand(OsdCommand command) {
     switch (command) {
+    case OsdCommand::factoryReset:
+        return kRestoreFactoryDefaultsVcpCode;
     case OsdCommand::brightness:
         return 0x10;
     case OsdCommand::contrast:

@@ -1,5 +1,6 @@
-"""The monitor's OSD values end to end: writes on the monitor's own scale,
-through the real QELMOR on the simulated companion."""
+"""The monitor's OSD values end to end: writes on the monitor's own scale
+and the factory reset (MCCS 0x04), each through the real QELMOR on the
+simulated companion."""
 
 import json
 import math
@@ -97,3 +98,44 @@ def case_osd_writes_on_the_monitors_scale(options, t):
         wait_for(f"volume reads back as {stepped['volume']}",
                  lambda: desktop.value(desktop.find("slider", t["volume"])) == stepped["volume"], 20)
         print("ok: every setting reads back as it was set")
+
+
+def case_osd_factory_reset(options, t):
+    with Desktop(options) as desktop:
+        # The companion as its owner left it on its own menu: volume 12,
+        # brightness 63; its factory values are 30 and 80.
+        desktop.start_app()
+        desktop.sim("vcp", COMPANION, "0x62", "12")
+        desktop.sim("vcp", COMPANION, "0x10", "63")
+        open_monitor_page(desktop, t)  # reads what the monitor holds now
+        open_page(desktop, t["other_settings"])
+        wait_for("the volume the monitor holds (12)",
+                 lambda: desktop.value(desktop.find("slider", t["volume"])) == 12, 20)
+
+        def reset(refused=False):
+            saved = desktop.log_text().count("所有设置已保存到缓存")
+            desktop.click(("push button", t["factory_reset"]))
+            desktop.find("dialog", t["factory_reset"])
+            desktop.click(("push button", t["sure"]))
+            desktop.gone("dialog", t["factory_reset"])
+            if refused:  # the notice shows for 3 s
+                desktop.find("alert", t["factory_reset_failed_message"], seconds=20)
+            # The button is busy until the monitor has been read again.
+            wait_for("the read after the reset", lambda: desktop.log_text().count("所有设置已保存到缓存") > saved, 30)
+        reset()
+        if desktop.vcp(0x10) != 80 or desktop.vcp(0x62) != 30:
+            raise Failed(f"the monitor holds brightness {desktop.vcp(0x10)}, volume {desktop.vcp(0x62)}, "
+                         "not its factory 80 and 30")
+        wait_for("the page shows the factory volume 30",
+                 lambda: desktop.value(desktop.find("slider", t["volume"])) == 30, 20)
+        if desktop.showing("alert", t["factory_reset_failed_message"]):
+            raise Failed("a reset that took is reported as refused")
+        print("ok: MCCS 0x04 restored the factory values, the page read them")
+
+        # A monitor that refuses it: the page says so, and shows what it holds.
+        desktop.sim("fail", "SetVCPFeature", "always")
+        desktop.sim("vcp", COMPANION, "0x62", "12")
+        reset(refused=True)
+        wait_for("the page shows the volume the monitor kept (12)",
+                 lambda: desktop.value(desktop.find("slider", t["volume"])) == 12, 20)
+        print("ok: the refused reset is told: " + t["factory_reset_failed_message"])

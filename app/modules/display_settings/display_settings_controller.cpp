@@ -447,9 +447,34 @@ QCoro::Task<void> DisplaySettingsController::updateColorMode(ColorMode mode) {
     spawn(refreshAllSettings(), "DisplaySettingsController.refreshAllSettings");
 }
 
-QCoro::Task<void> DisplaySettingsController::resetOSDMenu() {
+QCoro::Task<bool> DisplaySettingsController::resetOSDMenu() {
+    namespace contract = contracts::osd_settings;
     Log::info("♻️ 恢复OSD出厂设置");
-    co_await _setOsdValue(cmd::kFactoryReset, 1, "恢复出厂设置");
+    const std::optional<OsdDisplay> display = _selectedDdcCiDisplay();
+    if (!display) {
+        Log::error("❌ Windows DDC/CI未找到目标显示器");
+        co_return false;
+    }
+    QPointer<DisplaySettingsController> self(this);
+    // Changes queued before the reset land first; the reset then undoes them.
+    if (std::shared_ptr<Drain> drain = activeDrain_) {
+        try {
+            DrainAwaiter drained{drain};
+            co_await drained;
+        } catch (const std::exception&) {
+            // the drain's writers log its failure
+        }
+        if (!alive(self)) co_return false;
+    }
+    const bool ok = co_await _setDdcCiVcpFeatureWithRetry(*display, contract::kRestoreFactoryDefaultsValue,
+                                                          contract::kRestoreFactoryDefaultsVcpCode);
+    Log::info("📤 Windows DDC/CI设置: command=" + hex2(cmd::kFactoryReset) +
+              ", vcp=" + hex2(contract::kRestoreFactoryDefaultsVcpCode) + ", value=" +
+              std::to_string(contract::kRestoreFactoryDefaultsValue) + ", success=" + boolText(ok));
+    if (!alive(self)) co_return false;
+    // The factory colour preset need not be the user one.
+    if (ok) customPresetActive_ = false;
+    co_return ok;
 }
 
 void DisplaySettingsController::chooseSceneMode(int index) {

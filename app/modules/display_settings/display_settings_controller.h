@@ -144,7 +144,10 @@ public:
     Q_INVOKABLE void updateMute(bool muted);
     QCoro::Task<void> updateSceneMode(SceneMode mode);
     QCoro::Task<void> updateColorMode(ColorMode mode);
-    QCoro::Task<void> resetOSDMenu();
+    // MCCS 0x04 (restore factory defaults) to the monitor shown, after the
+    // writes already queued; false when it refused or none is shown. The
+    // caller reads the monitor again.
+    QCoro::Task<bool> resetOSDMenu();
 
     // The page's calls with enum indexes (out-of-range indexes are ignored).
     Q_INVOKABLE void chooseSceneMode(int index);

@@ -30,7 +30,8 @@ TEST(OsdMappings, FieldsBecomeWrittenValues) {
     EXPECT_EQ(vcpCodeForOsdCommand(command::kBrightness), 0x10);
     EXPECT_EQ(vcpCodeForOsdCommand(command::kSharpness), 0x87);
     EXPECT_EQ(vcpCodeForOsdCommand(command::kMute), 0x8D);
-    for (int unmapped : {4, 9, 10, 11, 12, 13, 16})
+    EXPECT_EQ(vcpCodeForOsdCommand(command::kFactoryReset), 0x04);
+    for (int unmapped : {4, 9, 10, 11, 12, 16})
         EXPECT_EQ(vcpCodeForOsdCommand(unmapped), std::nullopt) << unmapped;
     // Colour mode: OSD value, then the MCCS preset.
     const std::pair<ColorMode, int64_t> modes[] = {
@@ -301,18 +302,15 @@ TEST_F(OsdWriting, SceneModesDriveTheColourMode) {
     EXPECT_TRUE(vcpWrites().empty());
 }
 
-TEST_F(OsdWriting, ResetAndOtherUnmappedCommandsSendNothing) {
+TEST_F(OsdWriting, UnmappedCommandsSendNothing) {
     testing::LogCapture log;
-    watch(controller().resetOSDMenu());
     controller().updateHDRMode(osd::HDRMode::off);
     controller().updateBlueLightFilter(75);
     run(100ms);
     EXPECT_TRUE(vcpWrites().empty());
     EXPECT_EQ(watch(Sp::getInt(sp_keys::kDisplayHdrMode))->result(), 2);
     EXPECT_EQ(watch(Sp::getInt(sp_keys::kDisplayBlueLightFilter))->result(), 75);
-    const std::string text = log.take();
-    EXPECT_NE(text.find("⚠️ Windows DDC/CI暂未映射OSD命令: 0x0d"), std::string::npos);
-    EXPECT_NE(text.find("⚠️ Windows DDC/CI暂未映射OSD命令: 0x0b"), std::string::npos);
+    EXPECT_NE(log.take().find("⚠️ Windows DDC/CI暂未映射OSD命令: 0x0b"), std::string::npos);
 }
 
 // Writes are scaled to the maximum the monitor reports, as reads are: what
@@ -366,6 +364,43 @@ TEST_F(OsdWriting, AMonitorThatReportsNoMaximumTakesTheSettingsOwnScale) {
     run(300ms);
     EXPECT_EQ(vcpValue(0x87), 3u);
     EXPECT_NE(log.take().find("⚠️ Windows DDC/CI读取最大值失败: vcp=0x87"), std::string::npos);
+}
+
+// MCCS 0x04 to the monitor shown, after what was queued; the simulated
+// companion restores its factory table.
+TEST_F(OsdWriting, FactoryResetSendsRestoreFactoryDefaultsAfterTheQueuedWrites) {
+    controller().updateVolume(12);
+    controller().updateBrightness(63);
+    auto reset = watch(controller().resetOSDMenu());
+    run(1000ms);
+    ASSERT_TRUE(reset->done);
+    EXPECT_TRUE(reset->result());
+    const std::vector<VcpWrite> expected{{0x62, 12, 0}, {0x10, 63, 120}, {0x04, 1, 240}};
+    EXPECT_EQ(vcpWrites(), expected);
+    EXPECT_EQ(vcpValue(0x10), 80u); // the factory values
+    EXPECT_EQ(vcpValue(0x62), 30u);
+    EXPECT_EQ(vcpValue(0xAA), 1u); // the orientation is no setting
+}
+
+TEST_F(OsdWriting, AFactoryResetTheMonitorRefusesReportsFailure) {
+    app->windows().mutate([](platform::windows::sim::World& world) {
+        for (auto& monitor : world.monitors)
+            if (monitor.key == "GWD4140") monitor.physicalMonitors.at(0).vcp.erase(0x04);
+    });
+    testing::LogCapture log;
+    auto reset = watch(controller().resetOSDMenu());
+    run(1000ms);
+    ASSERT_TRUE(reset->done);
+    EXPECT_FALSE(reset->result());
+    EXPECT_EQ(vcpWrites().size(), 3u); // three attempts
+    EXPECT_NE(log.take().find("command=0x0d, vcp=0x04, value=1, success=false"), std::string::npos);
+
+    inventory.available = false; // no monitor shown: nothing is sent
+    app->windows().clearCalls();
+    auto nowhere = watch(controller().resetOSDMenu());
+    ASSERT_TRUE(nowhere->done);
+    EXPECT_FALSE(nowhere->result());
+    EXPECT_TRUE(vcpWrites().empty());
 }
 
 TEST_F(OsdWriting, AControllerRemovedMidDrainLeavesNoTimerBehind) {

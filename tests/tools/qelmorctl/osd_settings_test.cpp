@@ -50,6 +50,7 @@ TEST(OsdSettings, WritesGoThroughTheOsdValueToTheVcpValue) {
     // Past the scale is the top of the monitor's range, not past it.
     EXPECT_EQ(osd::NormalizeDdcCiWriteValue(osd::OsdCommand::brightness, 300, 100), 100);
     EXPECT_EQ(osd::NormalizeDdcCiWriteValue(osd::OsdCommand::brightness, 300, 0), 100);
+    EXPECT_EQ(osd::VcpCodeForOsdCommand(osd::OsdCommand::factoryReset), 0x04);
     EXPECT_EQ(osd::NormalizeDdcCiWriteValue(osd::OsdCommand::mute, 1, 1), 1);
     EXPECT_EQ(osd::VcpCodeForOsdCommand(osd::OsdCommand::lowBlueLight), std::nullopt);
     EXPECT_EQ(osd::VcpCodeForOsdCommand(osd::OsdCommand::volume), 0x62);
