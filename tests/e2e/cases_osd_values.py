@@ -1,6 +1,6 @@
-"""The monitor's OSD values end to end: writes on the monitor's own scale
-and the factory reset (MCCS 0x04), each through the real QELMOR on the
-simulated companion."""
+"""The monitor's OSD values end to end: writes on the monitor's own scale,
+the HDR state nobody read, the page's scrolling, and the factory reset
+(MCCS 0x04), each through the real QELMOR on the simulated companion."""
 
 import json
 import math
@@ -98,6 +98,49 @@ def case_osd_writes_on_the_monitors_scale(options, t):
         wait_for(f"volume reads back as {stepped['volume']}",
                  lambda: desktop.value(desktop.find("slider", t["volume"])) == stepped["volume"], 20)
         print("ok: every setting reads back as it was set")
+
+
+def case_osd_hdr_unknown_locks_nothing(options, t):
+    import pyatspi
+    with Desktop(options) as desktop:
+        desktop.start_app()  # a fresh install: no HDR state read or chosen
+        open_monitor_page(desktop, t)
+
+        group = desktop.find("panel", t["hdr"])
+        chosen = [node.name for node in desktop.find_all("radio button", within=group) if desktop.checked(node)]
+        if chosen:
+            raise Failed(f"HDR shows {chosen} though nothing read or chose it")
+        # The picture settings take changes: a click on brightness reaches the monitor.
+        desktop.click(("slider", t["brightness"]), 0.25)
+        clicked = slider_moved_into(desktop, t["brightness"], 10, 40)
+        wait_for(f"the monitor's luminance becomes {clicked:.0f}", lambda: desktop.vcp(0x10) == clicked, 30)
+        print("ok: HDR unknown, the picture settings open")
+
+        # The page is taller than the window: a scroll bar says so.
+        wait_for("a scroll bar showing", lambda: desktop.showing("scroll bar"), 10)
+        frame = desktop.find("frame").queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+
+        def focused():
+            return next((node for node in desktop.find_all() if node.getState().contains(pyatspi.STATE_FOCUSED)),
+                        None)
+        # The keyboard walks down from brightness to the HDR options; the page follows it.
+        hdr_labels = {"Auto", "2084", t["off"]}
+        for _ in range(40):
+            desktop.keys("Tab")
+            node = focused()
+            if node is not None and node.getRoleName() == "radio button" and node.name in hdr_labels:
+                break
+        else:
+            raise Failed("Tab never reached the HDR options")
+        box = wait_for("the focused HDR option scrolled into the window", lambda: (
+            lambda b: b if b.y >= frame.y and b.y + b.height <= frame.y + frame.height else None)(
+                focused().queryComponent().getExtents(pyatspi.DESKTOP_COORDS)), 10)
+        print(f"ok: focus on HDR {focused().name!r} at y={box.y}, inside the window ({frame.y}…{frame.y + frame.height})")
+
+        # The scene tiles take a tap too.
+        desktop.click(("radio button", t["text"]))
+        wait_for("the text scene chosen", lambda: desktop.checked(desktop.find("radio button", t["text"])), 10)
+        print("ok: the scene tiles open")
 
 
 def case_osd_factory_reset(options, t):

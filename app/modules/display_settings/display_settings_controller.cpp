@@ -663,8 +663,10 @@ QCoro::Task<void> DisplaySettingsController::saveAllSettingsToCache() {
         if (!alive(self)) co_return;
         co_await Sp::setInt(sp_keys::kDisplayAspectRatio, static_cast<int>(aspectRatio_));
         if (!alive(self)) co_return;
-        co_await Sp::setInt(sp_keys::kDisplayHdrMode, static_cast<int>(hdrMode_));
-        if (!alive(self)) co_return;
+        if (hdrMode_) { // an HDR state nobody read or chose stays unknown
+            co_await Sp::setInt(sp_keys::kDisplayHdrMode, static_cast<int>(*hdrMode_));
+            if (!alive(self)) co_return;
+        }
         co_await Sp::setInt(sp_keys::kDisplayGravitySensor, static_cast<int>(gravitySensor_));
         if (!alive(self)) co_return;
         co_await Sp::setInt(sp_keys::kDisplayDcrMode, static_cast<int>(dcrMode_));

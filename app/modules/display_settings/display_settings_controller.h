@@ -56,6 +56,7 @@ class DisplaySettingsController : public Controller {
     Q_PROPERTY(int volume READ volume NOTIFY updated)
     Q_PROPERTY(bool isMuted READ isMuted NOTIFY updated)
     Q_PROPERTY(bool isDisplayAdjustmentEnabled READ isDisplayAdjustmentEnabled NOTIFY updated)
+    Q_PROPERTY(bool isHdrOverriding READ isHdrOverriding NOTIFY updated)
     // The monitor selector: whether the inventory lists any display, the
     // names of the maker's displays, and the entry shown (-1 when none).
     Q_PROPERTY(bool hasDisplays READ hasDisplays NOTIFY updated)
@@ -101,7 +102,8 @@ public:
     double blueLevel() const { return blueLevel_; }
     SceneMode sceneMode() const { return sceneMode_; }
     AspectRatioType aspectRatio() const { return aspectRatio_; }
-    HDRMode hdrMode() const { return hdrMode_; }
+    // None until the user chooses one: no VCP code reports it.
+    std::optional<HDRMode> hdrMode() const { return hdrMode_; }
     GravitySensor gravitySensor() const { return gravitySensor_; }
     DCRMode dcrMode() const { return dcrMode_; }
     int volume() const { return volume_; }
@@ -112,8 +114,12 @@ public:
     bool drainActive() const { return activeDrain_ != nullptr; }
     // The commands waiting to be written, in queue order, with their values.
     const std::vector<std::pair<int, int64_t>>& pendingWrites() const { return pendingWrites_; }
+    // HDR overrides the picture settings only while it is known to be on:
+    // "auto" follows the signal, and an HDR state nobody read or chose
+    // must not lock the user out.
+    bool isHdrOverriding() const { return hdrMode_ == HDRMode::hdr2084; }
     bool isDisplayAdjustmentEnabled() const {
-        return sceneMode_ == SceneMode::standard && hdrMode_ == HDRMode::off && dcrMode_ == DCRMode::off;
+        return sceneMode_ == SceneMode::standard && !isHdrOverriding() && dcrMode_ == DCRMode::off;
     }
 
     // ---- start-up and reading ----
@@ -178,7 +184,8 @@ public:
     int colorModeIndex() const { return static_cast<int>(colorMode_); }
     int sceneModeIndex() const { return static_cast<int>(sceneMode_); }
     int aspectRatioIndex() const { return static_cast<int>(aspectRatio_); }
-    int hdrModeIndex() const { return static_cast<int>(hdrMode_); }
+    // -1 while unknown.
+    int hdrModeIndex() const { return hdrMode_ ? static_cast<int>(*hdrMode_) : -1; }
     int dcrModeIndex() const { return static_cast<int>(dcrMode_); }
 
 private:
@@ -249,7 +256,7 @@ private:
     double blueLevel_ = 50.0;
     SceneMode sceneMode_ = SceneMode::standard;
     AspectRatioType aspectRatio_ = AspectRatioType::widescreen;
-    HDRMode hdrMode_ = HDRMode::automatic;
+    std::optional<HDRMode> hdrMode_;
     GravitySensor gravitySensor_ = GravitySensor::on;
     DCRMode dcrMode_ = DCRMode::off;
     int volume_ = 50;

@@ -424,7 +424,8 @@ TEST_F(OsdCache, FirstRunKeepsTheStartValuesAndLogsTheSummary) {
     EXPECT_EQ(controller().sharpness(), 2);
     EXPECT_EQ(controller().blueLightFilter(), 2);
     EXPECT_EQ(controller().colorMode(), osd::ColorMode::custom);
-    EXPECT_EQ(controller().hdrMode(), osd::HDRMode::automatic);
+    EXPECT_EQ(controller().hdrMode(), std::nullopt); // no monitor reports it: unknown
+    EXPECT_TRUE(controller().isDisplayAdjustmentEnabled());
     EXPECT_EQ(controller().redLevel(), 50.0);
     const std::string text = log.take();
     for (const char* line :
