@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -33,11 +34,19 @@ enum class OsdCommand : int {
     osdLanguage = 16,
 };
 
-// MCCS VCP codes (VESA MCCS 2.2): luminance, contrast, select colour preset,
-// video gains, audio speaker volume, sharpness, audio mute. Commands without
-// a code are kept by the app and never sent over DDC/CI.
+// MCCS VCP codes (VESA MCCS 2.2): restore factory defaults, luminance,
+// contrast, select colour preset, video gains, audio speaker volume,
+// sharpness, audio mute. Commands without a code are kept by the app and
+// never sent over DDC/CI.
+// MCCS 0x04 "Restore Factory Defaults": write-only; any non-zero value
+// restores every factory default the monitor keeps.
+inline constexpr uint8_t kRestoreFactoryDefaultsVcpCode = 0x04;
+inline constexpr int64_t kRestoreFactoryDefaultsValue = 1;
+
 constexpr std::optional<uint8_t> VcpCodeForOsdCommand(OsdCommand command) {
     switch (command) {
+    case OsdCommand::factoryReset:
+        return kRestoreFactoryDefaultsVcpCode;
     case OsdCommand::brightness:
         return 0x10;
     case OsdCommand::contrast:
@@ -61,8 +70,20 @@ constexpr std::optional<uint8_t> VcpCodeForOsdCommand(OsdCommand command) {
     }
 }
 
+// std::round's result as an integer, usable in constant expressions: the
+// fraction is taken exactly (v - trunc(v) is exact for doubles), so no
+// addition of 0.5 rounds it first (0.49999999999999994 stays 0, 2^52 + 1
+// stays itself). NaN gives 0; values beyond int64_t give its bounds.
 constexpr int64_t RoundHalfAwayFromZero(double value) {
-    return value >= 0 ? static_cast<int64_t>(value + 0.5) : -static_cast<int64_t>(-value + 0.5);
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (value != value) return 0;
+    if (value >= kTwoTo63) return std::numeric_limits<int64_t>::max();
+    if (value <= -kTwoTo63) return std::numeric_limits<int64_t>::min();
+    const int64_t whole = static_cast<int64_t>(value); // truncates toward zero
+    const double fraction = value - static_cast<double>(whole);
+    if (fraction >= 0.5) return whole + 1;
+    if (fraction <= -0.5) return whole - 1;
+    return whole;
 }
 
 constexpr int64_t Clamp(int64_t value, int64_t low, int64_t high) {
@@ -117,16 +138,49 @@ constexpr ColorMode DdcCiColorPresetToColorMode(int64_t preset) {
     return ColorMode::custom;
 }
 
+// --- Scaling by the monitor's maximum ------------------------------------------
+//
+// A monitor reports each continuous VCP value with its own maximum (MCCS:
+// 0 … maximum). The settings show it on a fixed scale (percent, or sharpness
+// 0 … 4), so a reading is scaled to that scale and a write back again, each
+// the inverse of the other: writing what a reading showed leaves the monitor
+// where it was, and a value written reads back as itself wherever the
+// monitor's scale is at least as fine as the setting's. A maximum under 1
+// means none was reported: the value is taken on the setting's scale.
+
+// `current` of `maximum` on a scale of 0 … `scale`, rounded; clamped first,
+// so no reply, however large, leaves the scale.
+constexpr int64_t ScaleFromDdcCi(int64_t current, int64_t maximum, int64_t scale) {
+    if (maximum < 1) return Clamp(current, int64_t{0}, scale);
+    const int64_t bounded = Clamp(current, int64_t{0}, maximum);
+    return Clamp(RoundHalfAwayFromZero(static_cast<double>(bounded) * static_cast<double>(scale) /
+                                       static_cast<double>(maximum)),
+                 int64_t{0}, scale);
+}
+
+// The VCP value (0 … `maximum`) that ScaleFromDdcCi shows as `value`, or the
+// nearest the monitor's scale has.
+constexpr int64_t ScaleToDdcCi(int64_t value, int64_t maximum, int64_t scale) {
+    const int64_t bounded = Clamp(value, int64_t{0}, scale);
+    if (maximum < 1) return bounded;
+    return Clamp(RoundHalfAwayFromZero(static_cast<double>(bounded) * static_cast<double>(maximum) /
+                                       static_cast<double>(scale)),
+                 int64_t{0}, maximum);
+}
+
+inline constexpr int64_t kPercentScale = 100;
+inline constexpr int64_t kSharpnessScale = 4;
+
 // --- Writing: user value → OSD value → VCP value -------------------------------
 
 // Brightness, contrast and volume: 0 … 100.
 constexpr int64_t PercentToDevice(int64_t value) {
-    return Clamp(value, int64_t{0}, int64_t{100});
+    return Clamp(value, int64_t{0}, kPercentScale);
 }
 
 // Sharpness: 0 … 4.
 constexpr int64_t SharpnessToDevice(int64_t value) {
-    return Clamp(value, int64_t{0}, int64_t{4});
+    return Clamp(value, int64_t{0}, kSharpnessScale);
 }
 
 // An RGB gain in percent as the OSD protocol carries it: 0 … 255.
@@ -138,18 +192,47 @@ constexpr int64_t MuteToDevice(bool muted) {
     return muted ? 1 : 0;
 }
 
-// The VCP value written for an OSD command's value: colour presets become
-// MCCS presets, gains go back to percent, the rest is passed unchanged.
-constexpr int64_t NormalizeDdcCiWriteValue(OsdCommand command, int64_t osdValue) {
+// Whether a command's VCP value depends on the maximum the monitor reports
+// for its code (the continuous settings).
+constexpr bool WriteNeedsMaximum(OsdCommand command) {
+    switch (command) {
+    case OsdCommand::brightness:
+    case OsdCommand::contrast:
+    case OsdCommand::sharpness:
+    case OsdCommand::redGain:
+    case OsdCommand::greenGain:
+    case OsdCommand::blueGain:
+    case OsdCommand::volume:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The VCP value written for an OSD command's value, on a monitor that
+// reports `maximum` for the code (0: none reported): colour presets become
+// MCCS presets, gains go from 0 … 255 to percent, continuous settings are
+// scaled to the maximum (the inverse of the reading below), the rest is
+// passed unchanged.
+constexpr int64_t NormalizeDdcCiWriteValue(OsdCommand command, int64_t osdValue, int64_t maximum) {
     switch (command) {
     case OsdCommand::colorMode:
         return HidColorPresetToDdcCi(osdValue);
     case OsdCommand::redGain:
     case OsdCommand::greenGain:
-    case OsdCommand::blueGain:
-        return Clamp(RoundHalfAwayFromZero(static_cast<double>(Clamp(osdValue, int64_t{0}, int64_t{255})) /
-                                           255.0 * 100.0),
-                     int64_t{0}, int64_t{100});
+    case OsdCommand::blueGain: {
+        const int64_t percent = RoundHalfAwayFromZero(
+            static_cast<double>(Clamp(osdValue, int64_t{0}, int64_t{255})) / 255.0 * 100.0);
+        return ScaleToDdcCi(percent, maximum, kPercentScale);
+    }
+    case OsdCommand::brightness:
+    case OsdCommand::contrast:
+    case OsdCommand::volume:
+        return ScaleToDdcCi(osdValue, maximum, kPercentScale);
+    case OsdCommand::sharpness:
+        // A monitor with at most 4 steps takes the setting's own (as read).
+        if (maximum >= 1 && maximum < 5) return Clamp(osdValue, int64_t{0}, maximum);
+        return ScaleToDdcCi(osdValue, maximum, kSharpnessScale);
     default:
         return osdValue;
     }
@@ -157,21 +240,16 @@ constexpr int64_t NormalizeDdcCiWriteValue(OsdCommand command, int64_t osdValue)
 
 // --- Reading: VCP current value c and maximum m → user value ---------------
 
-// Percent of the maximum; a maximum under 1 or of exactly 100 means c is
-// already a percentage.
+// Percent of the maximum.
 constexpr int64_t ScaleDdcCiValueToPercent(int64_t current, int64_t maximum) {
-    if (maximum < 1 || maximum == 100) return Clamp(current, int64_t{0}, int64_t{100});
-    return Clamp(RoundHalfAwayFromZero(static_cast<double>(current) / static_cast<double>(maximum) * 100.0),
-                 int64_t{0}, int64_t{100});
+    return ScaleFromDdcCi(current, maximum, kPercentScale);
 }
 
-// Sharpness on the OSD's 0 … 4 scale.
+// Sharpness on the OSD's 0 … 4 scale; a monitor with at most 4 steps
+// answers on that scale already.
 constexpr int64_t SharpnessFromDdcCi(int64_t current, int64_t maximum) {
-    const int64_t value =
-        maximum < 5
-            ? current
-            : RoundHalfAwayFromZero(static_cast<double>(current) / static_cast<double>(maximum) * 4.0);
-    return Clamp(value, int64_t{0}, int64_t{4});
+    if (maximum < 5) return Clamp(current, int64_t{0}, kSharpnessScale);
+    return ScaleFromDdcCi(current, maximum, kSharpnessScale);
 }
 
 constexpr bool MutedFromDdcCi(int64_t current) {

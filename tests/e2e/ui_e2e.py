@@ -81,17 +81,16 @@ def case_other_settings(options, t):
         wait_for("the switch on", lambda: desktop.checked(mute))
         print("ok: mute reached VCP 0x8D")
 
-        # The reset has no DDC/CI code: it is logged and the settings read
-        # again, so what the monitor holds now shows on the page.
+        # The reset (MCCS 0x04) restores the monitor's factory values and the
+        # settings are read again, so what the monitor holds now shows.
         desktop.sim("vcp", COMPANION, "0x62", "12")
         desktop.click(("push button", t["factory_reset"]))
         desktop.find("dialog", t["factory_reset"])
         desktop.click(("push button", t["sure"]))
         desktop.gone("dialog", t["factory_reset"])
         desktop.expect_log("恢复OSD出厂设置")
-        desktop.expect_log("Windows DDC/CI暂未映射OSD命令: 0x0d")
-        wait_for("the page re-reads the monitor after the reset (volume 12)",
-                 lambda: desktop.value(desktop.find("slider", t["volume"])) == 12, 20)
+        wait_for("the page re-reads the monitor after the reset (its factory volume 30)",
+                 lambda: desktop.value(desktop.find("slider", t["volume"])) == 30, 20)
         print("ok: the reset was sent and the settings read again")
 
 

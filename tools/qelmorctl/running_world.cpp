@@ -177,7 +177,8 @@ int SetValue(const Verb& verb, const Options& options, std::ostream& out, const 
                           "\"" + word + "\" is no value for " + std::string(setting->name) + " (" +
                               std::string(setting->values) + ")",
                           "Run `qelmorctl set --help`."};
-        const DeviceValue device = setting->toDevice(*wanted);
+        const int64_t maximum = setting->scaledToMaximum ? Read(options, target).second : 0;
+        const DeviceValue device = setting->toDevice(*wanted, maximum);
         written = device.vcpValue;
         value = device.value;
     } else {

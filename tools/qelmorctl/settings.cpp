@@ -30,26 +30,28 @@ int64_t NumberOf(const EncodableValue& value) {
 EncodableValue PercentFromDevice(int64_t current, int64_t maximum) {
     return EncodableValue(osd::ScaleDdcCiValueToPercent(current, maximum));
 }
-DeviceValue PercentToDevice(const EncodableValue& value) {
+DeviceValue PercentToDevice(const EncodableValue& value, int64_t maximum) {
     const int64_t percent = osd::PercentToDevice(NumberOf(value));
-    return {EncodableValue(percent), percent};
+    return {EncodableValue(percent),
+            osd::NormalizeDdcCiWriteValue(osd::OsdCommand::brightness, percent, maximum)};
 }
 
 EncodableValue SharpnessFromDevice(int64_t current, int64_t maximum) {
     return EncodableValue(osd::SharpnessFromDdcCi(current, maximum));
 }
-DeviceValue SharpnessToDevice(const EncodableValue& value) {
+DeviceValue SharpnessToDevice(const EncodableValue& value, int64_t maximum) {
     const int64_t sharpness = osd::SharpnessToDevice(NumberOf(value));
-    return {EncodableValue(sharpness), sharpness};
+    return {EncodableValue(sharpness),
+            osd::NormalizeDdcCiWriteValue(osd::OsdCommand::sharpness, sharpness, maximum)};
 }
 
 // Red, green and blue travel as 0 … 255 in the OSD protocol and as percent
 // over DDC/CI; the command only picks the VCP code, the mapping is the same.
-DeviceValue GainToDevice(const EncodableValue& value) {
+DeviceValue GainToDevice(const EncodableValue& value, int64_t maximum) {
     const double level = osd::Clamp(static_cast<double>(NumberOf(value)), 0.0, 100.0);
     const int64_t osdValue = osd::UiColorToDevice(level);
     return {EncodableValue(static_cast<int64_t>(level)),
-            osd::NormalizeDdcCiWriteValue(osd::OsdCommand::redGain, osdValue)};
+            osd::NormalizeDdcCiWriteValue(osd::OsdCommand::redGain, osdValue, maximum)};
 }
 
 EncodableValue MuteFromDevice(int64_t current, int64_t) {
@@ -60,7 +62,7 @@ std::optional<EncodableValue> ParseMute(const std::string& text) {
     if (text == "off" || text == "0" || text == "false") return EncodableValue("off");
     return std::nullopt;
 }
-DeviceValue MuteToDevice(const EncodableValue& value) {
+DeviceValue MuteToDevice(const EncodableValue& value, int64_t) {
     const bool muted = value == EncodableValue("on");
     return {value, osd::MuteToDevice(muted)};
 }
@@ -82,11 +84,11 @@ std::optional<EncodableValue> ParsePreset(const std::string& text) {
         if (text == name) return EncodableValue(name);
     return std::nullopt;
 }
-DeviceValue PresetToDevice(const EncodableValue& value) {
+DeviceValue PresetToDevice(const EncodableValue& value, int64_t) {
     for (const auto& [name, member] : kColorModes)
         if (value == EncodableValue(name))
             return {value, osd::NormalizeDdcCiWriteValue(osd::OsdCommand::colorMode,
-                                                         osd::ColorModeToDevice(member))};
+                                                         osd::ColorModeToDevice(member), 0)};
     return {value, osd::kUserColorPreset};
 }
 
@@ -106,7 +108,7 @@ std::optional<EncodableValue> ParseDualMode(const std::string& text) {
         if (text == name) return EncodableValue(name);
     return std::nullopt;
 }
-DeviceValue DualModeToDevice(const EncodableValue& value) {
+DeviceValue DualModeToDevice(const EncodableValue& value, int64_t) {
     for (const auto& [name, member] : kDualScreenModes)
         if (value == EncodableValue(name)) return {value, osd::DualScreenModeToDevice(member)};
     return {value, 0};
@@ -128,7 +130,7 @@ std::optional<EncodableValue> ParseTopRotation(const std::string& text) {
         if (text == name) return EncodableValue(name);
     return std::nullopt;
 }
-DeviceValue TopRotationToDevice(const EncodableValue& value) {
+DeviceValue TopRotationToDevice(const EncodableValue& value, int64_t) {
     for (const auto& [name, member] : kScreenRotations)
         if (value == EncodableValue(name)) return {value, osd::ScreenRotationToDevice(member)};
     return {value, 0};
@@ -136,23 +138,23 @@ DeviceValue TopRotationToDevice(const EncodableValue& value) {
 
 const std::array<Setting, 11> kSettings{{
     {"brightness", Vcp(osd::OsdCommand::brightness), true, false, false, "0-100", PercentFromDevice,
-     ParseNumber, PercentToDevice},
+     ParseNumber, PercentToDevice, true},
     {"contrast", Vcp(osd::OsdCommand::contrast), true, false, false, "0-100", PercentFromDevice, ParseNumber,
-     PercentToDevice},
+     PercentToDevice, true},
     {"sharpness", Vcp(osd::OsdCommand::sharpness), true, false, false, "0-4", SharpnessFromDevice,
-     ParseNumber, SharpnessToDevice},
+     ParseNumber, SharpnessToDevice, true},
     {"volume", Vcp(osd::OsdCommand::volume), true, false, false, "0-100", PercentFromDevice, ParseNumber,
-     PercentToDevice},
+     PercentToDevice, true},
     {"mute", Vcp(osd::OsdCommand::mute), false, false, false, "on|off", MuteFromDevice, ParseMute,
      MuteToDevice},
     {"preset", Vcp(osd::OsdCommand::colorMode), false, false, false, "srgb|warm|cool|custom",
      PresetFromDevice, ParsePreset, PresetToDevice},
     {"red", Vcp(osd::OsdCommand::redGain), true, false, true, "0-100", PercentFromDevice, ParseNumber,
-     GainToDevice},
+     GainToDevice, true},
     {"green", Vcp(osd::OsdCommand::greenGain), true, false, true, "0-100", PercentFromDevice, ParseNumber,
-     GainToDevice},
+     GainToDevice, true},
     {"blue", Vcp(osd::OsdCommand::blueGain), true, false, true, "0-100", PercentFromDevice, ParseNumber,
-     GainToDevice},
+     GainToDevice, true},
     {"dual-mode", osd::kDualScreenModeVcpCode, false, true, false, "mirror|cascade|extend",
      DualModeFromDevice, ParseDualMode, DualModeToDevice},
     {"top-rotation", osd::kScreenRotationVcpCode, false, true, false, "auto|180|off", TopRotationFromDevice,

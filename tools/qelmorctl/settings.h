@@ -28,7 +28,10 @@ struct Setting {
     std::string_view values;      // what it takes, for messages
     engine::EncodableValue (*fromDevice)(int64_t current, int64_t maximum) = nullptr;
     std::optional<engine::EncodableValue> (*parse)(const std::string& text) = nullptr;
-    DeviceValue (*toDevice)(const engine::EncodableValue& value) = nullptr;
+    // `maximum`: what the monitor reports for the code (0: none); the
+    // continuous settings are scaled to it, as their readings are.
+    DeviceValue (*toDevice)(const engine::EncodableValue& value, int64_t maximum) = nullptr;
+    bool scaledToMaximum = false; // toDevice needs the monitor's maximum
 };
 
 const Setting* FindSetting(std::string_view name);

@@ -379,13 +379,15 @@ void SetFeature(Context& context, const Verb& verb, const Feature& feature, cons
     EncodableValue value; // the setting's value as written, in its own units
     int64_t written = 0;  // the VCP value sent
     if (feature.setting) {
+        // The monitor's maximum scales the value, as it scales the reading.
+        std::optional<Reading> reading;
+        if (delta || feature.setting->scaledToMaximum) reading = ReadFeature(context, target, feature.code);
         if (delta) {
-            const Reading reading = ReadFeature(context, target, feature.code);
-            previous = EncodableValue(reading.current);
-            const auto current = feature.setting->fromDevice(reading.current, reading.maximum).asInteger();
+            previous = EncodableValue(reading->current);
+            const auto current = feature.setting->fromDevice(reading->current, reading->maximum).asInteger();
             wanted = EncodableValue(current.value_or(0) + *delta);
         }
-        const auto device = feature.setting->toDevice(*wanted);
+        const auto device = feature.setting->toDevice(*wanted, reading ? reading->maximum : 0);
         written = device.vcpValue;
         value = device.value;
     } else if (delta) {

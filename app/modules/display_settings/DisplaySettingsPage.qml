@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Controls.Basic
 import Qelmor
 
 // The monitor's picture settings: scene mode, brightness and the other
@@ -21,9 +22,8 @@ Rectangle {
     readonly property bool monitorRead: page.osd !== null && page.osd.monitorState === 2
     onOsdChanged: if (page.osd) page.osd.attachNotices(page)
     Component.onCompleted: if (page.osd) page.osd.attachNotices(page)
-    // Enum indexes as the controller reports them.
-    readonly property int hdrOff: 2
-    readonly property bool sceneTilesEnabled: page.osd !== null && page.osd.hdrMode === page.hdrOff
+    // HDR overrides the scene modes only while it is known to be on.
+    readonly property bool sceneTilesEnabled: page.osd !== null && !page.osd.isHdrOverriding
     readonly property bool colorTilesEnabled: page.osd !== null && (page.osd.sceneMode === 0 || page.osd.sceneMode === 1)
     readonly property bool adjustmentEnabled: page.osd !== null && page.osd.isDisplayAdjustmentEnabled
     readonly property real gap: 16 * ScreenAdapter.heightFactor
@@ -57,6 +57,30 @@ Rectangle {
         contentHeight: content.height
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        // Shown whenever the page is taller than the window, so the controls
+        // below the fold are seen to be there.
+        ScrollBar.vertical: ScrollBar {
+            objectName: "displaySettingsScrollBar"
+            policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
+
+        // Keyboard focus moving to a control out of view scrolls it in.
+        readonly property Item focusedItem: Window.activeFocusItem
+        onFocusedItemChanged: scroller.reveal(scroller.focusedItem)
+        function reveal(item: Item) {
+            let inside = item;
+            while (inside !== null && inside !== content)
+                inside = inside.parent;
+            if (inside === null)
+                return;
+            const box = item.mapToItem(content, 0, 0, item.width, item.height);
+            const margin = page.gap;
+            if (box.y < scroller.contentY)
+                scroller.contentY = Math.max(0, box.y - margin);
+            else if (box.y + box.height > scroller.contentY + scroller.height)
+                scroller.contentY = Math.min(Math.max(0, scroller.contentHeight - scroller.height),
+                                             box.y + box.height - scroller.height + margin);
+        }
 
         Column {
             id: content
@@ -249,7 +273,8 @@ Rectangle {
                             objectName: "hdrSetting"
                             title: L10n.texts["hdr"]
                             options: [{ "label": "Auto", "value": 0 }, { "label": "2084", "value": 1 }, { "label": L10n.texts["off"], "value": 2 }]
-                            value: page.osd ? page.osd.hdrMode : 0
+                            // -1 (none chosen) while the HDR state is unknown.
+                            value: page.osd ? page.osd.hdrMode : -1
                             onChosen: value => page.osd.chooseHDRMode(value)
                         }
                         RadioSetting {
@@ -257,7 +282,7 @@ Rectangle {
                             title: "动态对比度"
                             options: [{ "label": "开启", "value": 0 }, { "label": "关闭", "value": 1 }]
                             value: page.osd ? page.osd.dcrMode : 1
-                            enabled: page.osd !== null && page.osd.hdrMode === page.hdrOff
+                            enabled: page.sceneTilesEnabled
                             onChosen: value => page.osd.chooseDCR(value)
                         }
                     }

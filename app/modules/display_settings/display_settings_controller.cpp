@@ -303,6 +303,8 @@ QCoro::Task<DisplaySettingsController::Reading> DisplaySettingsController::readF
         const int64_t maximumValue = maximum == reply->end() ? 0 : maximum->second.asInteger().value_or(0);
         const int64_t currentValue = *current->second.asInteger();
         const Reading reading{Outcome::done, currentValue, maximumValue};
+        // The monitor's own scale, for writes to it, whatever happens to the value.
+        ddcCiMaxima_[{monitorKey(target), *vcpCode}] = maximumValue;
         // A value the user set is on its way: the reply predates it, and the
         // write's outcome decides what the page shows.
         if (writesQueued_[slot] != queuedBefore || writePending(target, command)) {
@@ -601,9 +603,34 @@ QCoro::Task<void> DisplaySettingsController::updateColorMode(ColorMode mode) {
     spawn(refreshAllSettings(), "DisplaySettingsController.refreshAllSettings");
 }
 
-QCoro::Task<void> DisplaySettingsController::resetOSDMenu() {
+QCoro::Task<bool> DisplaySettingsController::resetOSDMenu() {
+    namespace contract = contracts::osd_settings;
     Log::info("♻️ 恢复OSD出厂设置");
-    co_await _setOsdValue(cmd::kFactoryReset, 1, "恢复出厂设置");
+    const std::optional<OsdTarget> display = _selectedDdcCiDisplay();
+    if (!display) {
+        Log::error("❌ Windows DDC/CI未找到目标显示器");
+        co_return false;
+    }
+    QPointer<DisplaySettingsController> self(this);
+    // Changes queued before the reset land first; the reset then undoes them.
+    if (std::shared_ptr<Drain> drain = activeDrain_) {
+        try {
+            DrainAwaiter drained{drain};
+            co_await drained;
+        } catch (const std::exception&) {
+            // the drain's writers log its failure
+        }
+        if (!alive(self)) co_return false;
+    }
+    const bool ok = co_await _setDdcCiVcpFeatureWithRetry(*display, contract::kRestoreFactoryDefaultsValue,
+                                                          contract::kRestoreFactoryDefaultsVcpCode);
+    Log::info("📤 Windows DDC/CI设置: command=" + hex2(cmd::kFactoryReset) +
+              ", vcp=" + hex2(contract::kRestoreFactoryDefaultsVcpCode) + ", value=" +
+              std::to_string(contract::kRestoreFactoryDefaultsValue) + ", success=" + boolText(ok));
+    if (!alive(self)) co_return false;
+    // The factory colour preset need not be the user one.
+    if (ok) customPresetActive_ = false;
+    co_return ok;
 }
 
 void DisplaySettingsController::chooseSceneMode(int index) {
@@ -706,8 +733,13 @@ DisplaySettingsController::_performDdcCiWrite(PendingWrite write) {
         co_return Outcome::monitorGone;
     }
     const int command = write.command;
-    const int64_t written = normalizeDdcCiWriteValue(command, write.value);
     QPointer<DisplaySettingsController> self(this);
+    int64_t maximum = 0;
+    if (writeNeedsMaximum(command)) {
+        maximum = co_await _ddcCiMaximum(write.target, *vcpCode);
+        if (!alive(self)) co_return Outcome::failed;
+    }
+    const int64_t written = normalizeDdcCiWriteValue(command, write.value, maximum);
     if (command == cmd::kColorMode && written != kVcpPresetUser1) customPresetActive_ = false;
     if (command == cmd::kRedGain || command == cmd::kGreenGain || command == cmd::kBlueGain) {
         co_await _ensureDdcCiCustomColorPreset(write.target);
@@ -760,6 +792,33 @@ QCoro::Task<void> DisplaySettingsController::restoreAfterFailedWrite(PendingWrit
     }
     saveFieldToCache(write.command);
     update();
+}
+
+QCoro::Task<int64_t> DisplaySettingsController::_ddcCiMaximum(OsdTarget display, int64_t vcpCode) {
+    if (const auto known = ddcCiMaxima_.find({monitorKey(display), vcpCode}); known != ddcCiMaxima_.end())
+        co_return known->second;
+    // Not read from this monitor yet: ask it, a value scaled to another
+    // monitor's maximum would land anywhere.
+    QPointer<DisplaySettingsController> self(this);
+    std::string failure;
+    try {
+        const std::optional<ReplyMap> reply = co_await displayApi_.getDdcCiVcpFeatureInfo(
+            vcpCode, display.displayId, display.vendorId, display.productId, true);
+        if (!alive(self)) co_return 0;
+        namespace key = contracts::panel_bridge_display::key;
+        int64_t maximum = 0;
+        if (reply)
+            if (const auto found = reply->find(key::kMaximumValue); found != reply->end())
+                maximum = found->second.asInteger().value_or(0);
+        ddcCiMaxima_[{monitorKey(display), vcpCode}] = maximum;
+        co_return maximum;
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    // Unknown: the value goes as it is on the setting's scale, as a reading
+    // without a maximum would show it.
+    Log::warning("⚠️ Windows DDC/CI读取最大值失败: vcp=" + hex2(vcpCode) + ", error=" + failure);
+    co_return 0;
 }
 
 QCoro::Task<bool> DisplaySettingsController::_ensureDdcCiCustomColorPreset(OsdTarget display) {
@@ -861,8 +920,10 @@ QCoro::Task<void> DisplaySettingsController::saveAllSettingsToCache() {
         if (!alive(self)) co_return;
         co_await Sp::setInt(sp_keys::kDisplayAspectRatio, static_cast<int>(aspectRatio_));
         if (!alive(self)) co_return;
-        co_await Sp::setInt(sp_keys::kDisplayHdrMode, static_cast<int>(hdrMode_));
-        if (!alive(self)) co_return;
+        if (hdrMode_) { // an HDR state nobody read or chose stays unknown
+            co_await Sp::setInt(sp_keys::kDisplayHdrMode, static_cast<int>(*hdrMode_));
+            if (!alive(self)) co_return;
+        }
         co_await Sp::setInt(sp_keys::kDisplayGravitySensor, static_cast<int>(gravitySensor_));
         if (!alive(self)) co_return;
         co_await Sp::setInt(sp_keys::kDisplayDcrMode, static_cast<int>(dcrMode_));

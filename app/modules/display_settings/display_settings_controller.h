@@ -59,6 +59,7 @@ class DisplaySettingsController : public Controller {
     Q_PROPERTY(int volume READ volume NOTIFY updated)
     Q_PROPERTY(bool isMuted READ isMuted NOTIFY updated)
     Q_PROPERTY(bool isDisplayAdjustmentEnabled READ isDisplayAdjustmentEnabled NOTIFY updated)
+    Q_PROPERTY(bool isHdrOverriding READ isHdrOverriding NOTIFY updated)
     // The monitor selector: whether the inventory lists any display, the
     // names of the maker's displays, and the entry shown (-1 when none).
     Q_PROPERTY(bool hasDisplays READ hasDisplays NOTIFY updated)
@@ -119,7 +120,8 @@ public:
     double blueLevel() const { return blueLevel_; }
     SceneMode sceneMode() const { return sceneMode_; }
     AspectRatioType aspectRatio() const { return aspectRatio_; }
-    HDRMode hdrMode() const { return hdrMode_; }
+    // None until the user chooses one: no VCP code reports it.
+    std::optional<HDRMode> hdrMode() const { return hdrMode_; }
     GravitySensor gravitySensor() const { return gravitySensor_; }
     DCRMode dcrMode() const { return dcrMode_; }
     int volume() const { return volume_; }
@@ -132,8 +134,12 @@ public:
     const std::vector<PendingWrite>& pendingWrites() const { return pendingWrites_; }
     MonitorState monitorState() const;
     int monitorStateIndex() const { return static_cast<int>(monitorState()); }
+    // HDR overrides the picture settings only while it is known to be on:
+    // "auto" follows the signal, and an HDR state nobody read or chose
+    // must not lock the user out.
+    bool isHdrOverriding() const { return hdrMode_ == HDRMode::hdr2084; }
     bool isDisplayAdjustmentEnabled() const {
-        return sceneMode_ == SceneMode::standard && hdrMode_ == HDRMode::off && dcrMode_ == DCRMode::off;
+        return sceneMode_ == SceneMode::standard && !isHdrOverriding() && dcrMode_ == DCRMode::off;
     }
 
     // ---- start-up and reading ----
@@ -167,7 +173,10 @@ public:
     Q_INVOKABLE void updateMute(bool muted);
     QCoro::Task<void> updateSceneMode(SceneMode mode);
     QCoro::Task<void> updateColorMode(ColorMode mode);
-    QCoro::Task<void> resetOSDMenu();
+    // MCCS 0x04 (restore factory defaults) to the monitor shown, after the
+    // writes already queued; false when it refused or none is shown. The
+    // caller reads the monitor again.
+    QCoro::Task<bool> resetOSDMenu();
 
     // The page's calls with enum indexes (out-of-range indexes are ignored).
     Q_INVOKABLE void chooseSceneMode(int index);
@@ -202,7 +211,8 @@ public:
     int colorModeIndex() const { return static_cast<int>(colorMode_); }
     int sceneModeIndex() const { return static_cast<int>(sceneMode_); }
     int aspectRatioIndex() const { return static_cast<int>(aspectRatio_); }
-    int hdrModeIndex() const { return static_cast<int>(hdrMode_); }
+    // -1 while unknown.
+    int hdrModeIndex() const { return hdrMode_ ? static_cast<int>(*hdrMode_) : -1; }
     int dcrModeIndex() const { return static_cast<int>(dcrMode_); }
 
 private:
@@ -258,6 +268,9 @@ private:
     QCoro::Task<void> _drainDdcCiWrites(std::shared_ptr<Drain> drain);
     QCoro::Task<Outcome> _performDdcCiWrite(PendingWrite write);
     QCoro::Task<bool> _ensureDdcCiCustomColorPreset(OsdTarget display);
+    // The maximum the monitor reports for the code (0: none), as last read;
+    // read now when this monitor has not been read yet.
+    QCoro::Task<int64_t> _ddcCiMaximum(OsdTarget display, int64_t vcpCode);
     QCoro::Task<Outcome> sendWithRetry(OsdTarget display, int64_t value, int64_t vcpCode);
     QCoro::Task<void> restoreAfterFailedWrite(PendingWrite write, std::shared_ptr<Drain> drain);
     // Whether a value for this monitor and command waits in the queue or is being sent.
@@ -287,7 +300,7 @@ private:
     double blueLevel_ = 50.0;
     SceneMode sceneMode_ = SceneMode::standard;
     AspectRatioType aspectRatio_ = AspectRatioType::widescreen;
-    HDRMode hdrMode_ = HDRMode::automatic;
+    std::optional<HDRMode> hdrMode_;
     GravitySensor gravitySensor_ = GravitySensor::on;
     DCRMode dcrMode_ = DCRMode::off;
     int volume_ = 50;
@@ -310,6 +323,9 @@ private:
     bool initialized_ = false;
     QPointer<QObject> noticeContext_;
     std::shared_ptr<Drain> activeDrain_;
+    // (displayId, VCP code) → the maximum that monitor reported: writes are
+    // scaled to it, as reads are.
+    std::map<std::pair<int64_t, int64_t>, int64_t> ddcCiMaxima_;
     bool customPresetActive_ = false;
     std::set<std::shared_ptr<PauseState>> pauses_;
     bool closing_ = false;

@@ -82,8 +82,12 @@ int64_t mapHidColorPresetToDdcCi(int64_t osdValue) {
     return contract::HidColorPresetToDdcCi(osdValue);
 }
 
-int64_t normalizeDdcCiWriteValue(int command, int64_t osdValue) {
-    return contract::NormalizeDdcCiWriteValue(static_cast<contract::OsdCommand>(command), osdValue);
+int64_t normalizeDdcCiWriteValue(int command, int64_t osdValue, int64_t maximum) {
+    return contract::NormalizeDdcCiWriteValue(static_cast<contract::OsdCommand>(command), osdValue, maximum);
+}
+
+bool writeNeedsMaximum(int command) {
+    return contract::WriteNeedsMaximum(static_cast<contract::OsdCommand>(command));
 }
 
 int64_t scaleDdcCiValueToPercent(int64_t current, int64_t maximum) {

@@ -76,9 +76,12 @@ int64_t mapAspectRatioToDevice(AspectRatioType ratio);
 int64_t mapUIVolumeToDevice(int64_t value);
 int64_t clampTo(int64_t value, int64_t low, int64_t high);
 
-// OSD value → the value written to the VCP code.
+// OSD value → the value written to the VCP code of a monitor that reports
+// `maximum` for it (0: none reported); the inverse of the reading below.
 int64_t mapHidColorPresetToDdcCi(int64_t osdValue);
-int64_t normalizeDdcCiWriteValue(int command, int64_t osdValue);
+int64_t normalizeDdcCiWriteValue(int command, int64_t osdValue, int64_t maximum);
+// Whether that value depends on the maximum (the continuous settings).
+bool writeNeedsMaximum(int command);
 
 // Reading back: a reply's current value c with maximum m.
 int64_t scaleDdcCiValueToPercent(int64_t current, int64_t maximum);

@@ -70,7 +70,8 @@ Popup {
                 Accessible.name: confirm.text
                 Keys.onReturnPressed: confirm.clicked()
                 Keys.onEnterPressed: confirm.clicked()
-                onClicked: dialog.controller.confirmFactoryReset()
+                // The page shows what went wrong, the dialog is gone by then.
+                onClicked: dialog.controller.confirmFactoryReset(dialog.parent)
 
                 HoverHandler {
                     cursorShape: Qt.PointingHandCursor

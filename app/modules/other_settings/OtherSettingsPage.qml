@@ -144,7 +144,20 @@ Rectangle {
                     x: 24 * ScreenAdapter.radiusFactor
                     anchors.verticalCenter: parent.verticalCenter
                     text: L10n.texts["factory_reset"]
+                    // Busy from "sure" until the monitor has been read again.
+                    enabled: !page.controller.factoryResetRunning
                     onClicked: page.controller.showFactoryResetDialog()
+                }
+                BusyIndicator {
+                    objectName: "factoryResetBusy"
+                    anchors.left: resetButton.right
+                    anchors.leftMargin: 12 * ScreenAdapter.widthFactor
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: resetButton.height
+                    width: height
+                    running: page.controller.factoryResetRunning
+                    visible: running
+                    Accessible.name: L10n.texts["factory_reset"]
                 }
             }
         }

@@ -4,6 +4,7 @@
 #include "app/core/listed_displays.h"
 #include "app/frame/app_controllers.h"
 
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -23,37 +24,48 @@ class OtherSettingsController : public Controller {
     // False while the display inventory lists no display: the page shows its empty state.
     Q_PROPERTY(bool hasDisplays READ hasDisplays NOTIFY updated)
     Q_PROPERTY(bool factoryResetDialogOpen READ factoryResetDialogOpen NOTIFY updated)
+    // From "sure" until the monitor has been read again: the button is busy.
+    Q_PROPERTY(bool factoryResetRunning READ factoryResetRunning NOTIFY updated)
     Q_PROPERTY(QString factoryResetMessage READ factoryResetMessage CONSTANT)
 public:
-    // The OSD controller's reset (awaited) and the full re-read that follows it.
+    // The OSD controller's reset (awaited; false when the monitor refused it)
+    // and the full re-read that follows it.
     struct OsdReset {
-        std::function<QCoro::Task<void>()> resetOSDMenu;
+        std::function<QCoro::Task<bool>()> resetOSDMenu;
         std::function<QCoro::Task<void>()> syncAllSettingsFromDevice;
     };
+    // Tells the user, in the UI language, that the monitor refused the reset.
+    using FailureNotice = std::function<void(QObject* context)>;
 
     // The dialog's text is fixed, in every language.
     static constexpr const char* kFactoryResetMessage =
         "此操作将将重置您所有的设置内容，您确定要恢复出厂设置吗？";
 
-    OtherSettingsController(ListedDisplays& listedDisplays, OsdReset osd, QObject* parent = nullptr);
+    // `notice`: empty shows the app's error toast.
+    OtherSettingsController(ListedDisplays& listedDisplays, OsdReset osd, FailureNotice notice = {},
+                            QObject* parent = nullptr);
     ~OtherSettingsController() override;
 
     bool hasDisplays() const { return !listedDisplays_.vendorIds().empty(); }
     bool factoryResetDialogOpen() const { return dialogOpen_; }
+    bool factoryResetRunning() const { return resetRunning_; }
     static QString factoryResetMessage() { return QString::fromUtf8(kFactoryResetMessage); }
 
     // Opens the confirmation dialog.
     Q_INVOKABLE void showFactoryResetDialog();
     // Cancel, a tap outside or Escape: closes it and sends nothing.
     Q_INVOKABLE void dismissFactoryResetDialog();
-    // "sure": closes it, resets the monitor's OSD, then starts a full re-read.
-    Q_INVOKABLE void confirmFactoryReset();
-    QCoro::Task<void> factoryReset();
+    // "sure": closes it, resets the monitor's OSD, then reads the monitor
+    // again; `context` (the page) shows the notice when the monitor refused.
+    Q_INVOKABLE void confirmFactoryReset(QObject* context = nullptr);
+    QCoro::Task<void> factoryReset(QPointer<QObject> context);
 
 private:
     ListedDisplays& listedDisplays_;
     OsdReset osd_;
+    FailureNotice notice_;
     bool dialogOpen_ = false;
+    bool resetRunning_ = false;
 };
 
 // The other-settings page's handle on its controller.

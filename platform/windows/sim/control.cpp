@@ -89,7 +89,8 @@ std::string ReadVcp(const World& world, const std::string& key, uint8_t code) {
         return Error(key + " answers no DDC/CI");
     const auto& vcp = monitor->physicalMonitors.front().vcp;
     const auto feature = vcp.find(code);
-    if (feature == vcp.end()) return Error(key + " does not answer that VCP code");
+    if (feature == vcp.end() || code == kVcpRestoreFactoryDefaults)
+        return Error(key + " does not answer that VCP code");
     return "ok " + std::to_string(feature->second.current) + " " + std::to_string(feature->second.maximum);
 }
 

@@ -25,7 +25,12 @@ void AddKey(World& world, const std::u16string& path) {
 }
 
 VcpFeature Set(uint32_t current, uint32_t maximum) {
-    return {current, maximum, McVcpCodeType::setParameter};
+    return {current, maximum, McVcpCodeType::setParameter, std::nullopt};
+}
+
+// A picture or sound setting: its start value is the factory default.
+VcpFeature Setting(uint32_t current, uint32_t maximum) {
+    return {current, maximum, McVcpCodeType::setParameter, current};
 }
 
 } // namespace
@@ -107,17 +112,18 @@ MonitorSpec CompanionMonitor() {
     PhysicalMonitorSpec physical;
     physical.description = u"QELMOR Companion";
     physical.vcp = {
-        {0x10, Set(80, 100)}, // luminance
-        {0x12, Set(50, 100)}, // contrast
-        {0x14, Set(5, 11)},   // select colour preset (5: 6500 K)
-        {0x16, Set(50, 100)}, // video gain red
-        {0x18, Set(50, 100)}, // video gain green
-        {0x1A, Set(50, 100)}, // video gain blue
-        {0x62, Set(30, 100)}, // audio speaker volume
-        {0x87, Set(5, 10)},   // sharpness
-        {0x8D, Set(0, 1)},    // audio mute: this model answers 1 muted, 0 not (MCCS has 2 for "not")
-        {0xAA, Set(1, 8)},    // screen orientation, as the OSD stores it
-        {0xAB, Set(1, 3)},    // dual-screen mode
+        {kVcpRestoreFactoryDefaults, {0, 1, McVcpCodeType::momentary, std::nullopt}},
+        {0x10, Setting(80, 100)}, // luminance
+        {0x12, Setting(50, 100)}, // contrast
+        {0x14, Setting(5, 11)},   // select colour preset (5: 6500 K)
+        {0x16, Setting(50, 100)}, // video gain red
+        {0x18, Setting(50, 100)}, // video gain green
+        {0x1A, Setting(50, 100)}, // video gain blue
+        {0x62, Setting(30, 100)}, // audio speaker volume
+        {0x87, Setting(5, 10)},   // sharpness
+        {0x8D, Setting(0, 1)},    // audio mute: this model answers 1 muted, 0 not (MCCS has 2 for "not")
+        {0xAA, Set(1, 8)},        // screen orientation, as the OSD stores it
+        {0xAB, Set(1, 3)},        // dual-screen mode
     };
     companion.physicalMonitors = {physical};
     companion.iccProfile = std::u16string(kColorFolder) + u"QELMOR Companion.icm";

@@ -201,10 +201,11 @@ PhysicalMonitorSpec Physical(const Json& value, const std::string& where) {
             const auto featureWhere = Join(vcpWhere, code);
             const uint32_t number = Code(code, featureWhere);
             if (number > 0xFF) Throw(featureWhere, "a VCP code is one byte");
-            const auto& f = Object(feature, featureWhere, {"current", "maximum", "type"});
+            const auto& f = Object(feature, featureWhere, {"current", "maximum", "type", "factory"});
             VcpFeature parsed;
             if (f.contains("current")) parsed.current = Unsigned(f["current"], Join(featureWhere, "current"));
             if (f.contains("maximum")) parsed.maximum = Unsigned(f["maximum"], Join(featureWhere, "maximum"));
+            if (f.contains("factory")) parsed.factory = Unsigned(f["factory"], Join(featureWhere, "factory"));
             if (f.contains("type")) {
                 const auto type = Utf8(f["type"], Join(featureWhere, "type"));
                 if (type == "momentary")

@@ -125,7 +125,8 @@ bool SimMonitorConfig::GetVCPFeatureAndVCPFeatureReply(PhysicalMonitorHandle hMo
         return false;
     }
     const auto feature = target.physical->vcp.find(bVCPCode);
-    if (feature == target.physical->vcp.end()) {
+    // 0x04 is write-only: a monitor answers a read of it as unsupported.
+    if (feature == target.physical->vcp.end() || bVCPCode == kVcpRestoreFactoryDefaults) {
         SetLastError(kErrorGraphicsDdcciVcpNotSupported);
         return false;
     }
@@ -155,9 +156,16 @@ bool SimMonitorConfig::SetVCPFeature(PhysicalMonitorHandle hMonitor, uint8_t bVC
         SetLastError(kErrorGraphicsDdcciVcpNotSupported);
         return false;
     }
+    auto& physical = call.editWorld().monitors[target.monitorIndex].physicalMonitors[*target.index];
+    if (bVCPCode == kVcpRestoreFactoryDefaults) {
+        // Write-only: nothing is stored; a non-zero value resets the table.
+        if (dwNewValue != 0)
+            for (auto& [code, value] : physical.vcp)
+                if (value.factory) value.current = *value.factory;
+        return true;
+    }
     // MCCS leaves out-of-range values to the monitor; this one stores them.
-    call.editWorld().monitors[target.monitorIndex].physicalMonitors[*target.index].vcp[bVCPCode].current =
-        dwNewValue;
+    physical.vcp[bVCPCode].current = dwNewValue;
     return true;
 }
 

@@ -32,7 +32,14 @@ struct VcpFeature {
     uint32_t current = 0;
     uint32_t maximum = 0;
     McVcpCodeType codeType = McVcpCodeType::setParameter;
+    // What MCCS 0x04 (restore factory defaults) puts back; none: the code
+    // keeps its value through a reset (orientation, input, …).
+    std::optional<uint32_t> factory = std::nullopt;
 };
+
+// MCCS 0x04 "Restore Factory Defaults": write-only, any non-zero value. A
+// monitor that lists it in its VCP table takes it; reading it fails.
+inline constexpr uint8_t kVcpRestoreFactoryDefaults = 0x04;
 
 // A physical monitor as dxva2 lists it below an HMONITOR.
 struct PhysicalMonitorSpec {

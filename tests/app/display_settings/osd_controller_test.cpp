@@ -16,6 +16,13 @@ using testing::VcpWrite;
 using testing::watch;
 using Osd = DisplaySettingsController;
 
+// The OSD command whose VCP code that is.
+int vcpCodeCommand(uint8_t code) {
+    for (int command = 1; command <= 16; ++command)
+        if (osd::vcpCodeForOsdCommand(command) == code) return command;
+    return 0;
+}
+
 // ---- what the app adds to the shared mappings ------------------------------------------------------
 
 TEST(OsdMappings, FieldsBecomeWrittenValues) {
@@ -23,17 +30,21 @@ TEST(OsdMappings, FieldsBecomeWrittenValues) {
     EXPECT_EQ(vcpCodeForOsdCommand(command::kBrightness), 0x10);
     EXPECT_EQ(vcpCodeForOsdCommand(command::kSharpness), 0x87);
     EXPECT_EQ(vcpCodeForOsdCommand(command::kMute), 0x8D);
-    for (int unmapped : {4, 9, 10, 11, 12, 13, 16})
+    EXPECT_EQ(vcpCodeForOsdCommand(command::kFactoryReset), 0x04);
+    for (int unmapped : {4, 9, 10, 11, 12, 16})
         EXPECT_EQ(vcpCodeForOsdCommand(unmapped), std::nullopt) << unmapped;
     // Colour mode: OSD value, then the MCCS preset.
     const std::pair<ColorMode, int64_t> modes[] = {
         {ColorMode::srgb, 1}, {ColorMode::warm, 5}, {ColorMode::cool, 8}, {ColorMode::custom, 11}};
     for (const auto& [mode, preset] : modes)
-        EXPECT_EQ(normalizeDdcCiWriteValue(command::kColorMode, mapColorModeToDevice(mode)), preset);
+        EXPECT_EQ(normalizeDdcCiWriteValue(command::kColorMode, mapColorModeToDevice(mode), 11), preset);
     EXPECT_EQ(mapHidColorPresetToDdcCi(99), 11);
     // Gains travel as 0 … 255 and reach the wire as percent again.
     EXPECT_EQ(mapUIColorToDevice(50.0), 128);
-    EXPECT_EQ(normalizeDdcCiWriteValue(command::kRedGain, 128), 50);
+    EXPECT_EQ(normalizeDdcCiWriteValue(command::kRedGain, 128, 100), 50);
+    EXPECT_EQ(normalizeDdcCiWriteValue(command::kRedGain, 128, 255), 128);
+    EXPECT_TRUE(writeNeedsMaximum(command::kSharpness));
+    EXPECT_FALSE(writeNeedsMaximum(command::kColorMode));
     EXPECT_EQ(mapUIColorToDevice(140.0), 255);
     EXPECT_EQ(mapUIColorToDevice(std::nan("")), 0);
     // Low blue light: 25-step slider to the 0 … 4 OSD scale.
@@ -291,18 +302,105 @@ TEST_F(OsdWriting, SceneModesDriveTheColourMode) {
     EXPECT_TRUE(vcpWrites().empty());
 }
 
-TEST_F(OsdWriting, ResetAndOtherUnmappedCommandsSendNothing) {
+TEST_F(OsdWriting, UnmappedCommandsSendNothing) {
     testing::LogCapture log;
-    watch(controller().resetOSDMenu());
     controller().updateHDRMode(osd::HDRMode::off);
     controller().updateBlueLightFilter(75);
     run(100ms);
     EXPECT_TRUE(vcpWrites().empty());
     EXPECT_EQ(watch(Sp::getInt(sp_keys::kDisplayHdrMode))->result(), 2);
     EXPECT_EQ(watch(Sp::getInt(sp_keys::kDisplayBlueLightFilter))->result(), 75);
-    const std::string text = log.take();
-    EXPECT_NE(text.find("⚠️ Windows DDC/CI暂未映射OSD命令: 0x0d"), std::string::npos);
-    EXPECT_NE(text.find("⚠️ Windows DDC/CI暂未映射OSD命令: 0x0b"), std::string::npos);
+    EXPECT_NE(log.take().find("⚠️ Windows DDC/CI暂未映射OSD命令: 0x0b"), std::string::npos);
+}
+
+// Writes are scaled to the maximum the monitor reports, as reads are: what
+// is written reads back as the value the user set.
+TEST_F(OsdWriting, EveryContinuousSettingIsWrittenOnTheMonitorsOwnScale) {
+    struct Case {
+        const char* name;
+        uint8_t code;
+        uint32_t maximum;
+        std::function<void(Osd&)> change;
+        int64_t written;
+        std::function<int64_t(const Osd&)> shown;
+        int64_t expected;
+    } cases[] = {
+        // The companion's sharpness, 5 of 10, shows 2: one step up is 8, not 3.
+        {"sharpness", 0x87, 10, [](Osd& c) { c.updateSharpness(3); }, 8,
+         [](const Osd& c) { return c.sharpness(); }, 3},
+        {"brightness", 0x10, 200, [](Osd& c) { c.updateBrightness(51); }, 102,
+         [](const Osd& c) { return c.brightness(); }, 51},
+        {"contrast", 0x12, 40, [](Osd& c) { c.updateContrast(25); }, 10,
+         [](const Osd& c) { return c.contrast(); }, 25},
+        {"volume", 0x62, 255, [](Osd& c) { c.updateVolume(23); }, 59, [](const Osd& c) { return c.volume(); },
+         23},
+        {"green gain", 0x18, 255, [](Osd& c) { c.updateGreenLevel(37); }, 94,
+         [](const Osd& c) { return std::lround(c.greenLevel()); }, 37},
+    };
+    for (const Case& c : cases) {
+        app->windows().mutate([&](platform::windows::sim::World& world) {
+            for (auto& monitor : world.monitors)
+                if (monitor.key == "GWD4140") monitor.physicalMonitors.at(0).vcp[c.code].maximum = c.maximum;
+        });
+        app->windows().clearCalls();
+        c.change(controller()); // not read yet: the maximum is asked first
+        run(1000ms);
+        EXPECT_EQ(vcpValue(c.code), c.written) << c.name;
+        watch(controller()._readDdcCiValue(vcpCodeCommand(c.code)));
+        EXPECT_EQ(c.shown(controller()), c.expected) << c.name << " read back";
+        // Known now: the next write asks nothing first.
+        app->windows().clearCalls();
+        c.change(controller());
+        run(1000ms);
+        EXPECT_EQ(app->windows().callCount("GetVCPFeatureAndVCPFeatureReply"), 0u) << c.name;
+        EXPECT_EQ(vcpValue(c.code), c.written) << c.name;
+    }
+}
+
+TEST_F(OsdWriting, AMonitorThatReportsNoMaximumTakesTheSettingsOwnScale) {
+    app->windows().addFailure({.operation = "GetVCPFeatureAndVCPFeatureReply", .vcpCode = 0x87});
+    testing::LogCapture log;
+    controller().updateSharpness(3);
+    run(300ms);
+    EXPECT_EQ(vcpValue(0x87), 3u);
+    EXPECT_NE(log.take().find("⚠️ Windows DDC/CI读取最大值失败: vcp=0x87"), std::string::npos);
+}
+
+// MCCS 0x04 to the monitor shown, after what was queued; the simulated
+// companion restores its factory table.
+TEST_F(OsdWriting, FactoryResetSendsRestoreFactoryDefaultsAfterTheQueuedWrites) {
+    controller().updateVolume(12);
+    controller().updateBrightness(63);
+    auto reset = watch(controller().resetOSDMenu());
+    run(1000ms);
+    ASSERT_TRUE(reset->done);
+    EXPECT_TRUE(reset->result());
+    const std::vector<VcpWrite> expected{{0x62, 12, 0}, {0x10, 63, 120}, {0x04, 1, 240}};
+    EXPECT_EQ(vcpWrites(), expected);
+    EXPECT_EQ(vcpValue(0x10), 80u); // the factory values
+    EXPECT_EQ(vcpValue(0x62), 30u);
+    EXPECT_EQ(vcpValue(0xAA), 1u); // the orientation is no setting
+}
+
+TEST_F(OsdWriting, AFactoryResetTheMonitorRefusesReportsFailure) {
+    app->windows().mutate([](platform::windows::sim::World& world) {
+        for (auto& monitor : world.monitors)
+            if (monitor.key == "GWD4140") monitor.physicalMonitors.at(0).vcp.erase(0x04);
+    });
+    testing::LogCapture log;
+    auto reset = watch(controller().resetOSDMenu());
+    run(1000ms);
+    ASSERT_TRUE(reset->done);
+    EXPECT_FALSE(reset->result());
+    EXPECT_EQ(vcpWrites().size(), 3u); // three attempts
+    EXPECT_NE(log.take().find("command=0x0d, vcp=0x04, value=1, success=false"), std::string::npos);
+
+    inventory.available = false; // no monitor shown: nothing is sent
+    app->windows().clearCalls();
+    auto nowhere = watch(controller().resetOSDMenu());
+    ASSERT_TRUE(nowhere->done);
+    EXPECT_FALSE(nowhere->result());
+    EXPECT_TRUE(vcpWrites().empty());
 }
 
 TEST_F(OsdWriting, AControllerRemovedMidDrainLeavesNoTimerBehind) {
@@ -326,7 +424,8 @@ TEST_F(OsdCache, FirstRunKeepsTheStartValuesAndLogsTheSummary) {
     EXPECT_EQ(controller().sharpness(), 2);
     EXPECT_EQ(controller().blueLightFilter(), 2);
     EXPECT_EQ(controller().colorMode(), osd::ColorMode::custom);
-    EXPECT_EQ(controller().hdrMode(), osd::HDRMode::automatic);
+    EXPECT_EQ(controller().hdrMode(), std::nullopt); // no monitor reports it: unknown
+    EXPECT_TRUE(controller().isDisplayAdjustmentEnabled());
     EXPECT_EQ(controller().redLevel(), 50.0);
     const std::string text = log.take();
     for (const char* line :

@@ -142,6 +142,50 @@ TEST_F(OsdPages, Hdr2084DisablesWhatItOverrides) {
     EXPECT_EQ(registered->sceneMode(), osd::SceneMode::standard);
 }
 
+// No monitor reports HDR: unknown, it shows no option and locks nothing;
+// "auto" follows the signal and locks nothing either.
+TEST_F(OsdPages, AnHdrStateNobodyReadOrChoseLocksNothing) {
+    loadPage("display_settings/DisplaySettingsPage.qml");
+    EXPECT_EQ(registered->hdrMode(), std::nullopt);
+    for (const char* label : {"option_Auto", "option_2084", "option_Off"})
+        EXPECT_FALSE(item(label)->property("selected").toBool()) << label;
+    for (const char* on :
+         {"sceneTile_0", "brightnessSetting", "contrastSetting", "sharpnessSetting", "dcrSetting"})
+        EXPECT_TRUE(enabled(on)) << on;
+    click(item("option_Auto"));
+    EXPECT_EQ(registered->hdrMode(), osd::HDRMode::automatic);
+    EXPECT_TRUE(item("option_Auto")->property("selected").toBool());
+    EXPECT_TRUE(enabled("brightnessSetting"));
+    EXPECT_TRUE(enabled("sceneTile_1"));
+}
+
+// A window shorter than the page: a scroll bar shows, and the keyboard
+// focus on a control below the fold scrolls it into view.
+TEST_F(OsdPages, ThePageScrollsWithABarAndFollowsTheFocus) {
+    loadPage("display_settings/DisplaySettingsPage.qml");
+    view->resize(1000, 500);
+    settle();
+    QQuickItem* bar = item("displaySettingsScrollBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_GT(bar->property("size").toDouble(), 0.0);
+    EXPECT_LT(bar->property("size").toDouble(), 1.0); // the page is taller than the window
+    QQuickItem* off = item("option_Off");
+    ASSERT_NE(off, nullptr);
+    const auto insideTheWindow = [&](QQuickItem* control) {
+        const QRectF box = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+        return box.top() >= 0 && box.bottom() <= view->height();
+    };
+    EXPECT_FALSE(insideTheWindow(off));
+    off->forceActiveFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_TRUE(insideTheWindow(off));
+    QQuickItem* brightness = slider("brightnessSetting");
+    brightness->forceActiveFocus(Qt::BacktabFocusReason);
+    settle();
+    EXPECT_TRUE(insideTheWindow(brightness));
+}
+
 TEST_F(OsdPages, DynamicContrastOnDisablesTheThreeSliders) {
     loadPage("display_settings/DisplaySettingsPage.qml");
     registered->updateHDRMode(osd::HDRMode::off);

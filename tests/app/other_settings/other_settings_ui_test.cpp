@@ -106,10 +106,11 @@ protected:
     void registerRecordingController() {
         root().controllers().put(std::make_unique<OtherSettingsController>(
             services().listedDisplays, OtherSettingsController::OsdReset{
-                                           [this]() -> QCoro::Task<void> {
+                                           [this]() -> QCoro::Task<bool> {
                                                calls.push_back("reset");
                                                co_await scheduler().sleep(50ms);
                                                calls.push_back("reset done");
+                                               co_return true;
                                            },
                                            [this]() -> QCoro::Task<void> {
                                                calls.push_back("sync");
@@ -321,18 +322,49 @@ TEST_F(OtherSettingsPageTest, ConfirmClosesTheDialogResetsAndThenSyncs) {
     EXPECT_EQ(calls, (std::vector<std::string>{"reset"}));
     timers.advanceBy(49ms);
     EXPECT_EQ(calls, (std::vector<std::string>{"reset"})); // the sync waits for the reset
+    EXPECT_TRUE(controller()->factoryResetRunning());
+    EXPECT_FALSE(item("factoryResetButton")->isEnabled()); // busy until the monitor is read again
     timers.advanceBy(1ms);
     EXPECT_EQ(calls, (std::vector<std::string>{"reset", "reset done", "sync"}));
+    settle();
+    EXPECT_FALSE(controller()->factoryResetRunning());
+    EXPECT_TRUE(item("factoryResetButton")->isEnabled());
+    openDialog(); // and again
 }
 
 TEST_F(OtherSettingsPageTest, ConfirmedResetGoesToTheOsdControllerAndTheMonitorIsReadAgain) {
     open(false);
     openDialog();
+    ASSERT_TRUE(app->windows().setVcpValue("GWD4140", 0x62, 12));
     click(item("factoryResetConfirm"));
-    // The reset has no DDC/CI code: nothing is written, and the re-read follows.
-    run(2s);
-    EXPECT_EQ(callsOf("SetVCPFeature"), 0u);
-    EXPECT_GT(callsOf("GetVCPFeatureAndVCPFeatureReply"), 0u);
+    // MCCS 0x04 restores the monitor's factory values; the re-read shows them.
+    run(3s);
+    EXPECT_EQ(callsOf("SetVCPFeature"), 1u);
+    EXPECT_EQ(companionVcp(0x62), 30u);
+    EXPECT_EQ(shownVolume(), QStringLiteral("30"));
+    EXPECT_EQ(SimpleToast::instance().currentEntry(), nullptr); // no notice after a reset that took
+}
+
+TEST_F(OtherSettingsPageTest, AResetTheMonitorRefusesIsToldInTheUiLanguage) {
+    open(false);
+    app->windows().addFailure({.operation = "SetVCPFeature", .vcpCode = 0x04});
+    const std::pair<const char*, const char*> notices[] = {
+        {"en", "The monitor refused the factory reset. Turn on DDC/CI in its own menu, or reset it there."},
+        {"zh", "显示器拒绝了恢复出厂设置。请在显示器自身菜单中开启 DDC/CI，或在该菜单中直接恢复。"}};
+    for (const auto& [locale, text] : notices) {
+        root().acquire<ThemeController>()->updateLanguage(QString::fromLatin1(locale));
+        settle();
+        openDialog();
+        click(item("factoryResetConfirm"));
+        run(1s);
+        ToastEntry* notice = SimpleToast::instance().currentEntry();
+        ASSERT_NE(notice, nullptr) << locale;
+        EXPECT_EQ(notice->message(), QString::fromUtf8(text)) << locale;
+        saveScreenshot((std::string("other_settings_reset_refused_") + locale + ".png").c_str());
+        run(3s);
+        EXPECT_FALSE(controller()->factoryResetRunning()) << locale;
+        SimpleToast::instance().reset(); // gone, not waiting for the next tap
+    }
 }
 
 TEST_F(OtherSettingsPageTest, ControlsAreReachableByKeyboardWithRolesNamesAndAHandPointer) {

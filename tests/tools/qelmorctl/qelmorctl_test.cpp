@@ -123,6 +123,12 @@ TEST_F(Qelmorctl, EachVerbAnswersAsDocumented) {
          {},
          {{"/written", 100}, {"/readBack", nullptr}, {"/verified", false}}},
         {"set red 40 --json", 0, {}, {{"/vcpCode", 22}, {"/written", 40}, {"/userPresetSelected", true}}},
+        // Scaled to the monitor's maximum, as the reading is: 3 of 4 is 8 of 10.
+        {"set sharpness 3 --json",
+         0,
+         {},
+         {{"/written", 8}, {"/readBack", 8}, {"/value", 3}, {"/verified", true}}},
+        {"set sharpness +1 --json", 0, {}, {{"/previous", 5}, {"/written", 8}, {"/value", 3}}},
         {"set preset srgb --json", 0, {}, {{"/written", 1}, {"/value", "srgb"}}},
         {"set mute on --json", 0, {}, {{"/written", 1}}},
         {"dual-mode extend --json", 0, {}, {{"/written", 2}, {"/verified", true}}},
