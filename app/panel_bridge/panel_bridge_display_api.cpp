@@ -17,10 +17,9 @@ QCoro::Task<bool> PanelBridgeDisplayApi::setDisplayRotation(int64_t displayId, i
     co_return ReplyBoolOrFalse(name, co_await client_.invoke(name, std::move(arguments)));
 }
 
-QCoro::Task<std::optional<ReplyMap>> PanelBridgeDisplayApi::getDdcCiRotationInfo() {
+QCoro::Task<std::optional<ReplyMap>> PanelBridgeDisplayApi::getDdcCiRotationInfo(int64_t displayId) {
     const std::string name = method::kGetDdcCiRotation;
-    EncodableMap arguments{{EncodableValue(key::kVendorId), ChannelInteger(kCompanionVendorId)},
-                           {EncodableValue(key::kProductId), ChannelInteger(kCompanionProductId)},
+    EncodableMap arguments{{EncodableValue(key::kDisplayId), ChannelInteger(displayId)},
                            {EncodableValue(key::kVcpCode), ChannelInteger(kScreenRotationVcpCode)}};
     co_return OptionalReplyMapOf(name, co_await client_.invoke(name, std::move(arguments)));
 }

@@ -27,8 +27,8 @@ public:
     // dual-screen operations: packed PnP code "GWD", product 0x4140.
     static constexpr int64_t kCompanionVendorId = 7908;
     static constexpr int64_t kCompanionProductId = 16704;
-    // MCCS codes the companion monitor uses for its top-screen orientation
-    // and its dual-screen mode.
+    // VCP codes of the companion monitor's top-screen rotation setting and
+    // its dual-screen mode.
     static constexpr int64_t kScreenRotationVcpCode =
         contracts::panel_bridge_display::kDefaultRotationVcpCode;
     static constexpr int64_t kDualScreenModeVcpCode = 0xAB;
@@ -42,8 +42,8 @@ public:
     QCoro::Task<std::vector<ReplyMap>> getDisplayInfo();
     QCoro::Task<bool> setDisplayRotation(int64_t displayId, int64_t rotation);
 
-    // The companion monitor's orientation reading; nullopt when the reply is null.
-    QCoro::Task<std::optional<ReplyMap>> getDdcCiRotationInfo();
+    // The orientation reading (VCP 0xAA) of one display; nullopt when the reply is null.
+    QCoro::Task<std::optional<ReplyMap>> getDdcCiRotationInfo(int64_t displayId);
     QCoro::Task<std::optional<ReplyMap>> getDdcCiVcpFeatureInfo(int64_t vcpCode,
                                                                 std::optional<int64_t> displayId = {},
                                                                 std::optional<int64_t> vendorId = {},
