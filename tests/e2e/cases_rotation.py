@@ -81,3 +81,41 @@ def case_rotation_sync_follows_orientation(options, t):
         desktop.sim("rotate", OFFICE, "0")
         wait_for("and back to 0°", lambda: windows_rotation(desktop, OFFICE) == 0, 15)
         print("ok: the office monitor's orientation is followed, the companion's setting is not")
+
+
+def current_mode(desktop, monitor):
+    found = re.search(re.escape(monitor) + r" DISPLAY\d+[^;]*? (\d+x\d+@\d+) at", desktop.sim("show"))
+    return found.group(1) if found else None
+
+
+def case_resolution_takes_a_rate_it_has(options, t):
+    with Desktop(options) as desktop:
+        desktop.start_app({"QELMOR_SIM_SCENARIO": "two-secondaries"})
+        desktop.click(("push button", "Office 24"))
+        choose(desktop, t["refresh_rate"], "75 Hz")
+        wait_for("the office monitor at 1920x1080@75", lambda: current_mode(desktop, OFFICE) == "1920x1080@75", 20)
+        # 1680 × 1050 has 60 Hz only: the change asks for it, and Windows takes it.
+        choose(desktop, t["resolution"], "1680 × 1050")
+        wait_for("the office monitor at 1680x1050@60", lambda: current_mode(desktop, OFFICE) == "1680x1050@60", 20)
+        if desktop.showing("alert"):
+            raise Failed("a bar came up for a change Windows took")
+        print("ok: 1680 × 1050 from 75 Hz went through at 60 Hz")
+
+        # A click on a list item over the next selector opens that one too (a
+        # fault of the shared dropdown, seen on main): Escape closes it.
+        if desktop.showing("list item"):
+            desktop.keys("Escape")
+            wait_for("no list open", lambda: not desktop.showing("list item"), 10)
+
+        # Windows refuses the next one: the bar says what failed and what to do, in English.
+        desktop.sim("fail", "ChangeDisplaySettingsExW", "always", "code", "-2")
+        wait_for("the resolution selector ready", lambda: desktop.find("combo box", t["resolution"]).description
+                 == "1680 × 1050", 20)
+        choose(desktop, t["resolution"], "1280 × 1024")
+        alert = desktop.find("alert", f"{t['resolution_refused_title']}: {t['resolution_refused_message']}", 20)
+        if "-2" in alert.name:
+            raise Failed("the raw code reached the user: " + alert.name)
+        desktop.expect_log("ChangeDisplaySettingsEx failed with code -2")
+        if current_mode(desktop, OFFICE) != "1680x1050@60":
+            raise Failed("the refused change changed the mode")
+        print("ok: the refusal is shown as " + alert.name)

@@ -5,6 +5,7 @@
 #include "app/core/process_launcher.h"
 #include "app/core/tasks.h"
 #include "app/display_mode/display_mode_client.h"
+#include "app/frame/app_locale.h"
 #include "app/model/monitor_info.h"
 #include "app/modules/home/home_controller.h"
 #include "app/modules/system_display_settings/display_layout.h"
@@ -667,20 +668,39 @@ QCoro::Task<void> SystemDisplayController::setDisplayResolution(int64_t displayI
     try {
         const ModeMap current = co_await services_.displayTuner.getDisplayResolution(displayId);
         if (!self) co_return;
-        const double rate = numberIn(current, tuner_key::kRefreshRate).value_or(0);
+        const std::optional<double> currentRate = numberIn(current, tuner_key::kRefreshRate);
+        // Windows refuses a size at a rate it does not offer (DISP_CHANGE_BADMODE):
+        // ask for the nearest rate the new size has.
+        const std::vector<ModeMap> modes = co_await services_.displayTuner.getAvailableResolutions(displayId);
+        if (!self) co_return;
+        const double rate =
+            refreshRateForSize(modes, width, height, currentRate).value_or(currentRate.value_or(0));
+        const std::string mode =
+            std::to_string(width) + "x" + std::to_string(height) + "@" + numberText(rate);
+        Log::info("设置显示器分辨率: " + mode);
         const bool applied =
             co_await services_.displayTuner.setDisplayResolution(displayId, width, height, rate);
         if (!self) co_return;
         if (!applied) {
-            Log::warning("设置显示器分辨率未成功: " + std::to_string(width) + "x" + std::to_string(height));
+            Log::warning("设置显示器分辨率未成功: " + mode);
+            resolutionRefused();
             co_return;
         }
         co_await refreshAfterSettings();
         if (!self) co_return;
         co_await refreshResolutions();
     } catch (const std::exception& error) {
+        if (!self) co_return;
         Log::error(std::string("设置显示器分辨率失败: ") + error.what());
+        resolutionRefused();
     }
+}
+
+void SystemDisplayController::resolutionRefused() {
+    // The code Windows gave stays in the log: the user is told what to do.
+    const AppLocalizations& texts = AppLocale::instance().localizations();
+    showNotice(texts.text("resolution_refused_title").toStdString(),
+               texts.text("resolution_refused_message").toStdString(), true, kRefusedNoticeMs);
 }
 
 QCoro::Task<void> SystemDisplayController::setDisplayRefreshRate(int64_t displayId, double refreshRate) {

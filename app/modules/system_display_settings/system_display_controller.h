@@ -215,6 +215,9 @@ private:
     NameContext nameContext() const;
     bool chineseUi() const;
     void settingsOpened(bool opened, const std::string& error);
+    // Tells the user, in the UI language, that Windows kept the resolution.
+    void resolutionRefused();
+    static constexpr int kRefusedNoticeMs = 5000;
     // Tells observers, and publishes the list when its displays changed.
     void notify();
     void showNotice(const std::string& title, const std::string& message, bool isError, int durationMs);

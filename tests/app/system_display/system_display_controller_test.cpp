@@ -3,6 +3,8 @@
 // panel, the catalogues, the colour profile and opening the Windows settings.
 #include "app/modules/system_display_settings/system_display_controller.h"
 
+#include "app/frame/app_locale.h"
+#include "app/l10n/app_localizations.h"
 #include "tests/app/frame/log_capture.h"
 #include "tests/app/system_display/simulated_desk.h"
 #include "tests/support/task_outcome.h"
@@ -471,16 +473,89 @@ TEST_F(Inventory, ResolutionChangeReloadsAfterHalfASecondAndARefusedOneKeepsTheI
     EXPECT_EQ(listed(id("GWD4140"))->width, static_cast<double>(before[other].width));
     EXPECT_EQ(controller->resolutions()[*controller->currentResolutionIndex()].width, before[other].width);
 
-    // Windows refuses the next one: logged, the shown index stays.
+    // Windows refuses the next one: the code is logged, the user told in the
+    // UI language what failed and what to do, and the shown index stays.
     desk->windows.addFailure({.operation = "ChangeDisplaySettingsExW", .returnCode = -2});
     const std::optional<int> shown = controller->currentResolutionIndex();
-    LogCapture log;
-    controller->chooseResolution(*shown == 0 ? 1 : 0);
-    settle();
-    EXPECT_TRUE(contains(
-        log.take(), "设置显示器分辨率失败: resolution_failed: ChangeDisplaySettingsEx failed with code -2"));
-    EXPECT_EQ(controller->currentResolutionIndex(), shown);
-    EXPECT_TRUE(notices.empty());
+    for (const char* locale : {"en", "zh"}) {
+        SCOPED_TRACE(locale);
+        AppLocale::instance().setUiLocale(LocaleId{locale, "", ""});
+        notices.clear();
+        LogCapture log;
+        controller->chooseResolution(*shown == 0 ? 1 : 0);
+        settle();
+        EXPECT_TRUE(
+            contains(log.take(),
+                     "设置显示器分辨率失败: resolution_failed: ChangeDisplaySettingsEx failed with code -2"));
+        EXPECT_EQ(controller->currentResolutionIndex(), shown);
+        ASSERT_EQ(notices.size(), 1u);
+        const AppLocalizations& texts = *AppLocalizations::forCode(locale);
+        EXPECT_EQ(notices[0].title, texts.text("resolution_refused_title").toStdString());
+        EXPECT_EQ(notices[0].message, texts.text("resolution_refused_message").toStdString());
+        EXPECT_TRUE(notices[0].isError);
+        EXPECT_FALSE(contains(notices[0].message, "-2"));
+    }
+    AppLocale::instance().setUiLocale(LocaleId{"en", "", ""});
+}
+
+// A new size that lacks the running rate is asked for at the nearest one it
+// has, so Windows takes it: 75 Hz to 1680 × 1050 (60 only), the model's
+// native "1920 × 1200 (Default)" from 144 Hz (60 only), 50 Hz to 1280 × 720
+// (60: the lowest above).
+TEST_F(Inventory, AResolutionChangeTakesARefreshRateTheNewSizeHas) {
+    struct Case {
+        const char* scenario;
+        const char* monitor;
+        std::vector<sim::ModeSpec> extraModes;
+        sim::ModeSpec running;
+        int64_t width;
+        int64_t height;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"two-secondaries", "office", {}, {1920, 1080, 75, 32}, 1680, 1050, "1680 × 1050"},
+        {"laptop+companion",
+         "GWD4140",
+         {{1920, 1200, 60, 32}, {1920, 1080, 144, 32}},
+         {1920, 1080, 144, 32},
+         1920,
+         1200,
+         "1920 × 1200 (Default)"},
+        {"laptop+companion", "GWD4140", {}, {1920, 1080, 50, 32}, 1280, 720, "1280 × 720"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::World world = scenarioWorld(c.scenario);
+        int64_t displayId = 0;
+        for (sim::MonitorSpec& monitor : world.monitors) {
+            if (monitor.key != c.monitor) continue;
+            monitor.modes.insert(monitor.modes.end(), c.extraModes.begin(), c.extraModes.end());
+            monitor.current.width = c.running.width;
+            monitor.current.height = c.running.height;
+            monitor.current.frequency = c.running.frequency;
+        }
+        displayId = *testing::displayIdIn(world, c.monitor);
+        start(std::move(world), displayId);
+        settle();
+        ASSERT_EQ(selectedId(), displayId);
+        const auto& entries = controller->resolutions();
+        const auto entry = std::find_if(entries.begin(), entries.end(), [&](const ResolutionEntry& e) {
+            return e.width == c.width && e.height == c.height;
+        });
+        ASSERT_NE(entry, entries.end());
+        EXPECT_EQ(entry->name, c.name);
+        controller->chooseResolution(static_cast<int>(entry - entries.begin()));
+        settle();
+        EXPECT_TRUE(notices.empty()) << notices[0].message;
+        for (const sim::MonitorSpec& monitor : desk->windows.snapshot().monitors) {
+            if (monitor.key != c.monitor) continue;
+            EXPECT_EQ(monitor.current.width, c.width);
+            EXPECT_EQ(monitor.current.height, c.height);
+            EXPECT_EQ(monitor.current.frequency, 60u);
+        }
+        EXPECT_EQ(*controller->currentRefreshRate(), 60);
+        TearDown();
+    }
 }
 
 TEST_F(Inventory, RefusedRefreshRateChangeShowsItsBar) {
