@@ -37,22 +37,33 @@ PanelBridgeDisplayApi::getDdcCiVcpFeatureInfo(int64_t vcpCode, std::optional<int
     co_return OptionalReplyMapOf(name, co_await client_.invoke(name, std::move(arguments)));
 }
 
-QCoro::Task<std::optional<int64_t>> PanelBridgeDisplayApi::getDdcCiVcpFeature(int64_t vcpCode) {
+QCoro::Task<std::optional<int64_t>>
+PanelBridgeDisplayApi::getDdcCiVcpFeature(int64_t vcpCode, std::optional<int64_t> displayId) {
     const std::optional<ReplyMap> reply =
-        co_await getDdcCiVcpFeatureInfo(vcpCode, std::nullopt, kCompanionVendorId, kCompanionProductId);
+        co_await getDdcCiVcpFeatureInfo(vcpCode, displayId, kCompanionVendorId, kCompanionProductId);
     if (!reply) co_return std::nullopt;
+    // A displayId that is no longer attached falls through to the first
+    // companion: that monitor's value is not the one asked for.
+    if (displayId) {
+        const auto answered = reply->find(key::kDisplayId);
+        if (answered == reply->end() || answered->second.asInteger() != displayId)
+            throw ChannelError(contracts::panel_bridge_display::error::kDisplayNotFound,
+                               contracts::panel_bridge_display::error::kDisplayNotFoundMessage);
+    }
     const auto found = reply->find(key::kCurrentValue);
     const std::optional<int64_t> current = found == reply->end() ? std::nullopt : found->second.asInteger();
     if (!current) ThrowMalformedReply(method::kGetDdcCiVcpFeature, "reply has no integer currentValue");
     co_return current;
 }
 
-QCoro::Task<std::optional<int64_t>> PanelBridgeDisplayApi::getDdcCiScreenRotationMode() {
-    co_return co_await getDdcCiVcpFeature(kScreenRotationVcpCode);
+QCoro::Task<std::optional<int64_t>>
+PanelBridgeDisplayApi::getDdcCiScreenRotationMode(std::optional<int64_t> displayId) {
+    co_return co_await getDdcCiVcpFeature(kScreenRotationVcpCode, displayId);
 }
 
-QCoro::Task<std::optional<int64_t>> PanelBridgeDisplayApi::getDdcCiDualScreenMode() {
-    co_return co_await getDdcCiVcpFeature(kDualScreenModeVcpCode);
+QCoro::Task<std::optional<int64_t>>
+PanelBridgeDisplayApi::getDdcCiDualScreenMode(std::optional<int64_t> displayId) {
+    co_return co_await getDdcCiVcpFeature(kDualScreenModeVcpCode, displayId);
 }
 
 QCoro::Task<bool> PanelBridgeDisplayApi::setDdcCiVcpFeature(int64_t vcpCode, int64_t value,
@@ -69,13 +80,15 @@ QCoro::Task<bool> PanelBridgeDisplayApi::setDdcCiVcpFeature(int64_t vcpCode, int
     co_return ReplyBoolOrFalse(name, co_await client_.invoke(name, std::move(arguments)));
 }
 
-QCoro::Task<bool> PanelBridgeDisplayApi::setDdcCiScreenRotationMode(int64_t mode) {
-    co_return co_await setDdcCiVcpFeature(kScreenRotationVcpCode, mode, std::nullopt, kCompanionVendorId,
+QCoro::Task<bool> PanelBridgeDisplayApi::setDdcCiScreenRotationMode(int64_t mode,
+                                                                    std::optional<int64_t> displayId) {
+    co_return co_await setDdcCiVcpFeature(kScreenRotationVcpCode, mode, displayId, kCompanionVendorId,
                                           kCompanionProductId);
 }
 
-QCoro::Task<bool> PanelBridgeDisplayApi::setDdcCiDualScreenMode(int64_t mode) {
-    co_return co_await setDdcCiVcpFeature(kDualScreenModeVcpCode, mode, std::nullopt, kCompanionVendorId,
+QCoro::Task<bool> PanelBridgeDisplayApi::setDdcCiDualScreenMode(int64_t mode,
+                                                                std::optional<int64_t> displayId) {
+    co_return co_await setDdcCiVcpFeature(kDualScreenModeVcpCode, mode, displayId, kCompanionVendorId,
                                           kCompanionProductId);
 }
 

@@ -48,17 +48,20 @@ public:
                                                                 std::optional<int64_t> displayId = {},
                                                                 std::optional<int64_t> vendorId = {},
                                                                 std::optional<int64_t> productId = {});
-    // The companion monitor's current value for a code; nullopt when the reply is null.
-    QCoro::Task<std::optional<int64_t>> getDdcCiVcpFeature(int64_t vcpCode);
-    QCoro::Task<std::optional<int64_t>> getDdcCiScreenRotationMode();
-    QCoro::Task<std::optional<int64_t>> getDdcCiDualScreenMode();
+    // The companion monitor's current value for a code; nullopt when the reply
+    // is null. With a displayId, that companion of several (sent with the
+    // model identity); without, the first companion.
+    QCoro::Task<std::optional<int64_t>> getDdcCiVcpFeature(int64_t vcpCode,
+                                                           std::optional<int64_t> displayId = {});
+    QCoro::Task<std::optional<int64_t>> getDdcCiScreenRotationMode(std::optional<int64_t> displayId = {});
+    QCoro::Task<std::optional<int64_t>> getDdcCiDualScreenMode(std::optional<int64_t> displayId = {});
 
     QCoro::Task<bool> setDdcCiVcpFeature(int64_t vcpCode, int64_t value,
                                          std::optional<int64_t> displayId = {},
                                          std::optional<int64_t> vendorId = {},
                                          std::optional<int64_t> productId = {});
-    QCoro::Task<bool> setDdcCiScreenRotationMode(int64_t mode);
-    QCoro::Task<bool> setDdcCiDualScreenMode(int64_t mode);
+    QCoro::Task<bool> setDdcCiScreenRotationMode(int64_t mode, std::optional<int64_t> displayId = {});
+    QCoro::Task<bool> setDdcCiDualScreenMode(int64_t mode, std::optional<int64_t> displayId = {});
 
 private:
     MethodChannelClient client_;

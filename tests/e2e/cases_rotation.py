@@ -4,6 +4,7 @@ monitor that reports its orientation is followed; a resolution change finds
 a refresh rate the new size has and says so when Windows refuses; with two
 companions the dual-screen page names the one it acts on."""
 
+import os
 import re
 import time
 
@@ -119,3 +120,32 @@ def case_resolution_takes_a_rate_it_has(options, t):
         if current_mode(desktop, OFFICE) != "1680x1050@60":
             raise Failed("the refused change changed the mode")
         print("ok: the refusal is shown as " + alert.name)
+
+
+def case_dual_screen_acts_on_the_chosen_companion(options, t):
+    world = os.path.join(os.path.dirname(os.path.abspath(__file__)), "two-companions.json")
+    with Desktop(options) as desktop:
+        desktop.start_app({"QELMOR_SIM_SCENARIO": world})
+        desktop.sim("vcp", COMPANION, "0xAB", "2")  # A in extend
+        desktop.sim("vcp", "companion-b", "0xAB", "0")  # B in mirror
+        # B chosen on the display page: the dual-screen page acts on it, as the monitor page does.
+        desktop.click(("push button", "QELMOR Companion B"))
+        open_page(desktop, t["dual_screen_setup"])
+        wait_for("B's mirror read and checked",
+                 lambda: desktop.checked(desktop.find("radio button", t["mirror_mode"])), 20)
+        wait_for("the page names B",
+                 lambda: desktop.find("combo box", t["dual_screen_monitor"]).description == "QELMOR Companion B")
+        desktop.click(("radio button", t["cascade_mode"]))
+        wait_for("VCP 0xAB = 1 on B", lambda: desktop.vcp(0xAB, "companion-b") == 1, 30)
+        if desktop.vcp(0xAB) != 2:
+            raise Failed("A was written while B was shown")
+        print("ok: cascade reached the companion the page names, and no other")
+
+        choose(desktop, t["dual_screen_monitor"], "QELMOR Companion")
+        wait_for("A's extend read and checked",
+                 lambda: desktop.checked(desktop.find("radio button", t["extended_mode"])), 20)
+        desktop.click(("radio button", t["mirror_mode"]))
+        wait_for("VCP 0xAB = 0 on A", lambda: desktop.vcp(0xAB) == 0, 30)
+        if desktop.vcp(0xAB, "companion-b") != 1:
+            raise Failed("B was written while A was shown")
+        print("ok: after choosing A, its values show and its tile taps reach it alone")
