@@ -100,6 +100,10 @@ void DualScreenController::followDisplays() {
         const std::optional<int64_t> shown = idOf(shownCompanion());
         if (readGeneration_ > 0 && shown != readingFor_)
             spawn(syncSettingsFromDevice(), "DualScreenController.syncSettingsFromDevice");
+        // The inventory changes often; the page only needs to hear of its companions.
+        std::vector<OsdDisplay> listed = companions();
+        if (listed == companionsShown_) return;
+        companionsShown_ = std::move(listed);
         update();
     });
 }

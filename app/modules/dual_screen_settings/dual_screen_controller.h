@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace qelmor::app {
 
@@ -93,6 +94,7 @@ private:
     // The monitor the shown values were read from; unset before the first read.
     std::optional<std::optional<int64_t>> readFrom_;
     std::optional<int64_t> readingFor_; // the monitor of the latest read started
+    std::vector<OsdDisplay> companionsShown_;
     int readsRunning_ = 0;
     uint64_t readGeneration_ = 0;
 };
