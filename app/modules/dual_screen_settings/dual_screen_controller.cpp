@@ -119,14 +119,20 @@ QCoro::Task<void> DualScreenController::syncSettingsFromDevice() {
     update();
     std::string failure;
     try {
-        // Both reads start before either is awaited.
-        QCoro::Task<std::optional<DualScreenMode>> mode = getDualScreenMode(target);
-        QCoro::Task<std::optional<ScreenRotation>> rotation = getScreenRotation(target);
-        const std::optional<DualScreenMode> readMode = co_await std::move(mode);
-        const std::optional<ScreenRotation> readRotation = co_await std::move(rotation);
+        const bool reached = co_await reachable(target);
         if (!self) co_return;
+        // Both reads start before either is awaited.
+        std::optional<DualScreenMode> readMode;
+        std::optional<ScreenRotation> readRotation;
+        if (reached) {
+            QCoro::Task<std::optional<DualScreenMode>> mode = getDualScreenMode(target);
+            QCoro::Task<std::optional<ScreenRotation>> rotation = getScreenRotation(target);
+            readMode = co_await std::move(mode);
+            readRotation = co_await std::move(rotation);
+            if (!self) co_return;
+        }
         // A later read (another monitor chosen meanwhile) owns the fields.
-        if (generation == readGeneration_) {
+        if (reached && generation == readGeneration_) {
             if (readMode) dualScreenMode_ = *readMode;
             if (readRotation) screenRotation_ = *readRotation;
             readFrom_ = target;
@@ -166,17 +172,36 @@ DualScreenController::getScreenRotation(std::optional<int64_t> displayId) {
 
 // ---- writes
 
-QCoro::Task<bool> DualScreenController::stillAttached(std::optional<int64_t> displayId) {
-    if (!displayId) co_return true;
-    // The plug-in would take the first companion for a displayId gone since.
+QCoro::Task<bool> DualScreenController::reachable(std::optional<int64_t> displayId) {
+    // The plug-in takes the first companion for a displayId gone since, and
+    // the first secondary display when no companion is listed: neither is
+    // the monitor the page names.
     const std::vector<ReplyMap> listed = co_await displayApi_.getDisplayInfo();
     namespace key = contracts::panel_bridge_display::key;
+    auto integer = [](const ReplyMap& map, const char* name) {
+        const auto found = map.find(name);
+        return found == map.end() ? std::nullopt : found->second.asInteger();
+    };
+    bool anotherSecondary = false;
     for (const ReplyMap& display : listed) {
-        const auto id = display.find(key::kDisplayId);
-        if (id != display.end() && id->second.asInteger() == displayId) co_return true;
+        if (displayId) {
+            if (integer(display, key::kDisplayId) == displayId) co_return true;
+            continue;
+        }
+        const auto isMain = display.find(key::kIsMain);
+        if (isMain != display.end() && isMain->second == engine::EncodableValue(true)) continue;
+        if (integer(display, key::kVendorId) == osd::kCompanionVendorId &&
+            integer(display, key::kProductId) == osd::kCompanionProductId)
+            co_return true;
+        anotherSecondary = true;
     }
-    Log::warning("Windows DDC/CI companion " + std::to_string(*displayId) +
-                 " is no longer attached: nothing was sent");
+    // Without a secondary display of its own, a companion inside a Windows
+    // mirror group is found by its model, or nothing is.
+    if (!displayId && !anotherSecondary) co_return true;
+    Log::warning(displayId
+                     ? "Windows DDC/CI companion " + std::to_string(*displayId) +
+                           " is no longer attached: nothing was sent"
+                     : std::string("Windows DDC/CI no companion monitor is attached: nothing was sent"));
     co_return false;
 }
 
@@ -185,7 +210,7 @@ QCoro::Task<bool> DualScreenController::setDualScreenMode(DualScreenMode mode,
     QPointer<DualScreenController> self(this);
     std::string failure;
     try {
-        if (!co_await stillAttached(displayId)) co_return false;
+        if (!co_await reachable(displayId)) co_return false;
         if (!self) co_return false;
         const bool ok =
             co_await displayApi_.setDdcCiDualScreenMode(osd::DualScreenModeToDevice(mode), displayId);
@@ -207,7 +232,7 @@ QCoro::Task<bool> DualScreenController::setScreenRotation(ScreenRotation rotatio
     QPointer<DualScreenController> self(this);
     std::string failure;
     try {
-        if (!co_await stillAttached(displayId)) co_return false;
+        if (!co_await reachable(displayId)) co_return false;
         if (!self) co_return false;
         const bool ok =
             co_await displayApi_.setDdcCiScreenRotationMode(osd::ScreenRotationToDevice(rotation), displayId);

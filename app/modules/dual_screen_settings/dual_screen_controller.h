@@ -82,8 +82,9 @@ private:
     static std::optional<int64_t> idOf(const std::optional<OsdDisplay>& display);
     // The monitor a tap goes to, or false when none may be written now.
     bool tapTarget(std::optional<int64_t>& target) const;
-    // Whether the named companion is attached right now (fresh enumeration).
-    QCoro::Task<bool> stillAttached(std::optional<int64_t> displayId);
+    // Whether a request for this companion (nullopt: by model) would reach
+    // it and no other monitor, on a fresh enumeration.
+    QCoro::Task<bool> reachable(std::optional<int64_t> displayId);
     void followDisplays();
 
     PanelBridgeDisplayApi& displayApi_;

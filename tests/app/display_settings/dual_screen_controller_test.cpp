@@ -182,16 +182,41 @@ TEST_F(DualScreenTwoCompanions, AGoneCompanionIsNeitherReadNorWrittenThroughAnot
     ASSERT_EQ(dual().dualScreenMode(), DualScreenMode::extend);
     ASSERT_TRUE(app->windows().unplugMonitor("companion-b"));
     testing::LogCapture log;
+    app->windows().clearCalls();
     watch(dual().syncSettingsFromDevice())->result();
     EXPECT_EQ(dual().dualScreenMode(), DualScreenMode::extend); // not A's cascade
-    app->windows().clearCalls();
     dual().chooseDualScreenMode(0);
     run(app::Milliseconds(100));
+    EXPECT_EQ(app->windows().callCount("GetVCPFeatureAndVCPFeatureReply"), 0u);
     EXPECT_EQ(app->windows().callCount("SetVCPFeature"), 0u);
     EXPECT_EQ(vcpOf("GWD4140", 0xAB), 1u);
     const std::string lines = log.take();
-    EXPECT_NE(lines.find("read dual screen mode failed: display_not_found"), std::string::npos) << lines;
     EXPECT_NE(lines.find("is no longer attached: nothing was sent"), std::string::npos) << lines;
+    // Asked by its id, a read the plug-in answers for another display is refused too.
+    auto read = watch(services().displayApi.getDdcCiDualScreenMode(companionB));
+    EXPECT_THROW(read->result(), ChannelError);
+}
+
+// The companion unplugged beside an office monitor: the plug-in's fallback
+// (the first secondary display) would be the office monitor, so nothing is
+// read from it or sent to it.
+class DualScreenBesideAnotherMonitor : public DualScreen {
+    std::string scenario() const override { return "two-secondaries"; }
+    void prepareWorld(platform::windows::sim::World& world) override {
+        for (auto& monitor : world.monitors)
+            if (monitor.key == "GWD4140") monitor.connected = false;
+    }
+};
+
+TEST_F(DualScreenBesideAnotherMonitor, NothingReachesAMonitorThatIsNoCompanion) {
+    testing::LogCapture log;
+    watch(dual().syncSettingsFromDevice())->result();
+    dual().chooseDualScreenMode(2);
+    EXPECT_FALSE(watch(dual().setScreenRotation(ScreenRotation::off))->result());
+    run(app::Milliseconds(100));
+    EXPECT_EQ(app->windows().callCount("GetVCPFeatureAndVCPFeatureReply"), 0u);
+    EXPECT_EQ(app->windows().callCount("SetVCPFeature"), 0u);
+    EXPECT_NE(log.take().find("no companion monitor is attached: nothing was sent"), std::string::npos);
 }
 
 } // namespace
