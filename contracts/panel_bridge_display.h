@@ -1,8 +1,10 @@
 #pragma once
 
 #include "contracts/display_lookup.h"
+#include "contracts/osd_settings.h"
 
 #include <cstdint>
+#include <optional>
 
 // Channel "panel_bridge/display": the display list, DDC/CI VCP features and
 // Windows rotation and scale, served by panel_bridge_plugin.
@@ -57,6 +59,8 @@ using display_lookup::kRotationFailed;
 inline constexpr const char* kDdcCiReadFailed = "ddc_ci_read_failed";
 inline constexpr const char* kDdcCiWriteFailed = "ddc_ci_write_failed";
 inline constexpr const char* kScaleFailed = "scale_failed";
+// "syncWindowsDisplayRotationFromDdcCi" aimed at a monitor whose 0xAA is no orientation.
+inline constexpr const char* kNoOrientation = "no_orientation";
 
 inline constexpr const char* kVcpCodeRequired = "vcpCode is required";
 inline constexpr const char* kVcpCodeAndValueRequired = "vcpCode and value are required";
@@ -66,10 +70,20 @@ inline constexpr const char* kDisplayIdAndScaleRequired = "displayId and scalePe
 // rotation_failed and scale_failed).
 inline constexpr const char* kRotationNotAllowed = "Rotation must be one of 0, 90, 180, or 270";
 inline constexpr const char* kScaleNotSupported = "Unsupported display scale percentage";
+inline constexpr const char* kNoOrientationMessage =
+    "VCP 0xAA of this monitor is its top-screen rotation setting, not its orientation";
 } // namespace error
 
-// MCCS code a rotation request reads when it names none: the companion
-// monitor's top-screen orientation (0xAA).
+// MCCS code a rotation request reads when it names none: screen orientation (0xAA).
 inline constexpr int64_t kDefaultRotationVcpCode = 0xAA;
+
+// Whether a monitor's VCP 0xAA reports its orientation, as MCCS defines the
+// code. The companion monitor model keeps its top-screen rotation setting
+// there instead (0 auto, 1 180 degrees, 2 off): read as an orientation, "off"
+// would turn Windows to 90 degrees. A monitor of unknown identity is taken
+// at its MCCS word.
+constexpr bool ReportsScreenOrientation(std::optional<int64_t> vendorId, std::optional<int64_t> productId) {
+    return !(vendorId == osd_settings::kCompanionVendorId && productId == osd_settings::kCompanionProductId);
+}
 
 } // namespace qelmor::contracts::panel_bridge_display

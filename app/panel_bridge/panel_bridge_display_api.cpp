@@ -17,10 +17,9 @@ QCoro::Task<bool> PanelBridgeDisplayApi::setDisplayRotation(int64_t displayId, i
     co_return ReplyBoolOrFalse(name, co_await client_.invoke(name, std::move(arguments)));
 }
 
-QCoro::Task<std::optional<ReplyMap>> PanelBridgeDisplayApi::getDdcCiRotationInfo() {
+QCoro::Task<std::optional<ReplyMap>> PanelBridgeDisplayApi::getDdcCiRotationInfo(int64_t displayId) {
     const std::string name = method::kGetDdcCiRotation;
-    EncodableMap arguments{{EncodableValue(key::kVendorId), ChannelInteger(kCompanionVendorId)},
-                           {EncodableValue(key::kProductId), ChannelInteger(kCompanionProductId)},
+    EncodableMap arguments{{EncodableValue(key::kDisplayId), ChannelInteger(displayId)},
                            {EncodableValue(key::kVcpCode), ChannelInteger(kScreenRotationVcpCode)}};
     co_return OptionalReplyMapOf(name, co_await client_.invoke(name, std::move(arguments)));
 }
@@ -39,22 +38,34 @@ PanelBridgeDisplayApi::getDdcCiVcpFeatureInfo(int64_t vcpCode, std::optional<int
     co_return OptionalReplyMapOf(name, co_await client_.invoke(name, std::move(arguments)));
 }
 
-QCoro::Task<std::optional<int64_t>> PanelBridgeDisplayApi::getDdcCiVcpFeature(int64_t vcpCode) {
-    const std::optional<ReplyMap> reply =
-        co_await getDdcCiVcpFeatureInfo(vcpCode, std::nullopt, kCompanionVendorId, kCompanionProductId);
+QCoro::Task<std::optional<int64_t>>
+PanelBridgeDisplayApi::getDdcCiVcpFeature(int64_t vcpCode, std::optional<int64_t> displayId) {
+    const std::optional<ReplyMap> reply = co_await getDdcCiVcpFeatureInfo(
+        vcpCode, displayId, kCompanionVendorId, kCompanionProductId, displayId.has_value());
     if (!reply) co_return std::nullopt;
+    // Named by displayId, the request is exact: the plug-in answers for that
+    // monitor (or its clone group) or not at all; any other monitor's answer
+    // is not the value asked for.
+    if (displayId) {
+        const auto answered = reply->find(key::kDisplayId);
+        if (answered == reply->end() || answered->second.asInteger() != displayId)
+            throw ChannelError(contracts::panel_bridge_display::error::kDisplayNotFound,
+                               contracts::panel_bridge_display::error::kDisplayNotFoundMessage);
+    }
     const auto found = reply->find(key::kCurrentValue);
     const std::optional<int64_t> current = found == reply->end() ? std::nullopt : found->second.asInteger();
     if (!current) ThrowMalformedReply(method::kGetDdcCiVcpFeature, "reply has no integer currentValue");
     co_return current;
 }
 
-QCoro::Task<std::optional<int64_t>> PanelBridgeDisplayApi::getDdcCiScreenRotationMode() {
-    co_return co_await getDdcCiVcpFeature(kScreenRotationVcpCode);
+QCoro::Task<std::optional<int64_t>>
+PanelBridgeDisplayApi::getDdcCiScreenRotationMode(std::optional<int64_t> displayId) {
+    co_return co_await getDdcCiVcpFeature(kScreenRotationVcpCode, displayId);
 }
 
-QCoro::Task<std::optional<int64_t>> PanelBridgeDisplayApi::getDdcCiDualScreenMode() {
-    co_return co_await getDdcCiVcpFeature(kDualScreenModeVcpCode);
+QCoro::Task<std::optional<int64_t>>
+PanelBridgeDisplayApi::getDdcCiDualScreenMode(std::optional<int64_t> displayId) {
+    co_return co_await getDdcCiVcpFeature(kDualScreenModeVcpCode, displayId);
 }
 
 QCoro::Task<bool> PanelBridgeDisplayApi::setDdcCiVcpFeature(int64_t vcpCode, int64_t value,
@@ -73,14 +84,16 @@ QCoro::Task<bool> PanelBridgeDisplayApi::setDdcCiVcpFeature(int64_t vcpCode, int
     co_return ReplyBoolOrFalse(name, co_await client_.invoke(name, std::move(arguments)));
 }
 
-QCoro::Task<bool> PanelBridgeDisplayApi::setDdcCiScreenRotationMode(int64_t mode) {
-    co_return co_await setDdcCiVcpFeature(kScreenRotationVcpCode, mode, std::nullopt, kCompanionVendorId,
-                                          kCompanionProductId);
+QCoro::Task<bool> PanelBridgeDisplayApi::setDdcCiScreenRotationMode(int64_t mode,
+                                                                    std::optional<int64_t> displayId) {
+    co_return co_await setDdcCiVcpFeature(kScreenRotationVcpCode, mode, displayId, kCompanionVendorId,
+                                          kCompanionProductId, displayId.has_value());
 }
 
-QCoro::Task<bool> PanelBridgeDisplayApi::setDdcCiDualScreenMode(int64_t mode) {
-    co_return co_await setDdcCiVcpFeature(kDualScreenModeVcpCode, mode, std::nullopt, kCompanionVendorId,
-                                          kCompanionProductId);
+QCoro::Task<bool> PanelBridgeDisplayApi::setDdcCiDualScreenMode(int64_t mode,
+                                                                std::optional<int64_t> displayId) {
+    co_return co_await setDdcCiVcpFeature(kDualScreenModeVcpCode, mode, displayId, kCompanionVendorId,
+                                          kCompanionProductId, displayId.has_value());
 }
 
 } // namespace qelmor::app

@@ -27,8 +27,8 @@ public:
     // dual-screen operations: packed PnP code "GWD", product 0x4140.
     static constexpr int64_t kCompanionVendorId = 7908;
     static constexpr int64_t kCompanionProductId = 16704;
-    // MCCS codes the companion monitor uses for its top-screen orientation
-    // and its dual-screen mode.
+    // VCP codes of the companion monitor's top-screen rotation setting and
+    // its dual-screen mode.
     static constexpr int64_t kScreenRotationVcpCode =
         contracts::panel_bridge_display::kDefaultRotationVcpCode;
     static constexpr int64_t kDualScreenModeVcpCode = 0xAB;
@@ -42,24 +42,27 @@ public:
     QCoro::Task<std::vector<ReplyMap>> getDisplayInfo();
     QCoro::Task<bool> setDisplayRotation(int64_t displayId, int64_t rotation);
 
-    // The companion monitor's orientation reading; nullopt when the reply is null.
-    QCoro::Task<std::optional<ReplyMap>> getDdcCiRotationInfo();
+    // The orientation reading (VCP 0xAA) of one display; nullopt when the reply is null.
+    QCoro::Task<std::optional<ReplyMap>> getDdcCiRotationInfo(int64_t displayId);
     QCoro::Task<std::optional<ReplyMap>> getDdcCiVcpFeatureInfo(int64_t vcpCode,
                                                                 std::optional<int64_t> displayId = {},
                                                                 std::optional<int64_t> vendorId = {},
                                                                 std::optional<int64_t> productId = {},
                                                                 bool exactTarget = false);
-    // The companion monitor's current value for a code; nullopt when the reply is null.
-    QCoro::Task<std::optional<int64_t>> getDdcCiVcpFeature(int64_t vcpCode);
-    QCoro::Task<std::optional<int64_t>> getDdcCiScreenRotationMode();
-    QCoro::Task<std::optional<int64_t>> getDdcCiDualScreenMode();
+    // The companion monitor's current value for a code; nullopt when the reply
+    // is null. With a displayId, that companion of several (sent with the
+    // model identity); without, the first companion.
+    QCoro::Task<std::optional<int64_t>> getDdcCiVcpFeature(int64_t vcpCode,
+                                                           std::optional<int64_t> displayId = {});
+    QCoro::Task<std::optional<int64_t>> getDdcCiScreenRotationMode(std::optional<int64_t> displayId = {});
+    QCoro::Task<std::optional<int64_t>> getDdcCiDualScreenMode(std::optional<int64_t> displayId = {});
 
     QCoro::Task<bool> setDdcCiVcpFeature(int64_t vcpCode, int64_t value,
                                          std::optional<int64_t> displayId = {},
                                          std::optional<int64_t> vendorId = {},
                                          std::optional<int64_t> productId = {}, bool exactTarget = false);
-    QCoro::Task<bool> setDdcCiScreenRotationMode(int64_t mode);
-    QCoro::Task<bool> setDdcCiDualScreenMode(int64_t mode);
+    QCoro::Task<bool> setDdcCiScreenRotationMode(int64_t mode, std::optional<int64_t> displayId = {});
+    QCoro::Task<bool> setDdcCiDualScreenMode(int64_t mode, std::optional<int64_t> displayId = {});
 
 private:
     MethodChannelClient client_;

@@ -187,6 +187,10 @@ void PanelBridgePlugin::syncWindowsDisplayRotationFromDdcCi(const EncodableValue
     const int64_t vcpCode = args.integer(key::kVcpCode).value_or(contract::kDefaultRotationVcpCode);
     const auto target = targetOrReply(args, result);
     if (!target) return;
+    // The companion's top-screen setting must never turn Windows, whatever it holds.
+    if ((vcpCode & 0xFF) == contract::kDefaultRotationVcpCode &&
+        !contract::ReportsScreenOrientation(target->vendorId, target->productId))
+        return result.error(error::kNoOrientation, error::kNoOrientationMessage);
     const auto reading = ReadDdcCiRotation(windows_, *target, vcpCode);
     if (!reading) return result.error(error::kDdcCiReadFailed, reading.message());
     // Applied without comparing with Windows' current orientation.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real QELMOR, offscreen, on the simulated laptop + companion + portrait
-# desk: qelmor-sim plugs, unplugs, turns the companion through its OSD and
-# switches the topology while it runs; the app's log (its console copy) must
+# desk: qelmor-sim plugs, unplugs, sets the companion's top-screen rotation
+# and switches the topology while it runs; the app's log (its console copy) must
 # show each change noticed and acted on. (That it happens within one 3 s
 # check is asserted on virtual time by the controller tests; the deadlines
 # here leave room for a slow machine.)
@@ -72,11 +72,18 @@ before=$(changes)
 "$control" unplug XXX0003 >/dev/null
 expect_line "检测到显示器配置变化" $((before + 1)) 12
 
-# The companion turned through its own OSD: Windows follows within one check.
-"$control" rotate GWD4140 90 >/dev/null
-expect_line "Windows DDC/CI旋转同步成功: displayId=" 1 12
-"$control" show >"$out/world-after-rotation.txt"
-grep -q "GWD4140" "$out/world-after-rotation.txt"
+# The companion's VCP 0xAA is its top-screen rotation setting, not an
+# orientation: "off" (2) leaves Windows as it is, check after check.
+"$control" vcp GWD4140 0xAA 2 >/dev/null
+sleep 6.5
+if grep -qF "Windows DDC/CI旋转同步成功" "$log"; then
+  echo "the companion's top-screen setting turned Windows:" >&2
+  cat "$log" >&2
+  exit 1
+fi
+"$control" show >"$out/world-after-top-setting.txt"
+grep -Eq "GWD4140 DISPLAY[0-9]+ [0-9x@]+ at [0-9,-]+ rotation 0 " "$out/world-after-top-setting.txt"
+echo "ok: the companion's top-screen setting left Windows at 0°"
 
 before=$(changes)
 # Plugged back, the panel keeps the orientation Windows stored for it.

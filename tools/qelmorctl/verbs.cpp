@@ -43,6 +43,9 @@ constexpr const char* kDdcCiHint = "Check that DDC/CI is switched on in the moni
 constexpr const char* kRefusedHint =
     "Windows did not take the change: check the value against what the display "
     "offers (`qelmorctl modes ID`, `qelmorctl list`), then try again.";
+constexpr const char* kNoOrientationHint =
+    "`qelmorctl top-rotation` reads and sets the companion monitor's top-screen rotation; "
+    "`qelmorctl rotate ID DEGREES` turns a display in Windows.";
 constexpr const char* kReadBackHint =
     "The monitor accepted the write but kept its value: it may not offer this setting in its current mode "
     "or may be locked in its own menu. Pass --no-verify to skip the check.";
@@ -96,7 +99,10 @@ Failure FromChannelError(const engine::ErrorReply& error, const std::string& hin
                               error.message == tuner::error::kSizeNotPositive;
     int exitCode = kExitFailed;
     std::string next = hint;
-    if (error.code == lookup::kBadArgs || error.code == dm::error::kInvalidArguments || refusedValue) {
+    if (error.code == pb::error::kNoOrientation) {
+        exitCode = kExitBadArguments;
+        next = kNoOrientationHint;
+    } else if (error.code == lookup::kBadArgs || error.code == dm::error::kInvalidArguments || refusedValue) {
         exitCode = kExitBadArguments;
         next = "Run the verb with --help for the values it takes.";
     } else if (error.code == lookup::kDisplayNotFound) {
@@ -535,8 +541,32 @@ void RunScale(Context& context, const Verb& verb) {
 
 void RunSyncRotation(Context& context, const Verb& verb) {
     ExpectWords(verb, context.options, 0, 0);
-    // Without a display named, the companion monitor's orientation, as the app reads it.
-    EncodableMap arguments = DdcCiTarget(context, FindSetting("top-rotation"));
+    // Without a display named, the first monitor the app's sync follows: a
+    // secondary display whose 0xAA is its orientation (not the companion,
+    // whose 0xAA is its top-screen setting, nor the portrait panel, which the
+    // app keeps at 90 degrees). A named companion is refused by the plug-in.
+    EncodableMap arguments;
+    if (context.options.display || context.options.model) {
+        arguments = DdcCiTarget(context, nullptr);
+    } else {
+        const EncodableList displays = ListDisplays(context);
+        const auto followed =
+            std::find_if(displays.begin(), displays.end(), [](const EncodableValue& display) {
+                const EncodableValue* isMain = Find(display, pb::key::kIsMain);
+                const std::optional<int64_t> vendorId = IntegerOf(display, lookup::kVendorId);
+                const std::optional<int64_t> productId = IntegerOf(display, lookup::kProductId);
+                const bool portraitPanel =
+                    vendorId == osd::kPortraitPanelVendorId && productId == osd::kPortraitPanelProductId;
+                return !(isMain && *isMain == EncodableValue(true)) && !portraitPanel &&
+                       pb::ReportsScreenOrientation(vendorId, productId);
+            });
+        if (followed == displays.end())
+            throw Failure{kExitDisplayNotFound, lookup::kDisplayNotFound,
+                          "no attached monitor reports its orientation over DDC/CI (VCP 0xAA)",
+                          "The companion monitor's 0xAA is its top-screen rotation setting, and the portrait "
+                          "panel stays at 90 degrees; name another monitor with --display ID."};
+        arguments[Key(lookup::kDisplayId)] = *Find(*followed, lookup::kDisplayId);
+    }
     arguments[Key(pb::key::kVcpCode)] = EncodableValue(pb::kDefaultRotationVcpCode);
     EncodableValue reply = Call(context, pb::kChannel, pb::method::kSyncWindowsDisplayRotationFromDdcCi,
                                 arguments, kDdcCiTargetHint);
@@ -835,8 +865,9 @@ const std::vector<Verb>& Verbs() {
             RunScale);
         add("sync-rotation", "sync-rotation [--display ID | --model NAME]",
             "turn Windows to the monitor's own orientation",
-            "Reads the monitor's orientation over DDC/CI (VCP 0xAA; the companion monitor unless named) and\n"
-            "sets Windows' orientation to it.\n"
+            "Reads the monitor's orientation over DDC/CI (VCP 0xAA) and sets Windows' orientation to it.\n"
+            "Unless named, the first secondary monitor the app follows: not the companion monitor, whose\n"
+            "0xAA is its top-screen rotation setting (refused when named), nor the portrait panel.\n"
             "JSON: {displayId, displayName, deviceName, vcpCode, rawValue, maximumValue, rotation, "
             "codeType,\n"
             "       success, error}.",

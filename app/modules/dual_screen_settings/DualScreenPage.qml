@@ -16,6 +16,8 @@ Rectangle {
     // Mirror as read from the monitor: the rotation waits for it.
     readonly property bool mirror: page.dual !== null && page.dual.modeKnown && page.dual.dualScreenMode === 0
     readonly property bool absent: page.dual !== null && page.dual.companionAbsent
+    // Another companion's values are on their way: nothing to tap meanwhile.
+    readonly property bool reading: page.dual !== null && page.dual.isReading
 
     Column {
         objectName: "dualScreenEmpty"
@@ -52,6 +54,25 @@ Rectangle {
             width: scroller.width
             spacing: 16 * ScreenAdapter.heightFactor
 
+            // Which companion the cards act on, when any is listed on its own.
+            Row {
+                visible: page.dual !== null && page.dual.monitorItems.length > 0
+                spacing: 12
+                CustomDropdownMenu {
+                    objectName: "dualMonitorSelector"
+                    label: L10n.texts["dual_screen_monitor"]
+                    items: page.dual ? page.dual.monitorItems : []
+                    value: page.dual ? page.dual.shownMonitorIndex : -1
+                    onChanged: value => page.dual.chooseMonitor(value)
+                }
+                BusySpinner {
+                    objectName: "dualMonitorBusy"
+                    anchors.verticalCenter: parent.verticalCenter
+                    diameter: 20
+                    visible: page.reading
+                }
+            }
+
             Rectangle {
                 width: cards.width
                 height: modeCard.height + 48 * ScreenAdapter.heightFactor
@@ -82,6 +103,7 @@ Rectangle {
                                 label: modelData.label
                                 iconName: modelData.icon
                                 selected: page.dual !== null && page.dual.modeKnown && page.dual.dualScreenMode === index
+                                enabled: !page.reading
                                 onTapped: page.dual.chooseDualScreenMode(index)
                             }
                         }
@@ -102,7 +124,7 @@ Rectangle {
                     title: L10n.texts["top_screen_rotation"]
                     options: [{ "label": "Auto", "value": 0 }, { "label": "180°", "value": 1 }, { "label": L10n.texts["off"], "value": 2 }]
                     value: page.dual && page.dual.rotationKnown ? page.dual.screenRotation : -1
-                    enabled: page.mirror
+                    enabled: page.mirror && !page.reading
                     onChosen: value => page.dual.chooseScreenRotation(value)
                 }
             }

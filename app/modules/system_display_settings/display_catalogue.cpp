@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <set>
 
 namespace qelmor::app {
@@ -169,6 +170,25 @@ std::vector<double> processRefreshRates(const std::vector<ModeMap>& rawModes, in
     }
     if (rates.empty()) return {currentRate.value_or(kStandardRefreshRate)};
     return filterWindowsRefreshRates(std::vector<double>(rates.begin(), rates.end()), currentRate);
+}
+
+std::optional<double> refreshRateForSize(const std::vector<ModeMap>& rawModes, int64_t width, int64_t height,
+                                         std::optional<double> currentRate) {
+    std::set<double> rates;
+    for (const ModeMap& mode : rawModes) {
+        const double modeWidth = requiredNumber(mode, key::kWidth);
+        const double modeHeight = requiredNumber(mode, key::kHeight);
+        const double rate = requiredNumber(mode, key::kRefreshRate);
+        if (std::trunc(modeWidth) == static_cast<double>(width) &&
+            std::trunc(modeHeight) == static_cast<double>(height) && std::isfinite(rate) && rate > 0)
+            rates.insert(rate);
+    }
+    if (rates.empty()) return std::nullopt;
+    if (!currentRate) return *rates.rbegin();
+    if (rates.count(*currentRate) != 0) return *currentRate;
+    const auto above = rates.upper_bound(*currentRate);
+    if (above != rates.begin()) return *std::prev(above);
+    return *above;
 }
 
 std::vector<double> filterWindowsRefreshRates(const std::vector<double>& rates,

@@ -64,6 +64,14 @@ std::vector<double> filterWindowsRefreshRates(const std::vector<double>& rates,
 // smaller on a tie), else the first offered, else 60.
 double chooseShownRefreshRate(std::optional<double> rate, const std::vector<double>& offered);
 
+// The refresh rate to ask for with a new size: the current rate when the
+// size offers it, else the highest it offers below it, else the lowest above
+// it. Nothing when no mode has that size (or the current rate is unknown
+// and the size offers several: the highest then). Throws ModeFormatError
+// for a non-numeric mode.
+std::optional<double> refreshRateForSize(const std::vector<ModeMap>& rawModes, int64_t width, int64_t height,
+                                         std::optional<double> currentRate);
+
 // A mode map's numeric value (double or integer); nothing when absent.
 std::optional<double> numberIn(const ModeMap& mode, const std::string& key);
 

@@ -5,6 +5,7 @@
 #include "app/core/process_launcher.h"
 #include "app/core/tasks.h"
 #include "app/display_mode/display_mode_client.h"
+#include "app/frame/app_locale.h"
 #include "app/model/monitor_info.h"
 #include "app/modules/home/home_controller.h"
 #include "app/modules/system_display_settings/display_layout.h"
@@ -396,72 +397,120 @@ QCoro::Task<bool> SystemDisplayController::_syncWindowsDisplayRotationFromDdcCi(
     co_return changed;
 }
 
+bool SystemDisplayController::followsOrientationOf(const DisplayInfo& display) {
+    // The portrait panel is kept at 90 degrees instead; the companion's 0xAA
+    // is its top-screen rotation setting, which must never turn Windows.
+    return !display.isMain && !display.isPortraitPanel() &&
+           contracts::panel_bridge_display::ReportsScreenOrientation(display.vendorId, display.productId);
+}
+
 QCoro::Task<bool> SystemDisplayController::syncRotationOnce() {
     QPointer<SystemDisplayController> self(this);
     try {
-        const std::optional<ReplyMap> reply = co_await services_.panelBridge.getDdcCiRotationInfo();
-        if (!self) co_return false;
-        if (!reply) {
-            warnRotationSync("Windows DDC/CI旋转读取未完成: ");
-            co_return false;
+        // Candidates from the list last read (a new monitor joins it with the
+        // check's refresh): a desk with none costs no read at all.
+        std::map<int64_t, std::string> stillWarned;
+        std::vector<int64_t> followed;
+        for (const DisplayInfo& display : displays_) {
+            if (!followsOrientationOf(display)) continue;
+            followed.push_back(display.displayId);
+            if (const auto warned = rotationSyncWarnings_.find(display.displayId);
+                warned != rotationSyncWarnings_.end())
+                stillWarned.insert(*warned);
         }
-        const std::optional<int64_t> displayId = integerIn(*reply, bridge_key::kDisplayId);
-        const std::optional<int64_t> rotation = integerIn(*reply, bridge_key::kRotation);
-        if (!displayId || !rotation) {
-            warnRotationSync("Windows DDC/CI旋转信息不完整: " + describeMap(*reply));
-            co_return false;
-        }
+        if (const auto warned = rotationSyncWarnings_.find(kListWarning);
+            warned != rotationSyncWarnings_.end())
+            stillWarned.insert(*warned);
+        // Displays no longer followed may warn afresh when they come back.
+        rotationSyncWarnings_ = std::move(stillWarned);
+        if (followed.empty()) co_return false;
         const std::vector<DisplayInfo> list = co_await services_.home.getDisplayInfo();
         if (!self) co_return false;
-        const auto target = std::find_if(list.begin(), list.end(), [&](const DisplayInfo& display) {
-            return display.displayId == *displayId;
-        });
-        if (target == list.end()) {
-            warnRotationSync("Windows DDC/CI旋转同步未找到目标显示器: " + describeMap(*reply));
-            co_return false;
+        rotationSyncWarnings_.erase(kListWarning);
+        std::vector<std::pair<int64_t, int64_t>> synced;
+        for (const DisplayInfo& display : list) {
+            if (!followsOrientationOf(display) ||
+                std::find(followed.begin(), followed.end(), display.displayId) == followed.end())
+                continue;
+            const std::optional<int64_t> rotation = co_await syncDisplayRotation(display);
+            if (!self) co_return false;
+            if (rotation) synced.emplace_back(display.displayId, *rotation);
         }
-        if (target->rotation == *rotation) {
-            rotationSyncWarning_.reset();
-            co_return false;
-        }
-        Log::info("Windows DDC/CI检测到扩展显示器旋转变化: displayId=" + idText(*displayId) +
-                  ", system=" + std::to_string(target->rotation) + ", ddcCi=" + std::to_string(*rotation));
-        const bool applied = co_await services_.panelBridge.setDisplayRotation(*displayId, *rotation);
-        if (!self) co_return false;
-        if (!applied) {
-            warnRotationSync("Windows DDC/CI旋转同步设置失败: displayId=" + idText(*displayId) +
-                             ", rotation=" + std::to_string(*rotation));
-            co_return false;
-        }
+        if (synced.empty()) co_return false;
         const bool awake = co_await services_.scheduler.sleep(kRotationSettleDelay, this);
         if (!awake) co_return false;
         std::vector<DisplayInfo> fresh = co_await services_.home.getDisplayInfo();
         if (!self) co_return false;
         displays_ = std::move(fresh);
         if (!displays_.empty()) {
-            const auto synced =
+            const int64_t lastSynced = synced.back().first;
+            const auto found =
                 std::find_if(displays_.begin(), displays_.end(),
-                             [&](const DisplayInfo& display) { return display.displayId == *displayId; });
-            if (synced != displays_.end())
-                selectedDisplay_ = *synced;
+                             [&](const DisplayInfo& display) { return display.displayId == lastSynced; });
+            if (found != displays_.end())
+                selectedDisplay_ = *found;
             else if (!selectedDisplay_)
                 selectedDisplay_ = displays_.front();
         }
         currentRotation_ = selectedDisplay_ ? selectedDisplay_->rotation : 0;
-        rotationSyncWarning_.reset();
-        Log::info("Windows DDC/CI旋转同步成功: displayId=" + idText(*displayId) +
-                  ", rotation=" + std::to_string(*rotation));
+        for (const auto& [displayId, rotation] : synced)
+            Log::info("Windows DDC/CI旋转同步成功: displayId=" + idText(displayId) +
+                      ", rotation=" + std::to_string(rotation));
         co_return true;
     } catch (const std::exception& error) {
-        if (self) warnRotationSync(std::string("Windows DDC/CI旋转同步失败: ") + error.what());
+        if (self) warnRotationSync(kListWarning, std::string("Windows DDC/CI旋转同步失败: ") + error.what());
     }
     co_return false;
 }
 
-void SystemDisplayController::warnRotationSync(std::string line) {
-    if (rotationSyncWarning_ == line) return;
+QCoro::Task<std::optional<int64_t>> SystemDisplayController::syncDisplayRotation(DisplayInfo display) {
+    QPointer<SystemDisplayController> self(this);
+    const int64_t id = display.displayId;
+    try {
+        const std::optional<ReplyMap> reply = co_await services_.panelBridge.getDdcCiRotationInfo(id);
+        if (!self) co_return std::nullopt;
+        if (!reply) {
+            warnRotationSync(id, "Windows DDC/CI旋转读取未完成: ");
+            co_return std::nullopt;
+        }
+        const std::optional<int64_t> displayId = integerIn(*reply, bridge_key::kDisplayId);
+        const std::optional<int64_t> rotation = integerIn(*reply, bridge_key::kRotation);
+        if (!displayId || !rotation) {
+            warnRotationSync(id, "Windows DDC/CI旋转信息不完整: " + describeMap(*reply));
+            co_return std::nullopt;
+        }
+        // The plug-in answers for another display when the asked one went:
+        // that one's 0xAA may be no orientation at all.
+        if (*displayId != id) {
+            warnRotationSync(id, "Windows DDC/CI旋转同步未找到目标显示器: " + describeMap(*reply));
+            co_return std::nullopt;
+        }
+        if (display.rotation == *rotation) {
+            rotationSyncWarnings_.erase(id);
+            co_return std::nullopt;
+        }
+        Log::info("Windows DDC/CI检测到扩展显示器旋转变化: displayId=" + idText(id) +
+                  ", system=" + std::to_string(display.rotation) + ", ddcCi=" + std::to_string(*rotation));
+        const bool applied = co_await services_.panelBridge.setDisplayRotation(id, *rotation);
+        if (!self) co_return std::nullopt;
+        if (!applied) {
+            warnRotationSync(id, "Windows DDC/CI旋转同步设置失败: displayId=" + idText(id) +
+                                     ", rotation=" + std::to_string(*rotation));
+            co_return std::nullopt;
+        }
+        rotationSyncWarnings_.erase(id);
+        co_return rotation;
+    } catch (const std::exception& error) {
+        if (self) warnRotationSync(id, std::string("Windows DDC/CI旋转同步失败: ") + error.what());
+    }
+    co_return std::nullopt;
+}
+
+void SystemDisplayController::warnRotationSync(int64_t displayId, std::string line) {
+    const auto warned = rotationSyncWarnings_.find(displayId);
+    if (warned != rotationSyncWarnings_.end() && warned->second == line) return;
     Log::warning(line);
-    rotationSyncWarning_ = std::move(line);
+    rotationSyncWarnings_[displayId] = std::move(line);
 }
 
 QCoro::Task<void> SystemDisplayController::_ensureForcedSecondaryDisplayRotation() {
@@ -619,20 +668,39 @@ QCoro::Task<void> SystemDisplayController::setDisplayResolution(int64_t displayI
     try {
         const ModeMap current = co_await services_.displayTuner.getDisplayResolution(displayId);
         if (!self) co_return;
-        const double rate = numberIn(current, tuner_key::kRefreshRate).value_or(0);
+        const std::optional<double> currentRate = numberIn(current, tuner_key::kRefreshRate);
+        // Windows refuses a size at a rate it does not offer (DISP_CHANGE_BADMODE):
+        // ask for the nearest rate the new size has.
+        const std::vector<ModeMap> modes = co_await services_.displayTuner.getAvailableResolutions(displayId);
+        if (!self) co_return;
+        const double rate =
+            refreshRateForSize(modes, width, height, currentRate).value_or(currentRate.value_or(0));
+        const std::string mode =
+            std::to_string(width) + "x" + std::to_string(height) + "@" + numberText(rate);
+        Log::info("设置显示器分辨率: " + mode);
         const bool applied =
             co_await services_.displayTuner.setDisplayResolution(displayId, width, height, rate);
         if (!self) co_return;
         if (!applied) {
-            Log::warning("设置显示器分辨率未成功: " + std::to_string(width) + "x" + std::to_string(height));
+            Log::warning("设置显示器分辨率未成功: " + mode);
+            resolutionRefused();
             co_return;
         }
         co_await refreshAfterSettings();
         if (!self) co_return;
         co_await refreshResolutions();
     } catch (const std::exception& error) {
+        if (!self) co_return;
         Log::error(std::string("设置显示器分辨率失败: ") + error.what());
+        resolutionRefused();
     }
+}
+
+void SystemDisplayController::resolutionRefused() {
+    // The code Windows gave stays in the log: the user is told what to do.
+    const AppLocalizations& texts = AppLocale::instance().localizations();
+    showNotice(texts.text("resolution_refused_title").toStdString(),
+               texts.text("resolution_refused_message").toStdString(), true, kRefusedNoticeMs);
 }
 
 QCoro::Task<void> SystemDisplayController::setDisplayRefreshRate(int64_t displayId, double refreshRate) {

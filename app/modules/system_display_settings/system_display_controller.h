@@ -17,6 +17,7 @@
 #include <qcorotask.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -192,11 +193,16 @@ private:
         bool chosenByDefault = false;
     };
     QCoro::Task<SelectionOutcome> applySelectionRule();
+    // The displays whose Windows rotation follows their VCP 0xAA.
+    static bool followsOrientationOf(const DisplayInfo& display);
     QCoro::Task<bool> syncRotationOnce();
-    // The sync runs every check: a problem that lasts (no companion in clone
-    // mode or laptop-only) is logged when it begins and again only once it
-    // changed, not on every check.
-    void warnRotationSync(std::string line);
+    // The rotation applied to Windows, or nullopt when none was.
+    QCoro::Task<std::optional<int64_t>> syncDisplayRotation(DisplayInfo display);
+    // The sync runs every check: a problem that lasts (a monitor without
+    // DDC/CI) is logged when it begins and again only once it changed, not
+    // on every check; per display, so two monitors' problems do not alternate.
+    void warnRotationSync(int64_t displayId, std::string line);
+    static constexpr int64_t kListWarning = -1; // displayIds are 31-bit, never negative
     QCoro::Task<void> forceSecondaryRotationOnce();
     QCoro::Task<void> _loadCurrentColorProfile(int64_t displayId);
     QCoro::Task<void> _loadAvailableColorSpaces(int64_t displayId);
@@ -209,6 +215,9 @@ private:
     NameContext nameContext() const;
     bool chineseUi() const;
     void settingsOpened(bool opened, const std::string& error);
+    // Tells the user, in the UI language, that Windows kept the resolution.
+    void resolutionRefused();
+    static constexpr int kRefusedNoticeMs = 5000;
     // Tells observers, and publishes the list when its displays changed.
     void notify();
     void showNotice(const std::string& title, const std::string& message, bool isError, int durationMs);
@@ -224,7 +233,7 @@ private:
     TimerHandle displayCheckTimer_;
     std::optional<std::string> displayConfigHash_;
     bool isSyncingDdcCiRotation_ = false;
-    std::optional<std::string> rotationSyncWarning_; // the problem last logged, while it lasts
+    std::map<int64_t, std::string> rotationSyncWarnings_; // per display, the problem last logged
     bool isForcingSecondaryRotation_ = false;
     int currentRotation_ = 0;
     std::optional<ReplyMap> currentColorProfile_;

@@ -154,7 +154,7 @@ TEST_F(ThreadedChannels, PanelBridgeDisplayApiReachesThePlugIn) {
     // The companion operations address the companion monitor by its identity.
     EXPECT_TRUE(Await(panelBridge.setDdcCiDualScreenMode(2)));
     EXPECT_EQ(Await(panelBridge.getDdcCiDualScreenMode()), 2);
-    const std::optional<ReplyMap> rotation = Await(panelBridge.getDdcCiRotationInfo());
+    const std::optional<ReplyMap> rotation = Await(panelBridge.getDdcCiRotationInfo(kCompanionId));
     ASSERT_TRUE(rotation.has_value());
     EXPECT_EQ(rotation->at(panel::key::kDisplayId), EncodableValue(kCompanionId));
     EXPECT_EQ(rotation->at(panel::key::kRotation), EncodableValue(int32_t{0}));

@@ -69,7 +69,7 @@ TEST_F(PanelBridgeApi, CompanionOperationsAddressTheCompanionModel) {
     nextReply = EncodableValue(EncodableMap{{Key("currentValue"), EncodableValue(int32_t{3})}});
     EXPECT_EQ(watch(api.getDdcCiDualScreenMode())->result(), 3);
     EXPECT_EQ(watch(api.getDdcCiScreenRotationMode())->result(), 3);
-    watch(api.getDdcCiRotationInfo())->result();
+    watch(api.getDdcCiRotationInfo(24903871))->result();
 
     ASSERT_EQ(calls.size(), 5u);
     const std::vector<std::pair<std::string, EncodableMap>> expected{
@@ -91,9 +91,9 @@ TEST_F(PanelBridgeApi, CompanionOperationsAddressTheCompanionModel) {
          {{Key("vendorId"), vendor},
           {Key("productId"), product},
           {Key("vcpCode"), EncodableValue(int32_t{170})}}},
+        // The orientation is read from the display named, never by the companion's identity.
         {"getDdcCiRotation",
-         {{Key("vendorId"), vendor},
-          {Key("productId"), product},
+         {{Key("displayId"), EncodableValue(int32_t{24903871})},
           {Key("vcpCode"), EncodableValue(int32_t{170})}}},
     };
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -107,7 +107,7 @@ TEST_F(PanelBridgeApi, NullRepliesFollowEachOperationsRule) {
     EXPECT_FALSE(watch(api.setDdcCiVcpFeature(0x10, 50))->result());
     EXPECT_FALSE(watch(api.setDisplayRotation(259297668, 90))->result());
     EXPECT_EQ(watch(api.getDdcCiVcpFeature(0x10))->result(), std::nullopt);
-    EXPECT_EQ(watch(api.getDdcCiRotationInfo())->result(), std::nullopt);
+    EXPECT_EQ(watch(api.getDdcCiRotationInfo(24903871))->result(), std::nullopt);
     // The display list has no neutral value: a null reply is an error.
     auto list = watch(api.getDisplayInfo());
     ASSERT_TRUE(list->done);
@@ -139,7 +139,7 @@ TEST_F(PanelBridgeApi, ErrorsAndMalformedRepliesReachTheCaller) {
     }
 
     nextReply = NotImplementedReply{};
-    EXPECT_THROW(watch(api.getDdcCiRotationInfo())->result(), ChannelNotImplemented);
+    EXPECT_THROW(watch(api.getDdcCiRotationInfo(24903871))->result(), ChannelNotImplemented);
 
     const std::vector<std::pair<const char*, EncodableValue>> malformed{
         {"display list element not a map", EncodableValue(EncodableList{EncodableValue(int32_t{1})})},

@@ -70,6 +70,30 @@ TEST(Catalogue, WorkedExamples) {
     EXPECT_EQ(calculateCurrentResolutionIndex(entries, context), 0);
 }
 
+// A new size keeps the rate when it has it, else takes the highest below,
+// else the lowest above; a size no mode has gives nothing.
+TEST(Catalogue, ANewSizeTakesTheNearestRateItOffers) {
+    const std::vector<ModeMap> raw{mode(1680, 1050, 60), mode(1680, 1050, 50), mode(1280, 720, 60),
+                                   mode(1280, 720, 120), mode(1920, 1200, 59.94)};
+    struct Case {
+        int64_t width;
+        int64_t height;
+        std::optional<double> currentRate;
+        std::optional<double> chosen;
+    };
+    const Case cases[] = {
+        {1680, 1050, 60, 60},           {1680, 1050, 75, 60},          {1680, 1050, 55, 50},
+        {1680, 1050, 144, 60},          {1280, 720, 100, 60},          {1280, 720, 30, 60},
+        {1280, 720, 120, 120},          {1920, 1200, 60, 59.94},       {1920, 1200, 144, 59.94},
+        {1680, 1050, std::nullopt, 60}, {1024, 768, 60, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " from " +
+                     std::to_string(c.currentRate.value_or(-1)));
+        EXPECT_EQ(refreshRateForSize(raw, c.width, c.height, c.currentRate), c.chosen);
+    }
+}
+
 TEST(Catalogue, SizesAndRatesOutsideTheUsableRangeAreDropped) {
     const std::vector<ModeMap> raw{mode(640, 480, 60),    mode(1024, 576, 60),  mode(1024, 768, 60),
                                    mode(1600, 900, 20),   mode(1600, 900, 600), mode(1280, 1024, 500),

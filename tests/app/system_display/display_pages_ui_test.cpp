@@ -6,6 +6,7 @@
 #include "app/frame/app_root.h"
 #include "app/frame/simple_toast.h"
 #include "app/frame/theme_controller.h"
+#include "app/l10n/app_localizations.h"
 #include "app/modules/free_screen_settings/free_screen_controller.h"
 #include "app/modules/system_display_settings/system_display_controller.h"
 #include "app/tools/offscreen_view.h"
@@ -241,6 +242,61 @@ TEST_F(DisplayPages, ResolutionChangedThroughTheDropdownReachesWindows) {
     }
     EXPECT_EQ(inventory()->resolutions()[*inventory()->currentResolutionIndex()].width, wanted.width);
     shoot("system_display_resolution.png");
+}
+
+// The office monitor runs 1920 × 1080 at 75 Hz; 1680 × 1050 has 60 Hz only,
+// which the change asks for. When Windows refuses a resolution, the bar says
+// so in the UI language (the code stays in the log).
+TEST_F(DisplayPages, AResolutionTakesARateItHasAndARefusalIsShownInTheUiLanguage) {
+    for (const char* locale : {"en", "zh"}) {
+        SCOPED_TRACE(locale);
+        sim::World world = scenarioWorld("two-secondaries");
+        for (sim::MonitorSpec& monitor : world.monitors)
+            if (monitor.key == "office") monitor.current = {1920, 1080, 75, 32, 0, monitor.current.position};
+        const std::optional<int64_t> office = testing::displayIdIn(world, "office");
+        start(std::move(world), office, QString::fromLatin1(locale));
+        ASSERT_EQ(inventory()->selectedDisplay()->displayId, *office);
+        auto indexOf = [&](int64_t width, int64_t height) {
+            const std::vector<ResolutionEntry>& entries = inventory()->resolutions();
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (entries[i].width == width && entries[i].height == height) return static_cast<int>(i);
+            return -1;
+        };
+        const int smaller = indexOf(1680, 1050);
+        ASSERT_GE(smaller, 0);
+        choose("resolutionSelector", smaller);
+        advance(500ms);
+        advance(1000ms);
+        for (const sim::MonitorSpec& monitor : desk->windows.snapshot().monitors) {
+            if (monitor.key != "office") continue;
+            EXPECT_EQ(monitor.current.width, 1680u);
+            EXPECT_EQ(monitor.current.frequency, 60u);
+        }
+        EXPECT_EQ(item("noticeBar"), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                render();
+                return !inventory()->isApplyingChange() && !inventory()->isLoadingResolutions();
+            },
+            3000));
+
+        QTest::keyClick(view.get(), Qt::Key_Escape); // whatever list is still open
+        render();
+        desk->windows.addFailure({.operation = "ChangeDisplaySettingsExW", .returnCode = -2});
+        inventory()->chooseResolution(indexOf(1280, 1024));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                render();
+                return item("noticeBar") != nullptr && item("noticeBar")->opacity() == 1;
+            },
+            3000));
+        const AppLocalizations& texts = *AppLocalizations::forCode(locale);
+        EXPECT_EQ(textOf("noticeTitle"), texts.text("resolution_refused_title"));
+        EXPECT_EQ(textOf("noticeMessage"), texts.text("resolution_refused_message"));
+        EXPECT_EQ(inventory()->resolutions()[*inventory()->currentResolutionIndex()].width, 1680);
+        shoot(QStringLiteral("resolution_refused_%1.png").arg(QString::fromLatin1(locale)));
+        TearDown();
+    }
 }
 
 TEST_F(DisplayPages, RotationChosenFromTheSelectorTurnsTheDisplay) {

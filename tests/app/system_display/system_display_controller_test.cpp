@@ -3,6 +3,8 @@
 // panel, the catalogues, the colour profile and opening the Windows settings.
 #include "app/modules/system_display_settings/system_display_controller.h"
 
+#include "app/frame/app_locale.h"
+#include "app/l10n/app_localizations.h"
 #include "tests/app/frame/log_capture.h"
 #include "tests/app/system_display/simulated_desk.h"
 #include "tests/support/task_outcome.h"
@@ -269,26 +271,54 @@ TEST_F(Inventory, AFailedLoadShowsTheBarAndTheNextCheckRecovers) {
 
 // ---- rotation sync
 
-TEST_F(Inventory, CompanionTurnedThroughItsOsdTurnsWindowsWithinOneCheck) {
+// The two-secondaries desk: an office monitor, whose 0xAA is its MCCS
+// orientation, on output 2, and the companion on output 3.
+int64_t officeId() {
+    static const sim::World world = scenarioWorld("two-secondaries");
+    return *testing::displayIdIn(world, "office");
+}
+
+// The companion's 0xAA is its top-screen rotation setting (auto 0, 180° 1 or
+// 180, off 2): no value of it turns Windows, and a rotation the user chose stays.
+TEST_F(Inventory, CompanionsTopScreenSettingNeverTurnsWindows) {
     start("laptop+companion");
     settle();
+    for (const uint32_t setting : {2u, 1u, 180u, 0u}) {
+        SCOPED_TRACE(setting);
+        ASSERT_TRUE(desk->windows.setVcpValue("GWD4140", 0xAA, setting));
+        advance(3300ms);
+        EXPECT_EQ(orientationOf("GWD4140"), 0u);
+    }
+    ASSERT_TRUE(desk->windows.setVcpValue("GWD4140", 0xAA, 2));
+    auto rotated = testing::watch(controller->setDisplayRotation(id("GWD4140"), 180));
+    advance(7000ms);
+    EXPECT_TRUE(rotated->done);
+    EXPECT_EQ(orientationOf("GWD4140"), 2u); // DMDO_180, as chosen
+    EXPECT_EQ(desk->callCount("getDdcCiRotation"), 0);
+}
+
+TEST_F(Inventory, MonitorTurnedThroughItsOsdTurnsWindowsWithinOneCheck) {
+    start("two-secondaries");
+    settle();
     ASSERT_EQ(selectedId(), id("laptop"));
-    ASSERT_TRUE(desk->windows.rotateThroughOsd("GWD4140", 90));
+    ASSERT_TRUE(desk->windows.rotateThroughOsd("office", 90));
+    ASSERT_TRUE(desk->windows.setVcpValue("GWD4140", 0xAA, 2)); // the companion's top screen "off"
     LogCapture log;
     advance(3000ms); // the check's sync, then 300 ms settle, then the silent refresh
     advance(300ms);
     const std::string lines = log.take();
     EXPECT_TRUE(contains(lines, "Windows DDC/CI检测到扩展显示器旋转变化: displayId=" +
-                                    std::to_string(id("GWD4140")) + ", system=0, ddcCi=90"))
+                                    std::to_string(officeId()) + ", system=0, ddcCi=90"))
         << lines;
-    EXPECT_TRUE(contains(lines, "Windows DDC/CI旋转同步成功: displayId=" + std::to_string(id("GWD4140")) +
+    EXPECT_TRUE(contains(lines, "Windows DDC/CI旋转同步成功: displayId=" + std::to_string(officeId()) +
                                     ", rotation=90"));
-    EXPECT_EQ(orientationOf("GWD4140"), 1u); // DMDO_90
-    ASSERT_NE(listed(id("GWD4140")), nullptr);
-    EXPECT_EQ(listed(id("GWD4140"))->rotation, 90);
-    EXPECT_EQ(listed(id("GWD4140"))->height, 1920);
+    EXPECT_EQ(orientationOf("office"), 1u); // DMDO_90
+    EXPECT_EQ(orientationOf("GWD4140"), 0u);
+    ASSERT_NE(listed(officeId()), nullptr);
+    EXPECT_EQ(listed(officeId())->rotation, 90);
+    EXPECT_EQ(listed(officeId())->height, 1920);
     // No stored choice: the synced monitor stays selected through the silent refresh.
-    EXPECT_EQ(selectedId(), id("GWD4140"));
+    EXPECT_EQ(selectedId(), officeId());
     EXPECT_EQ(controller->currentRotation(), 90);
     // Its rotated size is not among its landscape modes: it leads the list.
     ASSERT_TRUE(controller->currentResolutionIndex());
@@ -297,21 +327,23 @@ TEST_F(Inventory, CompanionTurnedThroughItsOsdTurnsWindowsWithinOneCheck) {
 
     // In step: the next check costs one DDC/CI read and changes nothing.
     LogCapture quiet;
+    const int reads = desk->callCount("getDdcCiRotation");
     advance(3000ms);
     EXPECT_FALSE(contains(quiet.take(), "旋转变化"));
+    EXPECT_EQ(desk->callCount("getDdcCiRotation"), reads + 1);
 }
 
 TEST_F(Inventory, StoredChoiceWinsAgainAfterASync) {
-    start("laptop+companion", id("laptop"));
+    start("two-secondaries", id("laptop"));
     settle();
-    ASSERT_TRUE(desk->windows.rotateThroughOsd("GWD4140", 180));
+    ASSERT_TRUE(desk->windows.rotateThroughOsd("office", 180));
     advance(3300ms);
-    EXPECT_EQ(orientationOf("GWD4140"), 2u); // DMDO_180
+    EXPECT_EQ(orientationOf("office"), 2u); // DMDO_180
     EXPECT_EQ(selectedId(), id("laptop"));
 }
 
 TEST_F(Inventory, SyncReportsNothingForADisplayWindowsNoLongerListsAndRunsOnceAtATime) {
-    start("laptop+companion");
+    start("two-secondaries");
     settle();
     desk->override(kPanelBridge, "getDdcCiRotation", [](const MethodCall&) -> MethodReply {
         return EncodableValue(EncodableMap{{EncodableValue("displayId"), EncodableValue(int64_t{77})},
@@ -328,9 +360,10 @@ TEST_F(Inventory, SyncReportsNothingForADisplayWindowsNoLongerListsAndRunsOnceAt
     LogCapture incomplete;
     EXPECT_FALSE(testing::watch(controller->_syncWindowsDisplayRotationFromDdcCi())->result());
     EXPECT_TRUE(contains(incomplete.take(), "Windows DDC/CI旋转信息不完整: "));
+    EXPECT_EQ(orientationOf("office"), 0u);
 
     desk->clearOverrides();
-    ASSERT_TRUE(desk->windows.rotateThroughOsd("GWD4140", 270));
+    ASSERT_TRUE(desk->windows.rotateThroughOsd("office", 270));
     auto first = testing::watch(controller->_syncWindowsDisplayRotationFromDdcCi());
     EXPECT_FALSE(first->done); // waiting for Windows to settle
     EXPECT_TRUE(controller->isSyncingDdcCiRotation());
@@ -344,29 +377,33 @@ TEST_F(Inventory, SyncReportsNothingForADisplayWindowsNoLongerListsAndRunsOnceAt
     EXPECT_FALSE(controller->isSyncingDdcCiRotation());
 }
 
-TEST_F(Inventory, WithoutTheCompanionTheSyncFailureIsLoggedOnceWhileItLasts) {
-    LogCapture log;
-    start("laptop-only");
-    settle();
-    advance(9000ms); // three checks
-    const std::string lines = log.take();
-    EXPECT_EQ(occurrences(lines, "Windows DDC/CI旋转同步失败: display_not_found"), 1u) << lines;
-    EXPECT_FALSE(contains(lines, "检测到显示器配置变化"));
+TEST_F(Inventory, WithNoMonitorReportingItsOrientationTheSyncReadsNothing) {
+    for (const char* scenario : {"laptop-only", "laptop+companion", "laptop+companion+portrait"}) {
+        SCOPED_TRACE(scenario);
+        LogCapture log;
+        start(scenario);
+        settle();
+        advance(9000ms); // three checks
+        const std::string lines = log.take();
+        EXPECT_EQ(desk->callCount("getDdcCiRotation"), 0);
+        EXPECT_FALSE(contains(lines, "旋转同步失败")) << lines;
+        EXPECT_FALSE(contains(lines, "检测到显示器配置变化"));
+        TearDown();
+    }
 }
 
 TEST_F(Inventory, ASyncProblemIsLoggedAgainOnlyAfterTheStateChanged) {
-    start("laptop+companion");
-    settle();
     LogCapture log;
-    ASSERT_TRUE(desk->windows.unplugMonitor("GWD4140"));
+    start("two-secondaries"); // the office monitor has no 0xAA until its OSD is used
+    settle();
     advance(9000ms);
-    ASSERT_TRUE(desk->windows.plugMonitor("GWD4140")); // in step again: no problem
-    advance(3000ms);
-    ASSERT_TRUE(desk->windows.setTopology(platform::windows::kDisplayConfigTopologyClone));
+    ASSERT_TRUE(desk->windows.unplugMonitor("office"));
+    advance(6000ms);
+    ASSERT_TRUE(desk->windows.plugMonitor("office"));
     advance(9000ms);
     const std::string lines = log.take();
-    // Unplugged, then in clone mode: one line each time the problem began.
-    EXPECT_EQ(occurrences(lines, "Windows DDC/CI旋转同步失败: display_not_found"), 2u) << lines;
+    // One line each time the problem began: at start, and once plugged back.
+    EXPECT_EQ(occurrences(lines, "Windows DDC/CI旋转同步失败: ddc_ci_read_failed"), 2u) << lines;
 }
 
 // ---- the portrait panel
@@ -436,16 +473,89 @@ TEST_F(Inventory, ResolutionChangeReloadsAfterHalfASecondAndARefusedOneKeepsTheI
     EXPECT_EQ(listed(id("GWD4140"))->width, static_cast<double>(before[other].width));
     EXPECT_EQ(controller->resolutions()[*controller->currentResolutionIndex()].width, before[other].width);
 
-    // Windows refuses the next one: logged, the shown index stays.
+    // Windows refuses the next one: the code is logged, the user told in the
+    // UI language what failed and what to do, and the shown index stays.
     desk->windows.addFailure({.operation = "ChangeDisplaySettingsExW", .returnCode = -2});
     const std::optional<int> shown = controller->currentResolutionIndex();
-    LogCapture log;
-    controller->chooseResolution(*shown == 0 ? 1 : 0);
-    settle();
-    EXPECT_TRUE(contains(
-        log.take(), "设置显示器分辨率失败: resolution_failed: ChangeDisplaySettingsEx failed with code -2"));
-    EXPECT_EQ(controller->currentResolutionIndex(), shown);
-    EXPECT_TRUE(notices.empty());
+    for (const char* locale : {"en", "zh"}) {
+        SCOPED_TRACE(locale);
+        AppLocale::instance().setUiLocale(LocaleId{locale, "", ""});
+        notices.clear();
+        LogCapture log;
+        controller->chooseResolution(*shown == 0 ? 1 : 0);
+        settle();
+        EXPECT_TRUE(
+            contains(log.take(),
+                     "设置显示器分辨率失败: resolution_failed: ChangeDisplaySettingsEx failed with code -2"));
+        EXPECT_EQ(controller->currentResolutionIndex(), shown);
+        ASSERT_EQ(notices.size(), 1u);
+        const AppLocalizations& texts = *AppLocalizations::forCode(locale);
+        EXPECT_EQ(notices[0].title, texts.text("resolution_refused_title").toStdString());
+        EXPECT_EQ(notices[0].message, texts.text("resolution_refused_message").toStdString());
+        EXPECT_TRUE(notices[0].isError);
+        EXPECT_FALSE(contains(notices[0].message, "-2"));
+    }
+    AppLocale::instance().setUiLocale(LocaleId{"en", "", ""});
+}
+
+// A new size that lacks the running rate is asked for at the nearest one it
+// has, so Windows takes it: 75 Hz to 1680 × 1050 (60 only), the model's
+// native "1920 × 1200 (Default)" from 144 Hz (60 only), 50 Hz to 1280 × 720
+// (60: the lowest above).
+TEST_F(Inventory, AResolutionChangeTakesARefreshRateTheNewSizeHas) {
+    struct Case {
+        const char* scenario;
+        const char* monitor;
+        std::vector<sim::ModeSpec> extraModes;
+        sim::ModeSpec running;
+        int64_t width;
+        int64_t height;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"two-secondaries", "office", {}, {1920, 1080, 75, 32}, 1680, 1050, "1680 × 1050"},
+        {"laptop+companion",
+         "GWD4140",
+         {{1920, 1200, 60, 32}, {1920, 1080, 144, 32}},
+         {1920, 1080, 144, 32},
+         1920,
+         1200,
+         "1920 × 1200 (Default)"},
+        {"laptop+companion", "GWD4140", {}, {1920, 1080, 50, 32}, 1280, 720, "1280 × 720"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::World world = scenarioWorld(c.scenario);
+        int64_t displayId = 0;
+        for (sim::MonitorSpec& monitor : world.monitors) {
+            if (monitor.key != c.monitor) continue;
+            monitor.modes.insert(monitor.modes.end(), c.extraModes.begin(), c.extraModes.end());
+            monitor.current.width = c.running.width;
+            monitor.current.height = c.running.height;
+            monitor.current.frequency = c.running.frequency;
+        }
+        displayId = *testing::displayIdIn(world, c.monitor);
+        start(std::move(world), displayId);
+        settle();
+        ASSERT_EQ(selectedId(), displayId);
+        const auto& entries = controller->resolutions();
+        const auto entry = std::find_if(entries.begin(), entries.end(), [&](const ResolutionEntry& e) {
+            return e.width == c.width && e.height == c.height;
+        });
+        ASSERT_NE(entry, entries.end());
+        EXPECT_EQ(entry->name, c.name);
+        controller->chooseResolution(static_cast<int>(entry - entries.begin()));
+        settle();
+        EXPECT_TRUE(notices.empty()) << notices[0].message;
+        for (const sim::MonitorSpec& monitor : desk->windows.snapshot().monitors) {
+            if (monitor.key != c.monitor) continue;
+            EXPECT_EQ(monitor.current.width, c.width);
+            EXPECT_EQ(monitor.current.height, c.height);
+            EXPECT_EQ(monitor.current.frequency, 60u);
+        }
+        EXPECT_EQ(*controller->currentRefreshRate(), 60);
+        TearDown();
+    }
 }
 
 TEST_F(Inventory, RefusedRefreshRateChangeShowsItsBar) {

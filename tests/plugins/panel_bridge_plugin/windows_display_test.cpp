@@ -27,9 +27,9 @@ protected:
 
     // The laptop and the companion monitor, which Windows recommends at
     // 150 % and allows up to 225 %: relative steps −2 … 3.
-    static sim::World World() {
+    static sim::World World(const char16_t* hardwareId = u"GWD4140") {
         sim::World world;
-        auto companion = Monitor("companion", u"GWD4140", u"QELMOR Dual", 2);
+        auto companion = Monitor("companion", hardwareId, u"QELMOR Dual", 2);
         companion.dpi = {150, 225, 150};
         companion.physicalMonitors = {sim::PhysicalMonitorSpec{}};
         companion.physicalMonitors[0].vcp[0xAA] = {1, 8, win::McVcpCodeType::setParameter};
@@ -200,7 +200,11 @@ TEST_F(PanelBridgeWindowsDisplay, ScaleFailures) {
     }
 }
 
+// A monitor that reports its orientation in 0xAA, as MCCS defines the code.
+constexpr const char16_t* kOrientationMonitor = u"QQQ2460";
+
 TEST_F(PanelBridgeWindowsDisplay, SyncAppliesTheMonitorsOrientationToWindows) {
+    Use(World(kOrientationMonitor));
     windows->setVcpValue("companion", 0xAA, 8);
     EXPECT_EQ(Success("syncWindowsDisplayRotationFromDdcCi"),
               Args({{"displayId", I64(kDisplay2)},
@@ -218,6 +222,7 @@ TEST_F(PanelBridgeWindowsDisplay, SyncAppliesTheMonitorsOrientationToWindows) {
 }
 
 TEST_F(PanelBridgeWindowsDisplay, SyncReportsAFailedRotationInItsReply) {
+    Use(World(kOrientationMonitor));
     windows->setVcpValue("companion", 0xAA, 2);
     windows->addFailure({.operation = "ChangeDisplaySettingsExW"});
     const EncodableValue reply = Success("syncWindowsDisplayRotationFromDdcCi");
@@ -229,6 +234,27 @@ TEST_F(PanelBridgeWindowsDisplay, SyncReportsAFailedRotationInItsReply) {
     windows->setVcpValue("companion", 0xAA, 6);
     EXPECT_EQ(Failure("syncWindowsDisplayRotationFromDdcCi"),
               "ddc_ci_read_failed: DDC/CI rotation value is not recognized");
+}
+
+// The companion's 0xAA is its top-screen rotation setting: no value of it
+// (auto 0, 180 degrees 1 or 180, off 2) turns Windows, and nothing is read.
+TEST_F(PanelBridgeWindowsDisplay, SyncRefusesTheCompanionsTopScreenSetting) {
+    for (const uint32_t setting : {0u, 1u, 2u, 180u}) {
+        SCOPED_TRACE(setting);
+        windows->setVcpValue("companion", 0xAA, setting);
+        EXPECT_EQ(Failure("syncWindowsDisplayRotationFromDdcCi"),
+                  "no_orientation: VCP 0xAA of this monitor is its top-screen rotation setting, not its "
+                  "orientation");
+        EXPECT_EQ(Failure("syncWindowsDisplayRotationFromDdcCi", Args({{"displayId", I64(kDisplay2)}})),
+                  "no_orientation: VCP 0xAA of this monitor is its top-screen rotation setting, not its "
+                  "orientation");
+        EXPECT_EQ(Current("companion").current.orientation, win::kDmdoDefault);
+    }
+    // Another code of the same monitor is the caller's to name.
+    windows->setVcpValue("companion", 0x10, 2);
+    EXPECT_EQ(
+        *Success("syncWindowsDisplayRotationFromDdcCi", Args({{"vcpCode", I32(0x10)}})).find("rotation"),
+        I32(90));
 }
 
 } // namespace

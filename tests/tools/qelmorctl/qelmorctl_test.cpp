@@ -135,10 +135,13 @@ TEST_F(Qelmorctl, EachVerbAnswersAsDocumented) {
         {"top-rotation 180 --json", 0, {}, {{"/vcpCode", 170}, {"/written", 1}, {"/value", "180"}}},
         {"rotate DISPLAY3 90 --json", 0, {}, {{"/displayId", kPortraitId}, {"/rotation", 90}}},
         {"scale 24903871 175", 0, {"displayId 24903871 scaled to 175 %"}},
-        {"sync-rotation --json",
-         0,
+        // The companion's 0xAA is its top-screen rotation setting, not an orientation.
+        {"sync-rotation --json", 3, {}, {{"/error", "display_not_found"}}},
+        {"sync-rotation --json --model companion",
+         2,
          {},
-         {{"/displayId", kCompanionId}, {"/rawValue", 1}, {"/rotation", 0}, {"/success", true}}},
+         {{"/error", "no_orientation"},
+          {"/message", "VCP 0xAA of this monitor is its top-screen rotation setting, not its orientation"}}},
         {"modes DISPLAY2 --json",
          0,
          {},
@@ -245,6 +248,32 @@ TEST_F(Qelmorctl, VerbsChangeTheWorldTheyName) {
     EXPECT_EQ(windows->callCount("SetVCPFeature"), 3u);
 }
 
+// The sync follows a monitor whose 0xAA is its orientation; the companion's
+// top-screen setting never turns Windows, named or not.
+TEST_F(Qelmorctl, SyncRotationFollowsOnlyMonitorsThatReportTheirOrientation) {
+    windows->setVcpValue(kCompanion, 0xAA, 2); // top screen "off"
+    EXPECT_EQ(run("sync-rotation").exitCode, 3);
+    EXPECT_EQ(run("sync-rotation --model companion").exitCode, 2);
+    EXPECT_EQ(run("sync-rotation --display DISPLAY2").exitCode, 2);
+    EXPECT_EQ(monitor(kCompanion).current.orientation, 0u);
+
+    // An office monitor in the portrait panel's place, turned through its OSD (MCCS 8: 270 degrees).
+    windows->mutate([](sim::World& world) {
+        for (auto& spec : world.monitors)
+            if (spec.key == kPortrait) {
+                spec.hardwareId = u"QQQ2460";
+                spec.deviceId.clear();
+            }
+    });
+    windows->setVcpValue(kPortrait, 0xAA, 8);
+    const CtlRun result = run("sync-rotation --json");
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(result.json().at("displayId"), kPortraitId);
+    EXPECT_EQ(result.json().at("rotation"), 270);
+    EXPECT_EQ(monitor(kPortrait).current.orientation, 3u);
+    EXPECT_EQ(monitor(kCompanion).current.orientation, 0u);
+}
+
 TEST_F(Qelmorctl, MirrorRunsDisplaySwitchThenTurnsThePortraitPanel) {
     windows->unplugMonitor(kPortrait);
     CtlRun result = run("mirror --json");
@@ -298,7 +327,8 @@ TEST_F(Qelmorctl, FailingDdcCiHasItsOwnExitCode) {
 
     windows->clearFailures();
     windows->addFailure({.operation = "GetVCPFeatureAndVCPFeatureReply"});
-    result = run("sync-rotation --json");
+    windows->setVcpValue(kPortrait, 0xAA, 1);
+    result = run("sync-rotation --json --model portrait");
     EXPECT_EQ(result.exitCode, 4);
     EXPECT_EQ(result.json().at("error"), "ddc_ci_read_failed");
     EXPECT_EQ(windows->openPhysicalMonitorHandles(), 0u);
