@@ -40,16 +40,59 @@ TEST(LanguageResolution, StoredValueOrSystemLocaleAgainstTheSupportedList) {
         {std::nullopt, "he_IL", "en"},
         {std::nullopt, "iw_IL", "en"}, // deprecated code of Hebrew: still unsupported
         {"in", "en_US", "id"},         // deprecated code of Indonesian
-        {std::nullopt, "zh_TW", "zh"}, // no script: Simplified
-        {std::nullopt, "zh-Hant-TW", "zh_Hant"},
-        {"zh-Hant", "zh-Hant-TW", "en"}, // hyphen: not the stored form
         {"xx", "de_DE", "en"},
-        {std::nullopt, "nb_NO", "en"}, // "no" is listed, "nb" is not
+        {"xx_YY", "zh_CN", "en"}, // a stored value that is no language wins over the system
     };
     for (const auto& c : cases) {
         EXPECT_EQ(uiCatalogue(c.localLang, c.systemTag), c.catalogue)
             << "localLang=" << c.localLang.value_or("<absent>") << " system=" << c.systemTag;
     }
+}
+
+// Chinese by region and script, Norwegian by either code, in every form a
+// stored value or the system may take (POSIX, BCP 47, Windows' names).
+TEST(LanguageResolution, ChineseScriptsAndNorwegianInEveryForm) {
+    const ResolutionCase cases[] = {
+        // stored
+        {"zh", "en_US", "zh"},
+        {"zh_CN", "en_US", "zh"},
+        {"zh-CN", "en_US", "zh"},
+        {"zh_Hans", "en_US", "zh"},
+        {"zh-Hans-CN", "en_US", "zh"},
+        {"zh_SG", "en_US", "zh"},
+        {"zh-Hant", "en_US", "zh_Hant"},
+        {"zh_Hant_TW", "en_US", "zh_Hant"},
+        {"zh_TW", "en_US", "zh_Hant"},
+        {"zh-HK", "en_US", "zh_Hant"},
+        {"zh_MO", "en_US", "zh_Hant"},
+        {"zh_Hans_HK", "en_US", "zh"}, // an explicit script wins over the region
+        {"no", "en_US", "no"},
+        {"nb", "en_US", "no"},
+        {"nb_NO", "en_US", "no"},
+        {"nb-NO", "en_US", "no"},
+        {"no_NO", "en_US", "no"},
+        // reported by the system
+        {std::nullopt, "zh_CN.UTF-8", "zh"},
+        {std::nullopt, "zh-Hans-CN", "zh"},
+        {std::nullopt, "zh_TW", "zh_Hant"},
+        {std::nullopt, "zh-TW", "zh_Hant"},
+        {std::nullopt, "zh-Hant-TW", "zh_Hant"},
+        {std::nullopt, "zh_HK.UTF-8", "zh_Hant"},
+        {std::nullopt, "zh-MO", "zh_Hant"},
+        {std::nullopt, "nb_NO.UTF-8", "no"},
+        {std::nullopt, "nb-NO", "no"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(uiCatalogue(c.localLang, c.systemTag), c.catalogue)
+            << "localLang=" << c.localLang.value_or("<absent>") << " system=" << c.systemTag;
+    }
+    // A switch at run time resolves the same way.
+    for (const char* tag : {"zh_TW", "zh-HK", "zh_Hant_MO"})
+        EXPECT_EQ(AppLocalizations::forLocale(CommonUtils::resolveUiLocale(parseLocaleTag(tag))).code(),
+                  "zh_Hant")
+            << tag;
+    EXPECT_EQ(AppLocalizations::forLocale(CommonUtils::resolveUiLocale(parseLocaleTag("nb_NO"))).code(),
+              "no");
 }
 
 TEST(LanguageResolution, AcceptedLocaleKeepsItsCountry) {
