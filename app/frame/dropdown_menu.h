@@ -16,6 +16,8 @@ struct DropdownGeometry {
     static constexpr double kItemHeight = 32;
     static constexpr double kMaxPlacementHeight = 200;
     static constexpr double kEdgeGap = 16;
+    // The open list's padding around its items.
+    static constexpr double kListPadding = 4;
 
     // A nullopt text width means measuring failed.
     static double buttonWidth(std::optional<double> textWidth);

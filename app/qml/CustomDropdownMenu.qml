@@ -341,9 +341,12 @@ Item {
                 cursorShape: Qt.PointingHandCursor
             }
             AppText {
+                objectName: "dropdownItemText"
                 anchors.left: parent.left
                 anchors.leftMargin: 12
-                anchors.right: check.left
+                // Up to the check mark only where it shows.
+                anchors.right: check.visible ? check.left : parent.right
+                anchors.rightMargin: check.visible ? 4 : 12
                 anchors.verticalCenter: parent.verticalCenter
                 elide: Text.ElideRight
                 text: itemRow.modelData.text

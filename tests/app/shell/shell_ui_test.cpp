@@ -4,8 +4,10 @@
 #include "app/core/sp.h"
 #include "app/frame/app_pages.h"
 #include "app/frame/app_root.h"
+#include "app/frame/app_theme.h"
 #include "app/frame/simple_toast.h"
 #include "app/frame/theme_controller.h"
+#include "app/l10n/app_localizations.h"
 #include "app/modules/settings/settings_controller.h"
 #include "app/shell/shell_dialogs.h"
 #include "app/tools/offscreen_view.h"
@@ -143,6 +145,51 @@ TEST_F(ShellUiTest, ChoosingTheCurrentExitActionStoresNothingAndAnotherOneIsStor
     EXPECT_EQ(settings()->exitAction(), ExitAction::exitApp);
     auto now = testing::watch(Sp::getInt(sp_keys::kExitAction));
     EXPECT_EQ(now->result(), std::optional<int64_t>(2));
+}
+
+// Every locale of the catalogue, with each choice the current one in turn (its
+// check mark takes room): no label of the open exit-action menu, and not the
+// button's text, is cut at the default window size.
+TEST_F(ShellUiTest, ExitActionMenuCutsNoLabelInAnyLocale) {
+    // 99 openings: without the 200 ms transitions.
+    struct AnimationsOff {
+        AnimationsOff() { AppTheme::setAnimations(false); }
+        ~AnimationsOff() { AppTheme::setAnimations(true); }
+    } const animationsOff;
+    load();
+    openSettings();
+    QQuickItem* menu = item("exitActionMenu");
+    QQuickItem* button = within("exitActionMenu", "dropdownButton");
+    std::vector<std::string> cut;
+    for (const LocaleId& locale : AppLocalizations::supportedLocales()) {
+        const QString code = QString::fromStdString(catalogueCode(locale));
+        root().acquire<ThemeController>()->updateLanguage(code);
+        for (int choice = 0; choice < 3; ++choice) {
+            settings()->chooseExitAction(choice);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("value").toInt() == choice; }));
+            click(button);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return item("dropdownItem_2") != nullptr; }))
+                << qPrintable(code);
+            QCoreApplication::processEvents();
+            for (int index = 0; index < 3; ++index) {
+                QQuickItem* label = within("dropdownItem_" + QString::number(index), "dropdownItemText");
+                ASSERT_NE(label, nullptr);
+                if (label->property("truncated").toBool())
+                    cut.push_back(code.toStdString() + " (current " + std::to_string(choice) +
+                                  "): " + label->property("text").toString().toStdString());
+            }
+            QQuickItem* shown = findItem(button, "dropdownButtonText");
+            if (shown->property("truncated").toBool())
+                cut.push_back(code.toStdString() +
+                              " button: " + shown->property("text").toString().toStdString());
+            if (code == "en" && choice == 1) shoot(QStringLiteral("exit_action_menu_en.png"));
+            if (code == "de" && choice == 1) shoot(QStringLiteral("exit_action_menu_de.png"));
+            if (code == "zh" && choice == 1) shoot(QStringLiteral("exit_action_menu_zh.png"));
+            key(Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([this] { return item("dropdownList") == nullptr; }, 2000));
+        }
+    }
+    EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
 }
 
 TEST_F(ShellUiTest, AutoStartSwitchFollowsTheSystemAndTheFeedbackButtonNavigates) {
