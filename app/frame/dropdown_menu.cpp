@@ -155,8 +155,8 @@ double DropdownRules::textWidth(const QString& text, double pixelSize) {
     return QFontMetricsF(AppTheme::font(pixelSize)).horizontalAdvance(text);
 }
 
-double DropdownRules::buttonWidth(const QString& selectedText, bool hasSelection) const {
-    return DropdownGeometry::buttonWidth(textWidth(hasSelection ? selectedText : placeholder(), 14));
+double DropdownRules::buttonWidth(const QString& shownText) const {
+    return DropdownGeometry::buttonWidth(textWidth(shownText, 14));
 }
 
 double DropdownRules::menuWidth(double buttonWidth, const QStringList& itemTexts) const {

@@ -96,11 +96,9 @@ public:
 
     bool anyMenuOpen() const { return DropdownMenuState::anyMenuOpen(); }
 
-    static constexpr const char* kPlaceholder = "请选择";
-
-    Q_INVOKABLE QString placeholder() const { return QString::fromUtf8(kPlaceholder); }
     Q_INVOKABLE static double textWidth(const QString& text, double pixelSize);
-    Q_INVOKABLE double buttonWidth(const QString& selectedText, bool hasSelection) const;
+    // For the text the button shows (the choice or the placeholder).
+    Q_INVOKABLE double buttonWidth(const QString& shownText) const;
     Q_INVOKABLE double menuWidth(double buttonWidth, const QStringList& itemTexts) const;
     Q_INVOKABLE double placementHeight(int itemCount) const {
         return DropdownGeometry::placementHeight(itemCount);

@@ -23,7 +23,6 @@ class OtherSettingsController : public Controller {
     // False while the display inventory lists no display: the page shows its empty state.
     Q_PROPERTY(bool hasDisplays READ hasDisplays NOTIFY updated)
     Q_PROPERTY(bool factoryResetDialogOpen READ factoryResetDialogOpen NOTIFY updated)
-    Q_PROPERTY(QString factoryResetMessage READ factoryResetMessage CONSTANT)
 public:
     // The OSD controller's reset (awaited) and the full re-read that follows it.
     struct OsdReset {
@@ -31,16 +30,11 @@ public:
         std::function<QCoro::Task<void>()> syncAllSettingsFromDevice;
     };
 
-    // The dialog's text is fixed, in every language.
-    static constexpr const char* kFactoryResetMessage =
-        "此操作将将重置您所有的设置内容，您确定要恢复出厂设置吗？";
-
     OtherSettingsController(ListedDisplays& listedDisplays, OsdReset osd, QObject* parent = nullptr);
     ~OtherSettingsController() override;
 
     bool hasDisplays() const { return !listedDisplays_.vendorIds().empty(); }
     bool factoryResetDialogOpen() const { return dialogOpen_; }
-    static QString factoryResetMessage() { return QString::fromUtf8(kFactoryResetMessage); }
 
     // Opens the confirmation dialog.
     Q_INVOKABLE void showFactoryResetDialog();

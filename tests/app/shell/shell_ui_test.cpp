@@ -20,9 +20,12 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSysInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace qelmor::app {
 namespace {
@@ -264,13 +267,88 @@ TEST_F(ShellUiTest, AboutDialogClosesOnAClickOutside) {
     load();
     ShellDialogs::instance().showAboutDialog();
     ASSERT_TRUE(QTest::qWaitFor([this] { return item("aboutPanel") != nullptr; }));
-    EXPECT_EQ(item("aboutTitle")->property("text").toString(), "关于 QELMOR");
     EXPECT_EQ(item("aboutPanel")->parentItem()->parentItem()->width(),
               400); // the popup, around its padded content
-    EXPECT_EQ(item("aboutDescription")->property("lineCount").toInt(), 2) << "its two lines, unwrapped";
-    shoot(QStringLiteral("about_dialog.png"));
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_TRUE(QTest::qWaitFor([this] { return item("aboutPanel") == nullptr; }));
+}
+
+// Every text of `panel` that shows: not cut, and inside the panel.
+std::vector<std::string> textsOutside(QQuickItem* panel) {
+    std::vector<std::string> problems;
+    const QRectF bounds = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* node) {
+        if (!node->isVisible()) return;
+        if (node->inherits("QQuickText")) {
+            const QString text = node->property("text").toString();
+            const QRectF drawn = node->mapRectToScene(QRectF(0, 0, node->property("contentWidth").toReal(),
+                                                             node->property("contentHeight").toReal()));
+            if (text.isEmpty()) problems.push_back("an empty text");
+            if (node->property("truncated").toBool()) problems.push_back("cut: " + text.toStdString());
+            if (!bounds.adjusted(-0.5, -0.5, 0.5, 0.5).contains(drawn))
+                problems.push_back("outside the panel: " + text.toStdString() + " " +
+                                   ::testing::PrintToString(std::vector<qreal>{
+                                       drawn.left(), drawn.top(), drawn.right(), drawn.bottom()}) +
+                                   " in " +
+                                   ::testing::PrintToString(std::vector<qreal>{
+                                       bounds.left(), bounds.top(), bounds.right(), bounds.bottom()}));
+        }
+        for (QQuickItem* child : node->childItems())
+            walk(child);
+    };
+    walk(panel);
+    return problems;
+}
+
+// The close and About dialogs speak the UI language in each locale of the
+// catalogue, their texts fit, and the About dialog names this program, the
+// platform it was built for and its version.
+TEST_F(ShellUiTest, DialogsAreInTheUiLanguageAndTheirTextsFitInEveryLocale) {
+    load();
+    const QString platform = QSysInfo::kernelType() == "winnt" ? "Windows" : "Linux";
+    for (const LocaleId& locale : AppLocalizations::supportedLocales()) {
+        const std::string code = catalogueCode(locale);
+        root().acquire<ThemeController>()->updateLanguage(QString::fromStdString(code));
+        const AppLocalizations& texts = AppLocalizations::forLocale(locale);
+
+        auto closing = testing::watch(ShellDialogs::instance().showCloseDialog());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return item("closeConfirmPanel") != nullptr; }));
+        EXPECT_EQ(item("closeOptionExit")->property("text").toString(), texts.text("close_exit_app")) << code;
+        EXPECT_EQ(item("closeOptionMinimize")->property("text").toString(),
+                  texts.text("close_minimize_to_tray"));
+        EXPECT_EQ(item("closeRememberBox")->property("text").toString(), texts.text("dont_ask_again"));
+        EXPECT_EQ(item("closeConfirmButton")->property("text").toString(), texts.text("confirm"));
+        EXPECT_EQ(accessibleName(item("closeConfirmPanel")), texts.text("close_dialog_title"));
+        // Once laid out in the new language.
+        (void)QTest::qWaitFor([this] { return textsOutside(item("closeConfirmPanel")).empty(); }, 1000);
+        for (const std::string& problem : textsOutside(item("closeConfirmPanel")))
+            ADD_FAILURE() << code << " close dialog: " << problem;
+        if (code == "en" || code == "de" || code == "zh")
+            shoot(QString::fromStdString("close_dialog_" + code + ".png"));
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(closing->done);
+
+        ShellDialogs::instance().showAboutDialog();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return item("aboutPanel") != nullptr; }));
+        EXPECT_EQ(item("aboutTitle")->property("text").toString(),
+                  texts.text("about_title").replace("{0}", "QELMOR"))
+            << code;
+        EXPECT_EQ(item("aboutProgramName")->property("text").toString(), "QELMOR");
+        const QString version = item("aboutVersion")->property("text").toString();
+        EXPECT_TRUE(version.contains("1.1.3")) << version.toStdString();
+        EXPECT_FALSE(version.contains("1.0.0")) << version.toStdString();
+        const QString description = item("aboutDescription")->property("text").toString();
+        EXPECT_TRUE(description.contains(platform)) << description.toStdString();
+        EXPECT_FALSE(description.contains("macOS")) << description.toStdString();
+        // Once laid out in the new language.
+        (void)QTest::qWaitFor([this] { return textsOutside(item("aboutPanel")).empty(); }, 1000);
+        for (const std::string& problem : textsOutside(item("aboutPanel")))
+            ADD_FAILURE() << code << " About dialog: " << problem;
+        if (code == "en" || code == "de" || code == "zh")
+            shoot(QString::fromStdString("about_dialog_" + code + ".png"));
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return item("aboutPanel") == nullptr; }));
+    }
 }
 
 TEST_F(ShellUiTest, WithoutARootViewTheDialogsCannotOpen) {
