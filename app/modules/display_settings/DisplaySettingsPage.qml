@@ -238,7 +238,7 @@ Rectangle {
                         RadioSetting {
                             objectName: "dcrSetting"
                             title: L10n.texts["dynamic_contrast"]
-                            options: [{ "label": L10n.texts["on"], "value": 0 }, { "label": L10n.texts["off"], "value": 1 }]
+                            options: [{ "label": L10n.texts["on"], "value": 0 }, { "label": L10n.texts["dynamic_contrast_off"], "value": 1 }]
                             value: page.osd ? page.osd.dcrMode : 1
                             enabled: page.osd !== null && page.osd.hdrMode === page.hdrOff
                             onChosen: value => page.osd.chooseDCR(value)

@@ -157,6 +157,7 @@ TEST(Catalogue, DialogAndNoticeTextsAreTranslatedInEveryLocale) {
                                                 "confirm",
                                                 "dont_ask_again",
                                                 "dynamic_contrast",
+                                                "dynamic_contrast_off",
                                                 "factory_reset_message",
                                                 "notice_display_info_failed",
                                                 "notice_load_failed",
