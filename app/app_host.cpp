@@ -16,6 +16,7 @@ bool startRootView(QQuickWindow* window) {
     // platform's "Sans Serif", which fontconfig could only answer by sorting
     // every installed face.
     AppTheme::installApplicationFont();
+    AppTheme::installTextRendering();
     return loader->setProperty("active", true);
 }
 

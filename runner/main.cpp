@@ -18,10 +18,16 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <variant>
@@ -191,6 +197,52 @@ void quitOnceTheDisplayModeChannelAnswers(qelmor::engine::BinaryMessenger& appMe
                          });
 }
 
+// Start-up checks set QELMOR_FIRST_FRAME_TEXT to a text (percent-encoded
+// UTF-8; CJK in a UI of another language, say): after the first frame it is
+// drawn in the app's own text component over the window, black on white,
+// and the ink it left is printed, so a check sees glyphs that draw blank.
+// Then `then` runs.
+void probeTextThen(QQuickWindow* window, QQmlEngine& engine, const QString& text,
+                   std::function<void()> then) {
+    QQmlComponent component(&engine);
+    component.setData(
+        QByteArrayLiteral("import QtQuick\nimport Qelmor\n"
+                          "Rectangle { color: \"white\"; width: 560; height: 48; z: 1000000\n"
+                          "  property alias text: label.text\n"
+                          "  AppText { id: label; x: 8; anchors.verticalCenter: parent.verticalCenter;"
+                          " size: 24; designUnits: false; color: \"black\" } }"),
+        QUrl(QStringLiteral("qrc:/qelmor/text_probe.qml")));
+    auto* probe = qobject_cast<QQuickItem*>(component.create());
+    if (probe == nullptr) {
+        std::printf("QELMOR: text probe could not be built: %s\n", qPrintable(component.errorString()));
+        std::fflush(stdout);
+        then();
+        return;
+    }
+    probe->setProperty("text", text);
+    probe->setParentItem(window->contentItem());
+    // grabWindow() renders the scene as it is now, the probe included.
+    QMetaObject::invokeMethod(
+        window,
+        [=] {
+            const qreal ratio = window->effectiveDevicePixelRatio();
+            const QImage frame = window->grabWindow();
+            const QRect area(0, 0, static_cast<int>(probe->width() * ratio),
+                             static_cast<int>(probe->height() * ratio));
+            int ink = 0;
+            for (int y = area.top(); y <= area.bottom() && y < frame.height(); ++y) {
+                for (int x = area.left(); x <= area.right() && x < frame.width(); ++x)
+                    if (qGray(frame.pixel(x, y)) < 128) ++ink;
+            }
+            std::printf("QELMOR: text probe drew %d ink pixels for %lld characters\n", ink,
+                        static_cast<long long>(text.size()));
+            std::fflush(stdout);
+            probe->deleteLater();
+            then();
+        },
+        Qt::QueuedConnection);
+}
+
 // Long benchmark runs set QELMOR_BENCH_SWITCH_PAGES_MS: once the first frame is
 // shown the app walks its pages on that period, as someone clicking through
 // them would: the five home pages in turn, then the settings page opened and
@@ -253,11 +305,21 @@ int runProgram(int argc, char* argv[]) {
                      [&host, &root, &pageWalk, report = firstFrameReportFromEnvironment(offscreen)] {
                          reportFirstFrame(host.window(), host.trayService(), report);
                          root.firstFrame().markShown();
-                         if (report.exitAfterFirstFrame)
-                             quitOnceTheDisplayModeChannelAnswers(host.appMessenger(), root.trayManager(),
-                                                                  host.trayService());
+                         // Percent-encoded UTF-8: Wine hands a Windows process its
+                         // environment in the ANSI code page.
+                         const QString probeText =
+                             QUrl::fromPercentEncoding(qgetenv("QELMOR_FIRST_FRAME_TEXT"));
+                         auto next = [&host, &root, exitAfter = report.exitAfterFirstFrame] {
+                             if (exitAfter)
+                                 quitOnceTheDisplayModeChannelAnswers(host.appMessenger(), root.trayManager(),
+                                                                      host.trayService());
+                             else
+                                 reportTrayWhenKnown(root.trayManager(), host.trayService(), {});
+                         };
+                         if (probeText.isEmpty())
+                             next();
                          else
-                             reportTrayWhenKnown(root.trayManager(), host.trayService(), {});
+                             probeTextThen(host.window(), host.qmlEngine(), probeText, next);
                          pageWalk = walkPagesFromEnvironment(root);
                      });
     // Started hidden, the window draws nothing until it is shown: what waits

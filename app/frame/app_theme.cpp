@@ -113,4 +113,16 @@ void AppTheme::installApplicationFont() {
     QGuiApplication::setFont(font(14));
 }
 
+QQuickWindow::TextRenderType AppTheme::textRenderType() {
+#ifdef Q_OS_WIN
+    return QQuickWindow::NativeTextRendering;
+#else
+    return QQuickWindow::QtTextRendering;
+#endif
+}
+
+void AppTheme::installTextRendering() {
+    QQuickWindow::setTextRenderType(textRenderType());
+}
+
 } // namespace qelmor::app

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
+#include <QQuickWindow>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
@@ -65,6 +66,15 @@ public:
 
     // Makes the app font the default for everything that sets none.
     static void installApplicationFont();
+
+    // How Qt Quick draws text: on Windows with the platform's own glyph
+    // rasterizer. With Qt's distance-field text, CJK glyphs in a UI of
+    // another language (a monitor's name, typed feedback), which come from a
+    // fallback face, drew nothing there ("distance-field glyph is not
+    // available"); native rendering draws them as the system does.
+    // Elsewhere Qt's default. Set before the items that show text are created.
+    static QQuickWindow::TextRenderType textRenderType();
+    static void installTextRendering();
 };
 
 } // namespace qelmor::app

@@ -18,10 +18,9 @@ using LocalLangReader = std::function<QCoro::Task<std::optional<std::string>>()>
 // (app/l10n/locale_rules.h) and the UI's current locale.
 class CommonUtils {
 public:
-    // The locale to use at start: the stored "localLang" ("zh_Hant" is
-    // Traditional Chinese, anything else a language code) or else the system
-    // locale; English when no supported locale matches. Exceptions of the
-    // reader propagate.
+    // The locale to use at start: the stored "localLang" (a code or a locale
+    // tag in either spelling) or else the system locale; English when no
+    // supported locale matches. Exceptions of the reader propagate.
     static QCoro::Task<LocaleId> getCurrentLang(LocalLangReader readLocalLang, LocaleId systemLocale);
 
     // The candidate rule of getCurrentLang without the store.

@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qelmor::app {
 
@@ -40,8 +41,10 @@ double DropdownGeometry::menuWidth(std::optional<double> buttonWidth,
                                    const std::vector<std::optional<double>>& itemTextWidths) {
     const double button = buttonWidth.value_or(120);
     double width = button;
+    // An item: 12 either side, 4 and the 16-pixel check mark, inside the
+    // list's padding of 4 either side; whole pixels, as text is laid out.
     for (const auto& text : itemTextWidths)
-        width = std::max(width, text ? *text + 24 + 20 : button);
+        width = std::max(width, text ? std::ceil(*text) + 24 + 20 + 2 * kListPadding : button);
     return std::clamp(width, 120.0, 400.0);
 }
 
@@ -152,8 +155,8 @@ double DropdownRules::textWidth(const QString& text, double pixelSize) {
     return QFontMetricsF(AppTheme::font(pixelSize)).horizontalAdvance(text);
 }
 
-double DropdownRules::buttonWidth(const QString& selectedText, bool hasSelection) const {
-    return DropdownGeometry::buttonWidth(textWidth(hasSelection ? selectedText : placeholder(), 14));
+double DropdownRules::buttonWidth(const QString& shownText) const {
+    return DropdownGeometry::buttonWidth(textWidth(shownText, 14));
 }
 
 double DropdownRules::menuWidth(double buttonWidth, const QStringList& itemTexts) const {

@@ -16,6 +16,8 @@ struct DropdownGeometry {
     static constexpr double kItemHeight = 32;
     static constexpr double kMaxPlacementHeight = 200;
     static constexpr double kEdgeGap = 16;
+    // The open list's padding around its items.
+    static constexpr double kListPadding = 4;
 
     // A nullopt text width means measuring failed.
     static double buttonWidth(std::optional<double> textWidth);
@@ -94,11 +96,9 @@ public:
 
     bool anyMenuOpen() const { return DropdownMenuState::anyMenuOpen(); }
 
-    static constexpr const char* kPlaceholder = "请选择";
-
-    Q_INVOKABLE QString placeholder() const { return QString::fromUtf8(kPlaceholder); }
     Q_INVOKABLE static double textWidth(const QString& text, double pixelSize);
-    Q_INVOKABLE double buttonWidth(const QString& selectedText, bool hasSelection) const;
+    // For the text the button shows (the choice or the placeholder).
+    Q_INVOKABLE double buttonWidth(const QString& shownText) const;
     Q_INVOKABLE double menuWidth(double buttonWidth, const QStringList& itemTexts) const;
     Q_INVOKABLE double placementHeight(int itemCount) const {
         return DropdownGeometry::placementHeight(itemCount);

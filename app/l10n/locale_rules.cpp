@@ -16,13 +16,24 @@ bool sameLanguage(const LocaleId& a, const LocaleId& b) {
 
 } // namespace
 
-LocaleId chooseStartLocale(const std::optional<std::string>& localLang, const LocaleId& systemLocale) {
-    LocaleId candidate = systemLocale;
-    if (localLang && !localLang->empty()) {
-        // Stored values are a bare language code, or "zh_Hant"; "zh-Hant" is
-        // not one of them and stays a (unsupported) language code.
-        candidate = *localLang == "zh_Hant" ? LocaleId{"zh", "Hant", ""} : LocaleId{*localLang, "", ""};
+LocaleId normalized(const LocaleId& locale) {
+    LocaleId result = locale;
+    // Norwegian Bokmal is "nb" in CLDR and on Windows, "no" in the catalogue.
+    if (canonicalLanguage(result.language) == "nb") result.language = "no";
+    // Chinese without a script: Taiwan, Hong Kong and Macau write
+    // Traditional characters (CLDR likely subtags), everyone else Simplified.
+    if (canonicalLanguage(result.language) == "zh" && result.script.empty()) {
+        const bool traditional = result.country == "TW" || result.country == "HK" || result.country == "MO";
+        result.script = traditional ? "Hant" : "Hans";
     }
+    return result;
+}
+
+LocaleId chooseStartLocale(const std::optional<std::string>& localLang, const LocaleId& systemLocale) {
+    // A stored value is a code or a full tag in either spelling: "zh_Hant",
+    // "zh-Hant", "zh_CN", "zh-Hant-TW", "nb_NO".
+    const LocaleId candidate =
+        normalized(localLang && !localLang->empty() ? parseLocaleTag(*localLang) : systemLocale);
     return isSupported(candidate) ? candidate : kEnglish;
 }
 
@@ -37,7 +48,10 @@ bool isSupported(const LocaleId& locale) {
     return false;
 }
 
-LocaleId resolveUiLocale(const LocaleId& locale) {
+LocaleId resolveUiLocale(const LocaleId& requested) {
+    // "Hans" is the script of the catalogue's plain "zh".
+    LocaleId locale = normalized(requested);
+    if (locale.script == "Hans") locale.script.clear();
     const auto& supported = AppLocalizations::supportedLocales();
     for (const LocaleId& candidate : supported) {
         if (sameLanguage(candidate, locale) && candidate.script == locale.script &&
@@ -59,9 +73,8 @@ bool isChinese(const LocaleId& locale) {
 }
 
 LocaleId systemLocale() {
-    // The first UI language as the system states it ("zh-TW", "zh-Hant-TW"):
-    // QLocale itself would add the likely script, turning every zh_TW into
-    // Traditional Chinese, which the resolution rules do not do.
+    // The first UI language as the system states it ("zh-TW", "zh-Hant-TW",
+    // "nb-NO"); normalized() adds what the catalogue needs.
     const QLocale system = QLocale::system();
     const QString tag = system.uiLanguages().value(0, system.name());
     return parseLocaleTag(tag.toStdString());

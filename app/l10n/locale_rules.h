@@ -10,16 +10,20 @@
 // frame's CommonUtils is the name pages and controllers use.
 namespace qelmor::app::locale_rules {
 
-// The locale to use at start: the stored "localLang" ("zh_Hant" is
-// Traditional Chinese, anything else a language code) or else the system
-// locale; English when no supported locale matches.
+// The locale with the catalogue's view of it: "nb" is "no", Chinese carries
+// its script (Hant for TW, HK and MO, else Hans); others unchanged.
+LocaleId normalized(const LocaleId& locale);
+
+// The locale to use at start: the stored "localLang" (a language code or a
+// locale tag, "_" or "-" separated) or else the system locale, normalized;
+// English when no supported locale matches.
 LocaleId chooseStartLocale(const std::optional<std::string>& localLang, const LocaleId& systemLocale);
 
 // Some supported locale matches: language and script when both carry a
 // script, otherwise the language alone.
 bool isSupported(const LocaleId& locale);
 
-// What the UI shows for `locale`: an exact match first, then the same
+// What the UI shows for `locale` (normalized first): an exact match first, then the same
 // language and script, then the first with the same language; English when
 // none.
 LocaleId resolveUiLocale(const LocaleId& locale);

@@ -26,6 +26,8 @@ Item {
     readonly property bool open: menuState.open
     readonly property int selectedIndex: DropdownRules.indexOfValue(items, value)
     readonly property string selectedText: selectedIndex >= 0 ? items[selectedIndex].text : ""
+    // On the button: the choice, or the prompt to make one.
+    readonly property string shownText: selectedIndex >= 0 ? selectedText : L10n.texts["please_select"]
     // Placement, measured when the list opens.
     property bool above: false
     property real maxListHeight: 200
@@ -128,7 +130,7 @@ Item {
             id: button
             objectName: "dropdownButton"
             visible: !control.isLoading && control.errorText === ""
-            width: DropdownRules.buttonWidth(control.selectedText, control.selectedIndex >= 0)
+            width: DropdownRules.buttonWidth(control.shownText)
             height: 40
             radius: 6
             color: "white"
@@ -164,7 +166,7 @@ Item {
                 anchors.rightMargin: 4
                 anchors.verticalCenter: parent.verticalCenter
                 elide: Text.ElideRight
-                text: control.selectedIndex >= 0 ? control.selectedText : DropdownRules.placeholder()
+                text: control.shownText
                 size: 12
                 designUnits: false
                 color: control.selectedIndex >= 0 ? AppTheme.mainText : AppTheme.secondaryIcon
@@ -341,9 +343,12 @@ Item {
                 cursorShape: Qt.PointingHandCursor
             }
             AppText {
+                objectName: "dropdownItemText"
                 anchors.left: parent.left
                 anchors.leftMargin: 12
-                anchors.right: check.left
+                // Up to the check mark only where it shows.
+                anchors.right: check.visible ? check.left : parent.right
+                anchors.rightMargin: check.visible ? 4 : 12
                 anchors.verticalCenter: parent.verticalCenter
                 elide: Text.ElideRight
                 text: itemRow.modelData.text

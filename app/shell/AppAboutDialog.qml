@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Qelmor
 
-// About QELMOR, opened from the tray menu. Its texts are fixed; a click
-// outside closes it, as does its button.
+// About the program, opened from the tray menu: its name, the platform it
+// was built for and its version. A click outside closes it, as does its button.
 Popup {
     id: dialog
     objectName: "aboutDialog"
@@ -32,7 +32,7 @@ Popup {
         width: parent.width
         spacing: 12
         Accessible.role: Accessible.Dialog
-        Accessible.name: "关于 QELMOR"
+        Accessible.name: aboutTitle.text
 
         Row {
             spacing: 8
@@ -44,22 +44,25 @@ Popup {
                 color: "#1677FF"
             }
             AppText {
+                id: aboutTitle
                 objectName: "aboutTitle"
                 anchors.verticalCenter: parent.verticalCenter
-                text: "关于 QELMOR"
+                text: L10n.texts["about_title"].replace("{0}", ShellDialogs.programName)
                 size: 20
                 weight: 500
                 designUnits: false
             }
         }
         AppText {
-            text: "QELMOR"
+            objectName: "aboutProgramName"
+            text: ShellDialogs.programName
             size: 18
             weight: 700
             designUnits: false
         }
         AppText {
-            text: "版本: 1.0.0"
+            objectName: "aboutVersion"
+            text: L10n.texts["about_version"].replace("{0}", ShellDialogs.programVersion)
             size: 14
             designUnits: false
         }
@@ -67,20 +70,23 @@ Popup {
             objectName: "aboutDescription"
             width: parent.width
             wrapMode: Text.Wrap
-            text: "一款专为 QELMOR 触摸显示器设计的 macOS 应用程序，\n提供完整的触摸屏支持和系统显示设置功能。"
+            text: L10n.texts["about_description"].replace("{0}", ShellDialogs.platformName)
             size: 14
             designUnits: false
         }
         AppText {
-            text: "主要功能："
+            text: L10n.texts["about_features_title"]
             size: 14
             weight: 700
             designUnits: false
         }
         Repeater {
-            model: ["• 完整的触摸事件处理和手势识别", "• 多显示器环境支持", "• 可视化显示器布局管理", "• 系统托盘最小化支持"]
+            model: [L10n.texts["about_feature_touch"], L10n.texts["about_feature_displays"], L10n.texts["about_feature_layout"],
+                L10n.texts["about_feature_tray"]]
             delegate: AppText {
                 required property string modelData
+                width: parent.width
+                wrapMode: Text.Wrap
                 text: modelData
                 size: 14
                 designUnits: false
@@ -94,7 +100,7 @@ Popup {
                 id: okButton
                 objectName: "aboutOkButton"
                 anchors.right: parent.right
-                text: "确定"
+                text: L10n.texts["ok"]
                 onClicked: dialog.close()
             }
         }

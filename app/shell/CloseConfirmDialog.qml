@@ -5,7 +5,7 @@ import QtQuick.Controls.Basic
 import Qelmor
 
 // What closing the window should do, asked when the exit action is "ask".
-// Modal; a click outside leaves it open; its texts are fixed.
+// Modal; a click outside leaves it open.
 Popup {
     id: dialog
     objectName: "closeConfirmDialog"
@@ -48,8 +48,10 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     x: (parent.width - width) / 2
     y: (parent.height - height) / 2
+    // 386 x 190; taller where the texts of the UI language need it (the
+    // options one above the other, the box above the buttons).
     width: 386
-    height: 190
+    height: Math.max(190, options.bottom + 32 + bottomArea.height + 16)
     padding: 0
 
     onClosed: {
@@ -66,69 +68,84 @@ Popup {
         objectName: "closeConfirmPanel"
         anchors.fill: parent
         Accessible.role: Accessible.Dialog
-        Accessible.name: "关闭确认"
+        Accessible.name: L10n.texts["close_dialog_title"]
 
-        Row {
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: 56
-            spacing: 40
-
-            MarkerChoice {
-                id: exitOption
-                objectName: "closeOptionExit"
-                text: "退出应用"
-                exclusive: true
-                checked: dialog.selected === dialog.choiceExit
-                onActivated: dialog.selected = dialog.choiceExit
-                Keys.onPressed: event => dialog.stepOption(event)
-                KeyNavigation.tab: minimizeOption
-            }
-            MarkerChoice {
-                id: minimizeOption
-                objectName: "closeOptionMinimize"
-                text: "最小化到系统托盘"
-                exclusive: true
-                checked: dialog.selected === dialog.choiceMinimize
-                onActivated: dialog.selected = dialog.choiceMinimize
-                Keys.onPressed: event => dialog.stepOption(event)
-                KeyNavigation.tab: rememberBox
-            }
+        // Side by side and centred, option 1 on the left; one above the
+        // other when they do not fit.
+        QtObject {
+            id: options
+            readonly property bool sideBySide: exitOption.width + 40 + minimizeOption.width <= dialog.width - 40
+            readonly property real left: (dialog.width - (sideBySide ? exitOption.width + 40 + minimizeOption.width
+                                                                     : Math.max(exitOption.width, minimizeOption.width))) / 2
+            readonly property real bottom: minimizeOption.y + minimizeOption.height
         }
 
         MarkerChoice {
-            id: rememberBox
-            objectName: "closeRememberBox"
-            x: 20
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 18
-            text: "不再提示"
-            checked: dialog.remember
-            onActivated: dialog.remember = !dialog.remember
-            KeyNavigation.tab: cancelButton
+            id: exitOption
+            x: options.left
+            y: options.sideBySide ? 56 : 32
+            objectName: "closeOptionExit"
+            text: L10n.texts["close_exit_app"]
+            exclusive: true
+            checked: dialog.selected === dialog.choiceExit
+            onActivated: dialog.selected = dialog.choiceExit
+            Keys.onPressed: event => dialog.stepOption(event)
+            KeyNavigation.tab: minimizeOption
+        }
+        MarkerChoice {
+            id: minimizeOption
+            x: options.sideBySide ? exitOption.x + exitOption.width + 40 : options.left
+            y: options.sideBySide ? 56 : exitOption.y + exitOption.height + 8
+            objectName: "closeOptionMinimize"
+            text: L10n.texts["close_minimize_to_tray"]
+            exclusive: true
+            checked: dialog.selected === dialog.choiceMinimize
+            onActivated: dialog.selected = dialog.choiceMinimize
+            Keys.onPressed: event => dialog.stepOption(event)
+            KeyNavigation.tab: rememberBox
         }
 
-        Row {
-            anchors.right: parent.right
-            anchors.rightMargin: 20
+        Item {
+            id: bottomArea
+            readonly property bool oneRow: rememberBox.implicitWidth + 16 + buttons.implicitWidth <= dialog.width - 40
+            x: 20
+            width: dialog.width - 40
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 16
-            spacing: 8
-
-            DialogButton {
-                id: cancelButton
-                objectName: "closeCancelButton"
-                text: "取消"
-                filled: false
-                onClicked: dialog.finish(dialog.choiceCancel)
-                KeyNavigation.tab: confirmButton
+            height: oneRow ? Math.max(rememberBox.height, buttons.height)
+                           : rememberBox.height + 8 + buttons.height
+            MarkerChoice {
+                id: rememberBox
+                objectName: "closeRememberBox"
+                y: bottomArea.oneRow ? (bottomArea.height - height) / 2 : 0
+                text: L10n.texts["dont_ask_again"]
+                checked: dialog.remember
+                onActivated: dialog.remember = !dialog.remember
+                KeyNavigation.tab: cancelButton
             }
-            DialogButton {
-                id: confirmButton
-                objectName: "closeConfirmButton"
-                text: "确认"
-                filled: true
-                onClicked: dialog.finish(dialog.selected)
-                KeyNavigation.tab: exitOption
+
+            Row {
+                id: buttons
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                spacing: 8
+
+                DialogButton {
+                    id: cancelButton
+                    objectName: "closeCancelButton"
+                    text: L10n.texts["cancel"]
+                    filled: false
+                    onClicked: dialog.finish(dialog.choiceCancel)
+                    KeyNavigation.tab: confirmButton
+                }
+                DialogButton {
+                    id: confirmButton
+                    objectName: "closeConfirmButton"
+                    text: L10n.texts["confirm"]
+                    filled: true
+                    onClicked: dialog.finish(dialog.selected)
+                    KeyNavigation.tab: exitOption
+                }
             }
         }
     }

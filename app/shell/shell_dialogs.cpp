@@ -1,6 +1,9 @@
 #include "app/shell/shell_dialogs.h"
 
+#include "app/core/device_utils.h"
+
 #include <QJSEngine>
+#include <QSysInfo>
 
 #include <stdexcept>
 
@@ -41,6 +44,26 @@ QCoro::Task<CloseDialogResult> ShellDialogs::showCloseDialog() {
     ResultAwaitable wait(*this, waiter);
     co_await wait;
     co_return waiter.result;
+}
+
+QString ShellDialogs::programName() {
+    return QString::fromStdString(DeviceUtils::buildVersionData().productName);
+}
+
+QString ShellDialogs::programVersion() {
+    const DeviceUtils::AppInfo info = DeviceUtils::appInfoFrom(DeviceUtils::buildVersionData());
+    const std::string& build = info.at("buildNumber");
+    return QString::fromStdString(info.at("version") + (build.empty() ? "" : " (" + build + ")"));
+}
+
+QString ShellDialogs::platformName() {
+#if defined(Q_OS_WIN)
+    return QStringLiteral("Windows");
+#elif defined(Q_OS_LINUX)
+    return QStringLiteral("Linux");
+#else
+    return QSysInfo::productType();
+#endif
 }
 
 void ShellDialogs::showAboutDialog() {

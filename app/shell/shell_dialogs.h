@@ -19,6 +19,10 @@ class ShellDialogs : public QObject, public ShellDialogPresenter {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool closeDialogOpen READ closeDialogOpen NOTIFY closeDialogOpenChanged)
+    // What the About dialog says about this program.
+    Q_PROPERTY(QString programName READ programName CONSTANT)
+    Q_PROPERTY(QString programVersion READ programVersion CONSTANT)
+    Q_PROPERTY(QString platformName READ platformName CONSTANT)
 public:
     static ShellDialogs& instance();
     static ShellDialogs* create(QQmlEngine*, QJSEngine*);
@@ -27,6 +31,12 @@ public:
     void showAboutDialog() override;
 
     bool closeDialogOpen() const { return waiter_ != nullptr; }
+
+    // The product name and version this build carries ("1.1.3"; with the
+    // build number in brackets when it has one), and the platform it was built for.
+    static QString programName();
+    static QString programVersion();
+    static QString platformName();
 
     // The root view's dialog host comes and goes with the root view.
     Q_INVOKABLE void attachHost();

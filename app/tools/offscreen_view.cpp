@@ -49,6 +49,7 @@ bool processEventsUntil(const std::function<bool()>& done, int timeoutMs) {
 
 QString loadTouchApp(QQuickView& view, AppRoot& root, QSize size) {
     AppTheme::installApplicationFont();
+    AppTheme::installTextRendering();
     root.attachTo(*view.engine());
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view.setResizeMode(QQuickView::SizeRootObjectToView);

@@ -40,7 +40,7 @@ def within_window(desktop, node):
 
 
 def monitor_page_read(desktop, t):
-    """The monitor page, once it shows what the simulated monitor holds (brightness 80, HDR auto)."""
+    """The monitor page, once it shows what the simulated monitor holds (brightness 80, no HDR state)."""
     open_page(desktop, t["monitor_settings"])
     wait_for("the brightness the monitor holds (80)",
              lambda: desktop.value(desktop.find("slider", t["brightness"])) == 80, 20)
@@ -67,15 +67,15 @@ def case_a11y_names_and_states(options, t):
     with Desktop(options) as desktop:
         desktop.start_app()
         monitor_page_read(desktop, t)
-        # The simulated monitor starts on HDR auto, scene Standard, colour Warm:
-        # the HDR-bound controls and the RGB gains are disabled, and say so.
-        hdr_on = [
+        # The simulated monitor reports no HDR state, scene Standard, colour
+        # Warm: only the RGB gains are disabled (they need the user preset).
+        hdr_unknown = [
             ("combo box", t["monitor_selector"], True),
-            ("radio button", t["standard"], False),
-            ("radio button", t["game"], False),
-            ("slider", t["brightness"], False),
-            ("slider", t["contrast"], False),
-            ("slider", t["sharpness"], False),
+            ("radio button", t["standard"], True),
+            ("radio button", t["game"], True),
+            ("slider", t["brightness"], True),
+            ("slider", t["contrast"], True),
+            ("slider", t["sharpness"], True),
             ("slider", t["blue_light_filter"], True),
             ("radio button", "sRGB", True),
             ("radio button", t["warm_tone"], True),
@@ -83,14 +83,18 @@ def case_a11y_names_and_states(options, t):
             ("slider", t["blue"], False),
             ("radio button", t["widescreen"], True),
         ]
-        expect_usable(desktop, hdr_on, "HDR auto")
-        print("ok: with HDR on, the scene tiles and the HDR-bound sliders read disabled")
+        expect_usable(desktop, hdr_unknown, "HDR unknown")
+        print("ok: with the HDR state unknown nothing is locked, the RGB gains read disabled")
         hdr = desktop.find("panel", t["hdr"])
+        desktop.click(next(node for node in desktop.find_all("radio button", within=hdr) if node.name == "2084"))
+        # The change reaches the tree: HDR on disables the scene tiles and the HDR-bound sliders.
+        hdr_bound = [("radio button", t["standard"]), ("radio button", t["game"]), ("slider", t["brightness"]),
+                     ("slider", t["contrast"]), ("slider", t["sharpness"])]
+        expect_usable(desktop, [(role, name, False) for role, name in hdr_bound], "HDR 2084")
+        print("ok: with HDR on, the scene tiles and the HDR-bound sliders read disabled")
         desktop.click(next(node for node in desktop.find_all("radio button", within=hdr) if node.name == t["off"]))
-        # The change reaches the tree: disabled items turn enabled.
-        expect_usable(desktop, [(role, name, True) for role, name, _ in hdr_on
-                                if role == "slider" and name not in (t["red"], t["blue"])]
-                      + [("radio button", t["standard"], True), ("slider", t["red"], False)], "HDR off")
+        expect_usable(desktop, [(role, name, True) for role, name in hdr_bound] + [("slider", t["red"], False)],
+                      "HDR off")
         print("ok: with HDR off they read enabled, the RGB gains still disabled")
 
         # The factory-reset dialog: its frame and the dialog both carry the name.

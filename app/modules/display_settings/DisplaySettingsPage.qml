@@ -279,8 +279,8 @@ Rectangle {
                         }
                         RadioSetting {
                             objectName: "dcrSetting"
-                            title: "动态对比度"
-                            options: [{ "label": "开启", "value": 0 }, { "label": "关闭", "value": 1 }]
+                            title: L10n.texts["dynamic_contrast"]
+                            options: [{ "label": L10n.texts["on"], "value": 0 }, { "label": L10n.texts["dynamic_contrast_off"], "value": 1 }]
                             value: page.osd ? page.osd.dcrMode : 1
                             enabled: page.sceneTilesEnabled
                             onChosen: value => page.osd.chooseDCR(value)

@@ -45,7 +45,7 @@ Popup {
             objectName: "factoryResetMessage"
             width: parent.width
             wrapMode: Text.Wrap
-            text: dialog.controller.factoryResetMessage
+            text: L10n.texts["factory_reset_message"]
             size: 14
         }
         Row {

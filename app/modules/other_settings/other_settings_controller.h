@@ -26,7 +26,6 @@ class OtherSettingsController : public Controller {
     Q_PROPERTY(bool factoryResetDialogOpen READ factoryResetDialogOpen NOTIFY updated)
     // From "sure" until the monitor has been read again: the button is busy.
     Q_PROPERTY(bool factoryResetRunning READ factoryResetRunning NOTIFY updated)
-    Q_PROPERTY(QString factoryResetMessage READ factoryResetMessage CONSTANT)
 public:
     // The OSD controller's reset (awaited; false when the monitor refused it)
     // and the full re-read that follows it.
@@ -37,10 +36,6 @@ public:
     // Tells the user, in the UI language, that the monitor refused the reset.
     using FailureNotice = std::function<void(QObject* context)>;
 
-    // The dialog's text is fixed, in every language.
-    static constexpr const char* kFactoryResetMessage =
-        "此操作将将重置您所有的设置内容，您确定要恢复出厂设置吗？";
-
     // `notice`: empty shows the app's error toast.
     OtherSettingsController(ListedDisplays& listedDisplays, OsdReset osd, FailureNotice notice = {},
                             QObject* parent = nullptr);
@@ -49,7 +44,6 @@ public:
     bool hasDisplays() const { return !listedDisplays_.vendorIds().empty(); }
     bool factoryResetDialogOpen() const { return dialogOpen_; }
     bool factoryResetRunning() const { return resetRunning_; }
-    static QString factoryResetMessage() { return QString::fromUtf8(kFactoryResetMessage); }
 
     // Opens the confirmation dialog.
     Q_INVOKABLE void showFactoryResetDialog();

@@ -1,15 +1,16 @@
 import QtQuick
 import Qelmor
 
-// The page's transient bar: title and message in white on red (failure) or
-// blue (information). The controller decides how long it stays.
+// The page's transient bar: title and message (catalogue keys, shown in the
+// UI language) in white on red (failure) or blue (information). The
+// controller decides how long it stays.
 Rectangle {
     id: bar
 
     property var notice: ({})
     // The width of the page it is centred on: the bar grows with its text up to that, less a margin.
     property real pageWidth: 528
-    readonly property bool shown: notice.title !== undefined
+    readonly property bool shown: notice.titleKey !== undefined
 
     signal dismissed
 
@@ -30,7 +31,7 @@ Rectangle {
     }
 
     Accessible.role: Accessible.AlertMessage
-    Accessible.name: (notice.title ?? "") + ": " + (notice.message ?? "")
+    Accessible.name: noticeTitle.text + ": " + noticeMessage.text
 
     Column {
         id: texts
@@ -39,18 +40,20 @@ Rectangle {
         width: bar.width - 32
         spacing: 4
         AppText {
+            id: noticeTitle
             objectName: "noticeTitle"
             width: parent.width
-            text: bar.notice.title ?? ""
+            text: bar.shown ? L10n.texts[bar.notice.titleKey] : ""
             size: 14
             weight: 600
             designUnits: false
             color: "white"
         }
         AppText {
+            id: noticeMessage
             objectName: "noticeMessage"
             width: parent.width
-            text: bar.notice.message ?? ""
+            text: bar.shown ? L10n.texts[bar.notice.messageKey] : ""
             size: 13
             designUnits: false
             wrapMode: Text.Wrap

@@ -71,7 +71,7 @@ Rectangle {
         y: 16 * page.hf
 
         readonly property var notice: page.controller.currentNotice
-        readonly property bool noticeDue: notice.title !== undefined
+        readonly property bool noticeDue: notice.titleKey !== undefined
         onNoticeDueChanged: build()
         Component.onCompleted: build()
         function build() {

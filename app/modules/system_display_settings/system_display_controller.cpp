@@ -153,13 +153,13 @@ NameContext SystemDisplayController::nameContext() const {
     return NameContext{selectedDisplay_, chineseUi()};
 }
 
-void SystemDisplayController::showNotice(const std::string& title, const std::string& message, bool isError,
+void SystemDisplayController::showNotice(const char* titleKey, const char* messageKey, bool isError,
                                          int durationMs) {
-    currentNotice_ = QVariantMap{{QStringLiteral("title"), QString::fromStdString(title)},
-                                 {QStringLiteral("message"), QString::fromStdString(message)},
+    currentNotice_ = QVariantMap{{QStringLiteral("titleKey"), QString::fromLatin1(titleKey)},
+                                 {QStringLiteral("messageKey"), QString::fromLatin1(messageKey)},
                                  {QStringLiteral("isError"), isError}};
     noticeTimer_ = services_.scheduler.singleShot(Milliseconds(durationMs), [this] { dismissNotice(); });
-    emit notice(QString::fromStdString(title), QString::fromStdString(message), isError, durationMs);
+    emit notice(QString::fromLatin1(titleKey), QString::fromLatin1(messageKey), isError, durationMs);
     notify();
 }
 
@@ -229,7 +229,7 @@ QCoro::Task<void> SystemDisplayController::loadDisplayInfo() {
     } catch (const std::exception& error) {
         if (!self) co_return;
         Log::error(std::string("加载显示器信息失败: ") + error.what());
-        showNotice("加载失败", std::string("无法获取显示器信息: ") + error.what(), true, 3000);
+        showNotice("notice_load_failed", "notice_display_info_failed", true, 3000);
     }
     if (!self) co_return;
     isLoading_ = false;
@@ -698,9 +698,7 @@ QCoro::Task<void> SystemDisplayController::setDisplayResolution(int64_t displayI
 
 void SystemDisplayController::resolutionRefused() {
     // The code Windows gave stays in the log: the user is told what to do.
-    const AppLocalizations& texts = AppLocale::instance().localizations();
-    showNotice(texts.text("resolution_refused_title").toStdString(),
-               texts.text("resolution_refused_message").toStdString(), true, kRefusedNoticeMs);
+    showNotice("resolution_refused_title", "resolution_refused_message", true, kRefusedNoticeMs);
 }
 
 QCoro::Task<void> SystemDisplayController::setDisplayRefreshRate(int64_t displayId, double refreshRate) {
@@ -715,7 +713,8 @@ QCoro::Task<void> SystemDisplayController::setDisplayRefreshRate(int64_t display
             displayId, truncatedSide(*width), truncatedSide(*height), refreshRate);
         if (!self) co_return;
         if (!applied) {
-            showNotice("设置失败", "无法设置显示器刷新率", true, 3000);
+            Log::warning("设置显示器刷新率未成功: " + std::to_string(refreshRate) + " Hz");
+            showNotice("notice_setting_failed", "notice_refresh_rate_failed", true, 3000);
             co_return;
         }
         co_await refreshAfterSettings();
@@ -724,7 +723,7 @@ QCoro::Task<void> SystemDisplayController::setDisplayRefreshRate(int64_t display
     } catch (const std::exception& error) {
         if (!self) co_return;
         Log::error(std::string("设置显示器刷新率失败: ") + error.what());
-        showNotice("设置失败", std::string("设置显示器刷新率时发生异常: ") + error.what(), true, 3000);
+        showNotice("notice_setting_failed", "notice_refresh_rate_failed", true, 3000);
     }
 }
 
@@ -850,11 +849,11 @@ QCoro::Task<bool> launchDisplaySettings(ProcessLauncher& processes) {
 
 void SystemDisplayController::settingsOpened(bool opened, const std::string& error) {
     if (opened) {
-        showNotice("系统设置", "正在打开显示器设置...", false, 2000);
+        showNotice("notice_system_settings", "notice_opening_display_settings", false, 2000);
         return;
     }
     Log::error("打开系统设置失败: " + error);
-    showNotice("打开失败", "无法打开系统设置，请手动打开：\n系统偏好设置 → 显示器 → 排列", true, 5000);
+    showNotice("notice_open_failed", "notice_open_settings_failed", true, 5000);
 }
 
 QCoro::Task<void> SystemDisplayController::openSystemDisplaySettings() {

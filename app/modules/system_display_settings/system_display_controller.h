@@ -77,7 +77,7 @@ class SystemDisplayController : public Controller {
     Q_PROPERTY(bool colorProfileFetchFailed READ colorProfileFetchFailed NOTIFY updated)
     Q_PROPERTY(bool isApplyingChange READ isApplyingChange NOTIFY updated)
     Q_PROPERTY(bool isOpeningSettings READ isOpeningSettings NOTIFY updated)
-    // The transient bar now showing: {title, message, isError}, empty when none.
+    // The transient bar now showing: {titleKey, messageKey, isError}, empty when none.
     Q_PROPERTY(QVariantMap currentNotice READ currentNotice NOTIFY updated)
 public:
     static constexpr Milliseconds kDisplayCheckInterval{3000};
@@ -184,8 +184,10 @@ public:
     Q_INVOKABLE void openSettings();
 
 signals:
-    // A transient bar for the user: title, message, error (red) or info (blue), how long.
-    void notice(const QString& title, const QString& message, bool isError, int durationMs);
+    // A transient bar for the user: the catalogue keys of its title and
+    // message (shown in the UI language; error details go to the log only),
+    // error (red) or info (blue), how long.
+    void notice(const QString& titleKey, const QString& messageKey, bool isError, int durationMs);
 
 private:
     struct SelectionOutcome {
@@ -220,7 +222,7 @@ private:
     static constexpr int kRefusedNoticeMs = 5000;
     // Tells observers, and publishes the list when its displays changed.
     void notify();
-    void showNotice(const std::string& title, const std::string& message, bool isError, int durationMs);
+    void showNotice(const char* titleKey, const char* messageKey, bool isError, int durationMs);
 
     SystemDisplayServices services_;
     PreferenceSelectionMemory storedSelection_;

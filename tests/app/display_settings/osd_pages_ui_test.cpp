@@ -1,3 +1,4 @@
+#include "app/frame/app_locale.h"
 #include "app/frame/app_theme.h"
 #include "app/modules/dual_screen_settings/dual_screen_controller.h"
 #include "app/tools/shot_pages.h"
@@ -190,7 +191,7 @@ TEST_F(OsdPages, DynamicContrastOnDisablesTheThreeSliders) {
     loadPage("display_settings/DisplaySettingsPage.qml");
     registered->updateHDRMode(osd::HDRMode::off);
     settle();
-    click(item("option_开启"));
+    click(findItem(item("dcrSetting"), "option_" + AppLocale::instance().localizations().text("on")));
     EXPECT_EQ(registered->dcrMode(), osd::DCRMode::on);
     for (const char* off : {"brightnessSetting", "contrastSetting", "sharpnessSetting"})
         EXPECT_FALSE(enabled(off)) << off;

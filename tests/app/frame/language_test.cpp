@@ -5,6 +5,9 @@
 #include "log_capture.h"
 #include "tests/support/task_outcome.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -12,6 +15,9 @@
 #include <string>
 
 namespace qelmor::app {
+
+extern const char* const kCatalogueJson;
+
 namespace {
 
 QCoro::Task<std::optional<std::string>> stored(std::optional<std::string> value) {
@@ -40,16 +46,59 @@ TEST(LanguageResolution, StoredValueOrSystemLocaleAgainstTheSupportedList) {
         {std::nullopt, "he_IL", "en"},
         {std::nullopt, "iw_IL", "en"}, // deprecated code of Hebrew: still unsupported
         {"in", "en_US", "id"},         // deprecated code of Indonesian
-        {std::nullopt, "zh_TW", "zh"}, // no script: Simplified
-        {std::nullopt, "zh-Hant-TW", "zh_Hant"},
-        {"zh-Hant", "zh-Hant-TW", "en"}, // hyphen: not the stored form
         {"xx", "de_DE", "en"},
-        {std::nullopt, "nb_NO", "en"}, // "no" is listed, "nb" is not
+        {"xx_YY", "zh_CN", "en"}, // a stored value that is no language wins over the system
     };
     for (const auto& c : cases) {
         EXPECT_EQ(uiCatalogue(c.localLang, c.systemTag), c.catalogue)
             << "localLang=" << c.localLang.value_or("<absent>") << " system=" << c.systemTag;
     }
+}
+
+// Chinese by region and script, Norwegian by either code, in every form a
+// stored value or the system may take (POSIX, BCP 47, Windows' names).
+TEST(LanguageResolution, ChineseScriptsAndNorwegianInEveryForm) {
+    const ResolutionCase cases[] = {
+        // stored
+        {"zh", "en_US", "zh"},
+        {"zh_CN", "en_US", "zh"},
+        {"zh-CN", "en_US", "zh"},
+        {"zh_Hans", "en_US", "zh"},
+        {"zh-Hans-CN", "en_US", "zh"},
+        {"zh_SG", "en_US", "zh"},
+        {"zh-Hant", "en_US", "zh_Hant"},
+        {"zh_Hant_TW", "en_US", "zh_Hant"},
+        {"zh_TW", "en_US", "zh_Hant"},
+        {"zh-HK", "en_US", "zh_Hant"},
+        {"zh_MO", "en_US", "zh_Hant"},
+        {"zh_Hans_HK", "en_US", "zh"}, // an explicit script wins over the region
+        {"no", "en_US", "no"},
+        {"nb", "en_US", "no"},
+        {"nb_NO", "en_US", "no"},
+        {"nb-NO", "en_US", "no"},
+        {"no_NO", "en_US", "no"},
+        // reported by the system
+        {std::nullopt, "zh_CN.UTF-8", "zh"},
+        {std::nullopt, "zh-Hans-CN", "zh"},
+        {std::nullopt, "zh_TW", "zh_Hant"},
+        {std::nullopt, "zh-TW", "zh_Hant"},
+        {std::nullopt, "zh-Hant-TW", "zh_Hant"},
+        {std::nullopt, "zh_HK.UTF-8", "zh_Hant"},
+        {std::nullopt, "zh-MO", "zh_Hant"},
+        {std::nullopt, "nb_NO.UTF-8", "no"},
+        {std::nullopt, "nb-NO", "no"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(uiCatalogue(c.localLang, c.systemTag), c.catalogue)
+            << "localLang=" << c.localLang.value_or("<absent>") << " system=" << c.systemTag;
+    }
+    // A switch at run time resolves the same way.
+    for (const char* tag : {"zh_TW", "zh-HK", "zh_Hant_MO"})
+        EXPECT_EQ(AppLocalizations::forLocale(CommonUtils::resolveUiLocale(parseLocaleTag(tag))).code(),
+                  "zh_Hant")
+            << tag;
+    EXPECT_EQ(AppLocalizations::forLocale(CommonUtils::resolveUiLocale(parseLocaleTag("nb_NO"))).code(),
+              "no");
 }
 
 TEST(LanguageResolution, AcceptedLocaleKeepsItsCountry) {
@@ -89,6 +138,61 @@ TEST(Catalogue, EveryKeyInEveryLocale) {
             EXPECT_FALSE(texts.text(key).isEmpty()) << texts.code() << " " << key;
         }
     }
+}
+
+// Texts of the dialogs, notices and controls that were fixed Chinese: every
+// locale has its own. The failure lists what is still untranslated.
+TEST(Catalogue, DialogAndNoticeTextsAreTranslatedInEveryLocale) {
+    const char* const translatedEverywhere[] = {"about_description",
+                                                "about_feature_displays",
+                                                "about_feature_layout",
+                                                "about_feature_touch",
+                                                "about_feature_tray",
+                                                "about_features_title",
+                                                "about_title",
+                                                "about_version",
+                                                "close_dialog_title",
+                                                "close_exit_app",
+                                                "close_minimize_to_tray",
+                                                "confirm",
+                                                "dont_ask_again",
+                                                "dynamic_contrast",
+                                                "dynamic_contrast_off",
+                                                "factory_reset_message",
+                                                "notice_display_info_failed",
+                                                "notice_load_failed",
+                                                "notice_open_failed",
+                                                "notice_open_settings_failed",
+                                                "notice_opening_display_settings",
+                                                "notice_refresh_rate_failed",
+                                                "notice_setting_failed",
+                                                "notice_system_settings",
+                                                "ok",
+                                                "on",
+                                                "please_select"};
+    const QJsonObject root = QJsonDocument::fromJson(QByteArray(kCatalogueJson)).object();
+    const QJsonObject texts = root.value("texts").toObject();
+    const QJsonObject locales = root.value("locales").toObject();
+    std::vector<std::string> untranslated;
+    for (const char* key : translatedEverywhere) {
+        const QJsonObject base = texts.value(key).toObject();
+        ASSERT_FALSE(base.value("en").toString().isEmpty()) << key;
+        ASSERT_FALSE(base.value("zh").toString().isEmpty()) << key;
+        const bool takesArgument = base.value("en").toString().contains("{0}");
+        for (auto locale = locales.begin(); locale != locales.end(); ++locale) {
+            if (locale.key() == "en" || locale.key() == "zh") continue;
+            const QString own = locale.value().toObject().value("own").toObject().value(key).toString();
+            if (own.isEmpty())
+                untranslated.push_back(locale.key().toStdString() + " " + key);
+            else
+                EXPECT_EQ(own.contains("{0}"), takesArgument) << locale.key().toStdString() << " " << key;
+        }
+    }
+    EXPECT_TRUE(untranslated.empty()) << "untranslated: " << ::testing::PrintToString(untranslated);
+    // The doubled character of the old factory-reset text is gone.
+    EXPECT_EQ(catalogue("zh").text("factory_reset_message"),
+              "此操作将重置您所有的设置内容，您确定要恢复出厂设置吗？");
+    EXPECT_EQ(catalogue("zh_Hant").text("ok"), "確定");
 }
 
 TEST(Catalogue, SpotChecks) {

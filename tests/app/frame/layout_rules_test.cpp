@@ -88,7 +88,7 @@ TEST(DropdownGeometryTest, PlacementHeightOffsetAndWidths) {
     EXPECT_DOUBLE_EQ(DropdownGeometry::buttonWidth(400), 350);
 
     EXPECT_DOUBLE_EQ(DropdownGeometry::menuWidth(std::nullopt, {}), 120);
-    EXPECT_DOUBLE_EQ(DropdownGeometry::menuWidth(198, {50.0, 300.0}), 344);
+    EXPECT_DOUBLE_EQ(DropdownGeometry::menuWidth(198, {50.0, 299.5}), 352);  // the list's padding too
     EXPECT_DOUBLE_EQ(DropdownGeometry::menuWidth(198, {std::nullopt}), 198); // failed measure: button width
     EXPECT_DOUBLE_EQ(DropdownGeometry::menuWidth(198, {900.0}), 400);
 }

@@ -468,7 +468,14 @@ TEST_F(DropdownUiTest, ClickOutsideClosesWithoutReachingThePage) {
 TEST_F(DropdownUiTest, EmptyMenuShowsThePlaceholderAndDoesNotOpen) {
     QQuickItem* empty = menu("emptyMenu");
     QQuickItem* button = findItem(empty, "dropdownButton");
+    // In the UI language, following a switch.
+    AppLocale::instance().setUiLocale({"de", "", ""});
+    settle();
+    EXPECT_EQ(findItem(button, "dropdownButtonText")->property("text").toString(), "Bitte wählen");
+    AppLocale::instance().setUiLocale({"zh", "", ""});
+    settle();
     EXPECT_EQ(findItem(button, "dropdownButtonText")->property("text").toString(), "请选择");
+    AppLocale::instance().setUiLocale({"en", "", ""});
     clickAt(centreOf(button));
     EXPECT_FALSE(empty->property("open").toBool());
 }

@@ -294,8 +294,9 @@ TEST_F(OtherSettingsPageTest, TouchSwitchOffCallsTheTouchLinkOnceAndFollowsIt) {
 TEST_F(OtherSettingsPageTest, ResetDialogClosedByCancelOrAnOutsideTapSendsNothing) {
     open();
     openDialog();
+    // In the UI language (English here).
     EXPECT_EQ(item("factoryResetMessage")->property("text").toString(),
-              QString::fromUtf8("此操作将将重置您所有的设置内容，您确定要恢复出厂设置吗？"));
+              "This resets all your settings. Are you sure you want to restore the factory settings?");
     saveScreenshot("other_settings_reset_dialog.png");
     click(item("factoryResetCancel"));
     EXPECT_FALSE(controller()->factoryResetDialogOpen());

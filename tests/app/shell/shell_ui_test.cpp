@@ -4,8 +4,10 @@
 #include "app/core/sp.h"
 #include "app/frame/app_pages.h"
 #include "app/frame/app_root.h"
+#include "app/frame/app_theme.h"
 #include "app/frame/simple_toast.h"
 #include "app/frame/theme_controller.h"
+#include "app/l10n/app_localizations.h"
 #include "app/modules/settings/settings_controller.h"
 #include "app/shell/shell_dialogs.h"
 #include "app/tools/offscreen_view.h"
@@ -18,9 +20,12 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSysInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace qelmor::app {
 namespace {
@@ -145,6 +150,51 @@ TEST_F(ShellUiTest, ChoosingTheCurrentExitActionStoresNothingAndAnotherOneIsStor
     EXPECT_EQ(now->result(), std::optional<int64_t>(2));
 }
 
+// Every locale of the catalogue, with each choice the current one in turn (its
+// check mark takes room): no label of the open exit-action menu, and not the
+// button's text, is cut at the default window size.
+TEST_F(ShellUiTest, ExitActionMenuCutsNoLabelInAnyLocale) {
+    // 99 openings: without the 200 ms transitions.
+    struct AnimationsOff {
+        AnimationsOff() { AppTheme::setAnimations(false); }
+        ~AnimationsOff() { AppTheme::setAnimations(true); }
+    } const animationsOff;
+    load();
+    openSettings();
+    QQuickItem* menu = item("exitActionMenu");
+    QQuickItem* button = within("exitActionMenu", "dropdownButton");
+    std::vector<std::string> cut;
+    for (const LocaleId& locale : AppLocalizations::supportedLocales()) {
+        const QString code = QString::fromStdString(catalogueCode(locale));
+        root().acquire<ThemeController>()->updateLanguage(code);
+        for (int choice = 0; choice < 3; ++choice) {
+            settings()->chooseExitAction(choice);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("value").toInt() == choice; }));
+            click(button);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return item("dropdownItem_2") != nullptr; }))
+                << qPrintable(code);
+            QCoreApplication::processEvents();
+            for (int index = 0; index < 3; ++index) {
+                QQuickItem* label = within("dropdownItem_" + QString::number(index), "dropdownItemText");
+                ASSERT_NE(label, nullptr);
+                if (label->property("truncated").toBool())
+                    cut.push_back(code.toStdString() + " (current " + std::to_string(choice) +
+                                  "): " + label->property("text").toString().toStdString());
+            }
+            QQuickItem* shown = findItem(button, "dropdownButtonText");
+            if (shown->property("truncated").toBool())
+                cut.push_back(code.toStdString() +
+                              " button: " + shown->property("text").toString().toStdString());
+            if (code == "en" && choice == 1) shoot(QStringLiteral("exit_action_menu_en.png"));
+            if (code == "de" && choice == 1) shoot(QStringLiteral("exit_action_menu_de.png"));
+            if (code == "zh" && choice == 1) shoot(QStringLiteral("exit_action_menu_zh.png"));
+            key(Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([this] { return item("dropdownList") == nullptr; }, 2000));
+        }
+    }
+    EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+}
+
 TEST_F(ShellUiTest, AutoStartSwitchFollowsTheSystemAndTheFeedbackButtonNavigates) {
     load(QStringLiteral("zh"));
     openSettings();
@@ -217,13 +267,88 @@ TEST_F(ShellUiTest, AboutDialogClosesOnAClickOutside) {
     load();
     ShellDialogs::instance().showAboutDialog();
     ASSERT_TRUE(QTest::qWaitFor([this] { return item("aboutPanel") != nullptr; }));
-    EXPECT_EQ(item("aboutTitle")->property("text").toString(), "关于 QELMOR");
     EXPECT_EQ(item("aboutPanel")->parentItem()->parentItem()->width(),
               400); // the popup, around its padded content
-    EXPECT_EQ(item("aboutDescription")->property("lineCount").toInt(), 2) << "its two lines, unwrapped";
-    shoot(QStringLiteral("about_dialog.png"));
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_TRUE(QTest::qWaitFor([this] { return item("aboutPanel") == nullptr; }));
+}
+
+// Every text of `panel` that shows: not cut, and inside the panel.
+std::vector<std::string> textsOutside(QQuickItem* panel) {
+    std::vector<std::string> problems;
+    const QRectF bounds = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* node) {
+        if (!node->isVisible()) return;
+        if (node->inherits("QQuickText")) {
+            const QString text = node->property("text").toString();
+            const QRectF drawn = node->mapRectToScene(QRectF(0, 0, node->property("contentWidth").toReal(),
+                                                             node->property("contentHeight").toReal()));
+            if (text.isEmpty()) problems.push_back("an empty text");
+            if (node->property("truncated").toBool()) problems.push_back("cut: " + text.toStdString());
+            if (!bounds.adjusted(-0.5, -0.5, 0.5, 0.5).contains(drawn))
+                problems.push_back("outside the panel: " + text.toStdString() + " " +
+                                   ::testing::PrintToString(std::vector<qreal>{
+                                       drawn.left(), drawn.top(), drawn.right(), drawn.bottom()}) +
+                                   " in " +
+                                   ::testing::PrintToString(std::vector<qreal>{
+                                       bounds.left(), bounds.top(), bounds.right(), bounds.bottom()}));
+        }
+        for (QQuickItem* child : node->childItems())
+            walk(child);
+    };
+    walk(panel);
+    return problems;
+}
+
+// The close and About dialogs speak the UI language in each locale of the
+// catalogue, their texts fit, and the About dialog names this program, the
+// platform it was built for and its version.
+TEST_F(ShellUiTest, DialogsAreInTheUiLanguageAndTheirTextsFitInEveryLocale) {
+    load();
+    const QString platform = QSysInfo::kernelType() == "winnt" ? "Windows" : "Linux";
+    for (const LocaleId& locale : AppLocalizations::supportedLocales()) {
+        const std::string code = catalogueCode(locale);
+        root().acquire<ThemeController>()->updateLanguage(QString::fromStdString(code));
+        const AppLocalizations& texts = AppLocalizations::forLocale(locale);
+
+        auto closing = testing::watch(ShellDialogs::instance().showCloseDialog());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return item("closeConfirmPanel") != nullptr; }));
+        EXPECT_EQ(item("closeOptionExit")->property("text").toString(), texts.text("close_exit_app")) << code;
+        EXPECT_EQ(item("closeOptionMinimize")->property("text").toString(),
+                  texts.text("close_minimize_to_tray"));
+        EXPECT_EQ(item("closeRememberBox")->property("text").toString(), texts.text("dont_ask_again"));
+        EXPECT_EQ(item("closeConfirmButton")->property("text").toString(), texts.text("confirm"));
+        EXPECT_EQ(accessibleName(item("closeConfirmPanel")), texts.text("close_dialog_title"));
+        // Once laid out in the new language.
+        (void)QTest::qWaitFor([this] { return textsOutside(item("closeConfirmPanel")).empty(); }, 1000);
+        for (const std::string& problem : textsOutside(item("closeConfirmPanel")))
+            ADD_FAILURE() << code << " close dialog: " << problem;
+        if (code == "en" || code == "de" || code == "zh")
+            shoot(QString::fromStdString("close_dialog_" + code + ".png"));
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(closing->done);
+
+        ShellDialogs::instance().showAboutDialog();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return item("aboutPanel") != nullptr; }));
+        EXPECT_EQ(item("aboutTitle")->property("text").toString(),
+                  texts.text("about_title").replace("{0}", "QELMOR"))
+            << code;
+        EXPECT_EQ(item("aboutProgramName")->property("text").toString(), "QELMOR");
+        const QString version = item("aboutVersion")->property("text").toString();
+        EXPECT_TRUE(version.contains("1.1.3")) << version.toStdString();
+        EXPECT_FALSE(version.contains("1.0.0")) << version.toStdString();
+        const QString description = item("aboutDescription")->property("text").toString();
+        EXPECT_TRUE(description.contains(platform)) << description.toStdString();
+        EXPECT_FALSE(description.contains("macOS")) << description.toStdString();
+        // Once laid out in the new language.
+        (void)QTest::qWaitFor([this] { return textsOutside(item("aboutPanel")).empty(); }, 1000);
+        for (const std::string& problem : textsOutside(item("aboutPanel")))
+            ADD_FAILURE() << code << " About dialog: " << problem;
+        if (code == "en" || code == "de" || code == "zh")
+            shoot(QString::fromStdString("about_dialog_" + code + ".png"));
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return item("aboutPanel") == nullptr; }));
+    }
 }
 
 TEST_F(ShellUiTest, WithoutARootViewTheDialogsCannotOpen) {

@@ -356,13 +356,46 @@ TEST_F(DisplayPages, OpeningTheWindowsSettingsShowsTheBlueBar) {
     click(item("modifyButton"));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return item("noticeBar") != nullptr && !inventory()->isOpeningSettings(); }));
-    EXPECT_EQ(textOf("noticeTitle"), QStringLiteral("系统设置"));
+    EXPECT_EQ(textOf("noticeTitle"), QStringLiteral("System Settings")); // the UI language, English
+    EXPECT_EQ(textOf("noticeMessage"), QStringLiteral("Opening display settings..."));
     QTest::mouseMove(view.get(), centreOf(item("noticeBar")).toPoint()); // a click dismisses it
     render();
     EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
     shoot("system_display_notice.png");
     advance(2000ms);
     EXPECT_TRUE(inventory()->currentNotice().isEmpty());
+}
+
+// Windows refuses the refresh rate: the red bar says so, and what to do, in
+// the UI language; the channel's code stays in the log.
+TEST_F(DisplayPages, RefusedRefreshRateBarIsInTheUiLanguageWithoutTheCode) {
+    struct Case {
+        QString locale;
+        QString title;
+        QString message;
+    };
+    const Case cases[] = {
+        {"en", "Setting failed",
+         "Could not set the refresh rate. Choose another rate, or check the display connection."},
+        {"de", "Einstellen fehlgeschlagen",
+         "Die Bildwiederholrate konnte nicht eingestellt werden. Wählen Sie eine andere Rate oder prüfen Sie "
+         "die "
+         "Bildschirmverbindung."},
+        {"zh", "设置失败", "无法设置显示器刷新率，请选择其他刷新率或检查显示器连接。"},
+    };
+    for (const Case& c : cases) {
+        sim::World world = scenarioWorld("laptop+companion");
+        world.monitors[0].modes.push_back({1920, 1200, 144, 32});
+        start(std::move(world), std::nullopt, c.locale); // the laptop, the first display, is selected
+        desk->windows.addFailure({.operation = "ChangeDisplaySettingsExW", .returnCode = -1});
+        inventory()->chooseRefreshRate(144);
+        advance(100ms);
+        ASSERT_NE(item("noticeBar"), nullptr) << qPrintable(c.locale);
+        EXPECT_EQ(textOf("noticeTitle"), c.title);
+        EXPECT_EQ(textOf("noticeMessage"), c.message);
+        shoot(QStringLiteral("refresh_rate_failed_%1.png").arg(c.locale));
+        TearDown();
+    }
 }
 
 TEST_F(DisplayPages, MirrorExtendPageSwitchesWindowsAndFollowsItsEvents) {

@@ -248,8 +248,9 @@ TEST_F(Inventory, AFailedLoadShowsTheBarAndTheNextCheckRecovers) {
     EXPECT_TRUE(contains(lines, "加载显示器信息失败: boom: list unavailable")) << lines;
     EXPECT_FALSE(controller->isLoading());
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].title, "加载失败");
-    EXPECT_EQ(notices[0].message, "无法获取显示器信息: boom: list unavailable");
+    // The bar names the failure in the UI language; the code is in the log only.
+    EXPECT_EQ(notices[0].title, "notice_load_failed");
+    EXPECT_EQ(notices[0].message, "notice_display_info_failed");
     EXPECT_TRUE(notices[0].isError);
     EXPECT_TRUE(controller->displays().empty());
 
@@ -489,9 +490,9 @@ TEST_F(Inventory, ResolutionChangeReloadsAfterHalfASecondAndARefusedOneKeepsTheI
                      "设置显示器分辨率失败: resolution_failed: ChangeDisplaySettingsEx failed with code -2"));
         EXPECT_EQ(controller->currentResolutionIndex(), shown);
         ASSERT_EQ(notices.size(), 1u);
-        const AppLocalizations& texts = *AppLocalizations::forCode(locale);
-        EXPECT_EQ(notices[0].title, texts.text("resolution_refused_title").toStdString());
-        EXPECT_EQ(notices[0].message, texts.text("resolution_refused_message").toStdString());
+        // Catalogue keys: the bar shows them in the UI language.
+        EXPECT_EQ(notices[0].title, "resolution_refused_title");
+        EXPECT_EQ(notices[0].message, "resolution_refused_message");
         EXPECT_TRUE(notices[0].isError);
         EXPECT_FALSE(contains(notices[0].message, "-2"));
     }
@@ -565,12 +566,14 @@ TEST_F(Inventory, RefusedRefreshRateChangeShowsItsBar) {
     settle();
     ASSERT_EQ(controller->refreshRates(), (std::vector<double>{60, 144})); // 48 Hz is not offered
     desk->windows.addFailure({.operation = "ChangeDisplaySettingsExW", .returnCode = -2});
+    LogCapture log;
     controller->chooseRefreshRate(144);
     settle();
+    EXPECT_TRUE(contains(
+        log.take(), "设置显示器刷新率失败: resolution_failed: ChangeDisplaySettingsEx failed with code -2"));
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].title, "设置失败");
-    EXPECT_EQ(notices[0].message,
-              "设置显示器刷新率时发生异常: resolution_failed: ChangeDisplaySettingsEx failed with code -2");
+    EXPECT_EQ(notices[0].title, "notice_setting_failed");
+    EXPECT_EQ(notices[0].message, "notice_refresh_rate_failed");
     EXPECT_EQ(*controller->currentRefreshRate(), 60);
 
     desk->windows.clearFailures();
@@ -701,8 +704,8 @@ TEST_F(Inventory, OpeningTheSettingsFallsBackToCmdAndReportsBothOutcomes) {
     EXPECT_EQ(desk->processes.calls[1].arguments,
               (std::vector<std::u16string>{u"/c", u"start", u"", u"ms-settings:display"}));
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].title, "系统设置");
-    EXPECT_EQ(notices[0].message, "正在打开显示器设置...");
+    EXPECT_EQ(notices[0].title, "notice_system_settings");
+    EXPECT_EQ(notices[0].message, "notice_opening_display_settings");
     EXPECT_FALSE(notices[0].isError);
     EXPECT_EQ(notices[0].durationMs, 2000);
 
@@ -715,8 +718,8 @@ TEST_F(Inventory, OpeningTheSettingsFallsBackToCmdAndReportsBothOutcomes) {
     controller->openSettings();
     EXPECT_TRUE(contains(log.take(), "打开系统设置失败: Failed to open Windows display settings"));
     ASSERT_EQ(notices.size(), 2u);
-    EXPECT_EQ(notices[1].title, "打开失败");
-    EXPECT_EQ(notices[1].message, "无法打开系统设置，请手动打开：\n系统偏好设置 → 显示器 → 排列");
+    EXPECT_EQ(notices[1].title, "notice_open_failed");
+    EXPECT_EQ(notices[1].message, "notice_open_settings_failed");
     EXPECT_TRUE(notices[1].isError);
     EXPECT_EQ(notices[1].durationMs, 5000);
 
