@@ -316,10 +316,6 @@ TEST(PreferenceWriters, AProcessAndAnotherWritingAtOnceLoseNothing) {
     QTemporaryDir scratch(fastScratchBase() + "/qelmor-prefs-XXXXXX");
     const QString path = scratch.filePath("preferences.json");
     constexpr int kEach = 60;
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
     const auto writeKeys = [&path](const std::string& prefix) {
         PostedTasks completions;
         PreferenceStore writer(path, completions);
@@ -332,24 +328,36 @@ TEST(PreferenceWriters, AProcessAndAnotherWritingAtOnceLoseNothing) {
         writer.waitIdle();
         completions.runAll();
     };
-    if (child == 0) {
-        close(go[1]);
-        char start = 0;
-        (void)!read(go[0], &start, 1);
-        writeKeys("child_");
-        _exit(0);
+    // Both writers are processes of their own, started together. (The test
+    // process runs no writer thread itself: a detached thread's last clean-up
+    // racing the leak check at exit would be reported as a leak.)
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> writers;
+    for (const char* prefix : {"first_", "second_"}) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(go[1]);
+            char start = 0;
+            (void)!read(go[0], &start, 1);
+            writeKeys(prefix);
+            _exit(0);
+        }
+        writers.push_back(pid);
     }
     close(go[0]);
-    (void)!write(go[1], "g", 1);
+    (void)!write(go[1], "gg", 2);
     close(go[1]);
-    writeKeys("parent_");
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const pid_t pid : writers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
 
     const std::optional<PreferenceMap> stored = decodePreferenceFile(contentsOf(path));
     ASSERT_TRUE(stored.has_value());
-    for (const char* prefix : {"child_", "parent_"})
+    for (const char* prefix : {"first_", "second_"})
         for (int i = 0; i < kEach; ++i)
             EXPECT_EQ(stored->count(prefix + std::to_string(i)), 1u) << prefix << i;
 }
