@@ -386,8 +386,20 @@ void SetFeature(Context& context, const Verb& verb, const Feature& feature, cons
     int64_t written = 0;  // the VCP value sent
     if (feature.setting) {
         // The monitor's maximum scales the value, as it scales the reading.
+        // As in the app, a maximum that cannot be read leaves the value
+        // unscaled: the write itself then says whether the monitor answers.
         std::optional<Reading> reading;
-        if (delta || feature.setting->scaledToMaximum) reading = ReadFeature(context, target, feature.code);
+        if (delta) {
+            reading = ReadFeature(context, target, feature.code);
+        } else if (feature.setting->scaledToMaximum) {
+            try {
+                reading = ReadFeature(context, target, feature.code);
+            } catch (const Failure& failure) {
+                if (failure.exitCode != kExitDdcCiFailed) throw;
+                context.err << "qelmorctl: could not read the monitor's maximum (" << failure.message
+                            << "); writing the value unscaled\n";
+            }
+        }
         if (delta) {
             previous = EncodableValue(reading->current);
             const auto current = feature.setting->fromDevice(reading->current, reading->maximum).asInteger();

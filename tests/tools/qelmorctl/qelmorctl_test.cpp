@@ -325,6 +325,16 @@ TEST_F(Qelmorctl, FailingDdcCiHasItsOwnExitCode) {
     EXPECT_NE(result.err.find("Unable to set DDC/CI VCP feature (Win32 error 31)"), std::string::npos);
     EXPECT_NE(result.err.find("DDC/CI is switched on"), std::string::npos);
 
+    // A maximum that cannot be read leaves the value unscaled, as in the
+    // app: the write's own failure is what the command reports.
+    windows->clearFailures();
+    windows->addFailure({.operation = "GetVCPFeatureAndVCPFeatureReply"});
+    windows->addFailure({.operation = "SetVCPFeature", .lastError = 31});
+    result = run("set brightness 50 --json");
+    EXPECT_EQ(result.exitCode, 4);
+    EXPECT_EQ(result.json().at("error"), "ddc_ci_write_failed");
+    EXPECT_NE(result.err.find("writing the value unscaled"), std::string::npos) << result.err;
+
     windows->clearFailures();
     windows->addFailure({.operation = "GetVCPFeatureAndVCPFeatureReply"});
     windows->setVcpValue(kPortrait, 0xAA, 1);
