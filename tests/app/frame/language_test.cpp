@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -140,55 +141,123 @@ TEST(Catalogue, EveryKeyInEveryLocale) {
     }
 }
 
-// Texts of the dialogs, notices and controls that were fixed Chinese: every
-// locale has its own. The failure lists what is still untranslated.
+// Every key has a text of its own in every locale, except the keys listed
+// here, whose other locales show the English text (cancel and
+// no_connected_device have their own in some locales only). A new key is
+// covered without being named: the failure lists what is still untranslated.
 TEST(Catalogue, DialogAndNoticeTextsAreTranslatedInEveryLocale) {
-    const char* const translatedEverywhere[] = {"about_description",
-                                                "about_feature_displays",
-                                                "about_feature_layout",
-                                                "about_feature_touch",
-                                                "about_feature_tray",
-                                                "about_features_title",
-                                                "about_title",
-                                                "about_version",
-                                                "close_dialog_title",
-                                                "close_exit_app",
-                                                "close_minimize_to_tray",
-                                                "confirm",
-                                                "dont_ask_again",
-                                                "dynamic_contrast",
-                                                "dynamic_contrast_off",
-                                                "factory_reset_message",
-                                                "notice_display_info_failed",
-                                                "notice_load_failed",
-                                                "notice_open_failed",
-                                                "notice_open_settings_failed",
-                                                "notice_opening_display_settings",
-                                                "notice_refresh_rate_failed",
-                                                "notice_setting_failed",
-                                                "notice_system_settings",
-                                                "ok",
-                                                "on",
-                                                "please_select"};
+    const std::set<std::string> englishInOtherLocales = {"about_app",
+                                                         "app_name",
+                                                         "aspect_ratio",
+                                                         "auto",
+                                                         "auto_start",
+                                                         "auto_start_disabled_message",
+                                                         "auto_start_enabled_message",
+                                                         "auto_start_failed_message",
+                                                         "blue",
+                                                         "blue_light_filter",
+                                                         "brightness",
+                                                         "cancel",
+                                                         "cascade_mode",
+                                                         "color_mode",
+                                                         "color_profile_file",
+                                                         "contact_input_hint",
+                                                         "contrast",
+                                                         "cool_tone",
+                                                         "display_latency",
+                                                         "display_layout",
+                                                         "dual_screen_mode",
+                                                         "dual_screen_setup",
+                                                         "exit_action_ask_user",
+                                                         "exit_action_exit_app",
+                                                         "exit_action_minimize_to_tray",
+                                                         "exit_behavior_prompt",
+                                                         "extended_mode",
+                                                         "factory_reset",
+                                                         "feedback_contact_format_error_message",
+                                                         "feedback_content_invalid_message",
+                                                         "feedback_content_required_message",
+                                                         "feedback_content_too_long_message",
+                                                         "feedback_description",
+                                                         "feedback_failed_message",
+                                                         "feedback_input_hint",
+                                                         "feedback_network_error_message",
+                                                         "feedback_server_error_message",
+                                                         "feedback_server_process_failed",
+                                                         "feedback_submit_error_log",
+                                                         "feedback_submit_error_message",
+                                                         "feedback_submit_success_message",
+                                                         "feedback_timeout_error_message",
+                                                         "feedback_title",
+                                                         "fetchFailed",
+                                                         "four_three",
+                                                         "free_screen_setting",
+                                                         "game",
+                                                         "green",
+                                                         "hdr",
+                                                         "hdr_2084",
+                                                         "hide_to_tray",
+                                                         "loading_display_info",
+                                                         "main_display_label",
+                                                         "mirror_mode",
+                                                         "modify",
+                                                         "monitor_settings",
+                                                         "movie",
+                                                         "mute",
+                                                         "no_connected_device",
+                                                         "no_display_detected",
+                                                         "normal",
+                                                         "off",
+                                                         "other_settings",
+                                                         "pcm",
+                                                         "red",
+                                                         "refresh_rate",
+                                                         "resolution",
+                                                         "rotate_180",
+                                                         "rotation",
+                                                         "scene_mode",
+                                                         "settings_title",
+                                                         "sharpness",
+                                                         "show_window",
+                                                         "software_exit",
+                                                         "software_version",
+                                                         "srgb",
+                                                         "standard",
+                                                         "submit_feedback",
+                                                         "system_display_settings",
+                                                         "text",
+                                                         "top_screen_rotation",
+                                                         "touch_function",
+                                                         "touch_settings",
+                                                         "user_custom",
+                                                         "volume",
+                                                         "volume_settings",
+                                                         "warm_tone",
+                                                         "widescreen"};
     const QJsonObject root = QJsonDocument::fromJson(QByteArray(kCatalogueJson)).object();
     const QJsonObject texts = root.value("texts").toObject();
     const QJsonObject locales = root.value("locales").toObject();
-    std::vector<std::string> untranslated;
-    for (const char* key : translatedEverywhere) {
-        const QJsonObject base = texts.value(key).toObject();
+    std::string untranslated; // each key with the locales it lacks, in full
+    for (auto entry = texts.begin(); entry != texts.end(); ++entry) {
+        const std::string key = entry.key().toStdString();
+        if (englishInOtherLocales.count(key) != 0) continue;
+        const QJsonObject base = entry.value().toObject();
         ASSERT_FALSE(base.value("en").toString().isEmpty()) << key;
         ASSERT_FALSE(base.value("zh").toString().isEmpty()) << key;
         const bool takesArgument = base.value("en").toString().contains("{0}");
+        std::string lacking;
         for (auto locale = locales.begin(); locale != locales.end(); ++locale) {
             if (locale.key() == "en" || locale.key() == "zh") continue;
-            const QString own = locale.value().toObject().value("own").toObject().value(key).toString();
+            const QString own =
+                locale.value().toObject().value("own").toObject().value(entry.key()).toString();
             if (own.isEmpty())
-                untranslated.push_back(locale.key().toStdString() + " " + key);
+                lacking += " " + locale.key().toStdString();
             else
                 EXPECT_EQ(own.contains("{0}"), takesArgument) << locale.key().toStdString() << " " << key;
         }
+        if (!lacking.empty()) untranslated += "\n  " + key + ":" + lacking;
     }
-    EXPECT_TRUE(untranslated.empty()) << "untranslated: " << ::testing::PrintToString(untranslated);
+    EXPECT_TRUE(untranslated.empty()) << "untranslated:" << untranslated;
     // The doubled character of the old factory-reset text is gone.
     EXPECT_EQ(catalogue("zh").text("factory_reset_message"),
               "此操作将重置您所有的设置内容，您确定要恢复出厂设置吗？");
