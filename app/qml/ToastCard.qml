@@ -67,6 +67,7 @@ Item {
         spacing: 12 * ScreenAdapter.widthFactor
 
         AppIcon {
+            id: toastIcon
             visible: card.entry.icon !== ""
             anchors.verticalCenter: parent.verticalCenter
             iconName: card.entry.icon
@@ -76,7 +77,10 @@ Item {
         AppText {
             objectName: "toastMessage"
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, 360 * ScreenAdapter.widthFactor)
+            // Wraps within the widest card, its padding and the icon.
+            width: Math.min(implicitWidth, 360 * ScreenAdapter.widthFactor,
+                            card.overlayHost.cardWidth(Number.MAX_VALUE, ScreenAdapter.widthFactor) - 2 * card.padding
+                            - (toastIcon.visible ? toastIcon.width + row.spacing : 0))
             wrapMode: Text.Wrap
             text: card.entry.message
             size: 14

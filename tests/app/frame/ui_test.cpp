@@ -181,6 +181,29 @@ TEST_F(FrameUiTest, ToastShowsWhileThePageKeepsItsClicksAndATapOnTheCardHidesIt)
     EXPECT_EQ(home->currentPage(), SettingsPageType::display);
 }
 
+TEST_F(FrameUiTest, ALongToastWrapsInsideItsCard) {
+    load();
+    const QString longMessage = QStringLiteral(
+        "The monitor did not take the change; the control shows its current value again. Turn on DDC/CI "
+        "in the monitor's own menu, or try another cable.");
+    for (const bool withIcon : {true, false}) {
+        SCOPED_TRACE(withIcon);
+        if (withIcon)
+            SimpleToast::instance().error(item("homePage"), longMessage);
+        else
+            SimpleToast::instance().show(item("homePage"), longMessage, SimpleToast::ToastType::plain);
+        settle();
+        QQuickItem* card = item("toastCard");
+        ASSERT_NE(card, nullptr);
+        const QRectF cardRect = sceneRect(card);
+        const QRectF text = sceneRect(findItem(card, "toastMessage"));
+        EXPECT_GT(text.height(), 20.0) << "wrapped";
+        EXPECT_LE(text.right(), cardRect.right() - 8.0) << "inside the card's padding";
+        SimpleToast::instance().currentEntry()->hide();
+        advance(300ms);
+    }
+}
+
 // --- Keyboard and accessibility ---------------------------------------------
 
 QObject* hoverHandlerOf(QQuickItem* item) {
