@@ -79,7 +79,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             // Wraps within the widest card, its padding and the icon.
             width: Math.min(implicitWidth, 360 * ScreenAdapter.widthFactor,
-                            card.overlayHost.cardWidth(Number.MAX_VALUE, ScreenAdapter.widthFactor) - 2 * card.padding
+                            card.overlayHost.cardWidth(1e9, ScreenAdapter.widthFactor) - 2 * card.padding
                             - (toastIcon.visible ? toastIcon.width + row.spacing : 0))
             wrapMode: Text.Wrap
             text: card.entry.message
