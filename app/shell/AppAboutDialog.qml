@@ -41,7 +41,7 @@ Popup {
                 iconName: "ic_touch.svg"
                 size: 24
                 designUnits: false
-                color: "#1677FF"
+                color: AppTheme.accent
             }
             AppText {
                 id: aboutTitle

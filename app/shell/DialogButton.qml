@@ -30,9 +30,9 @@ Button {
     }
     background: Rectangle {
         radius: 6
-        color: !button.filled ? (button.hovered ? "#0F000000" : "transparent")
-                              : (button.down ? Qt.darker("#1677FF", 1.15)
-                                             : (button.hovered ? Qt.lighter("#1677FF", 1.1) : "#1677FF"))
+        color: !button.filled ? (button.hovered ? AppTheme.plainButtonHover : "transparent")
+                              : (button.down ? Qt.darker(AppTheme.accent, 1.15)
+                                             : (button.hovered ? Qt.lighter(AppTheme.accent, 1.1) : AppTheme.accent))
 
         // Clear of the button, so it shows on the filled one as well.
         FocusRing {

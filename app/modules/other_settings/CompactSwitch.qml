@@ -37,7 +37,7 @@ Switch {
         x: control.leftPadding
         y: (control.height - height) / 2
         radius: height / 2
-        color: control.checked ? AppTheme.accent : "#D9D9D9"
+        color: control.checked ? AppTheme.accent : AppTheme.inactiveFill
 
         Rectangle {
             x: control.checked ? parent.width - width - 2 : 2

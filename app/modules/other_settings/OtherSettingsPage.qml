@@ -15,7 +15,7 @@ Rectangle {
     readonly property DisplaySettingsControllerHandle osdHandle: DisplaySettingsControllerHandle {}
     readonly property DisplaySettingsController osd: osdHandle.controller
     readonly property real gap: 16 * ScreenAdapter.heightFactor
-    readonly property color cardTitleColor: "#8C8C8C"
+    readonly property color cardTitleColor: AppTheme.secondaryText
     // The empty state also when no monitor of the maker's can be addressed.
     readonly property bool hasMonitor: page.controller.hasDisplays && page.osd !== null && page.osd.monitorState !== 0
     onOsdChanged: if (page.osd) page.osd.attachNotices(page)
@@ -35,13 +35,13 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             iconName: "ic_settings.svg"
             size: 96
-            color: "#BFBFBF"
+            color: AppTheme.emptyStateIcon
         }
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: L10n.texts["no_connected_device"]
             size: 16
-            color: "#8C8C8C"
+            color: AppTheme.secondaryText
         }
     }
 

@@ -11,7 +11,7 @@ Rectangle {
 
     property int volume
     property bool muted
-    property color titleColor: "#8C8C8C"
+    property color titleColor: AppTheme.secondaryText
     signal volumeMoved(int volume)
     signal muteRequested(bool muted)
 

@@ -9,7 +9,7 @@ import Qelmor
 Rectangle {
     id: page
     objectName: "settingsPage"
-    color: "#F4F4F4"
+    color: AppTheme.formPageBackground
 
     readonly property SettingsControllerHandle handle: SettingsControllerHandle {}
     readonly property SettingsController controller: handle.controller
@@ -68,7 +68,7 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             text: L10n.texts["exit_behavior_prompt"]
                             size: 14
-                            color: "#3D3D3D"
+                            color: AppTheme.labelText
                         }
                         CustomDropdownMenu {
                             id: exitMenu
@@ -126,7 +126,7 @@ Rectangle {
                         x: autoStartSwitch.leftPadding
                         y: (autoStartSwitch.height - height) / 2
                         radius: height / 2
-                        color: autoStartSwitch.checked ? "#1677FF" : "#D9D9D9"
+                        color: autoStartSwitch.checked ? AppTheme.accent : AppTheme.inactiveFill
 
                         // Clear of the track, so it shows in both states.
                         FocusRing {
@@ -184,22 +184,22 @@ Rectangle {
                         iconName: "ic_vector.svg"
                         size: 16
                         designUnits: false
-                        color: "#1677FF"
+                        color: AppTheme.accent
                     }
                     AppText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: feedbackButton.text
                         size: 14
                         designUnits: false
-                        color: "#1677FF"
+                        color: AppTheme.accent
                     }
                 }
             }
             background: Rectangle {
                 radius: 4
-                color: feedbackButton.hovered ? "#0F1677FF" : "transparent"
+                color: feedbackButton.hovered ? AppTheme.accentHoverTint : "transparent"
                 border.width: 1
-                border.color: "#1677FF"
+                border.color: AppTheme.accent
 
                 FocusRing {
                     anchors.fill: parent
@@ -218,7 +218,7 @@ Rectangle {
             text: L10n.texts["software_version"] !== undefined ? L10n.softwareVersion(page.controller.versionDisplay)
                                                                 : page.controller.versionDisplay
             size: 14
-            color: "#3D3D3D"
+            color: AppTheme.labelText
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Qelmor
 
 // A three-quarter ring turning once a second while `running`.
 Canvas {
@@ -15,7 +16,7 @@ Canvas {
         const context = getContext("2d");
         context.reset();
         context.lineWidth = Math.max(2, diameter / 10);
-        context.strokeStyle = "#4096FF";
+        context.strokeStyle = AppTheme.primary;
         context.lineCap = "round";
         context.beginPath();
         context.arc(diameter / 2, diameter / 2, diameter / 2 - context.lineWidth, 0, 1.5 * Math.PI);
