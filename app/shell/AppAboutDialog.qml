@@ -96,11 +96,12 @@ Popup {
             width: parent.width
             height: okButton.implicitHeight
 
-            DialogButton {
+            AccentButton {
                 id: okButton
                 objectName: "aboutOkButton"
                 anchors.right: parent.right
                 text: L10n.texts["ok"]
+                designUnits: false
                 onClicked: dialog.close()
             }
         }

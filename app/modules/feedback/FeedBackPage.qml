@@ -222,14 +222,13 @@ Rectangle {
             color: submitButton.enabledState ? "white" : AppTheme.hintText
         }
 
-        BusyIndicator {
+        BusySpinner {
             objectName: "submitFeedbackBusy"
             anchors.centerIn: parent
-            width: 24 * ScreenAdapter.radiusFactor
-            height: width
+            diameter: 24 * ScreenAdapter.radiusFactor
             running: page.controller.submitting
             visible: running
-            palette.dark: "white"
+            color: "white"
             Accessible.name: L10n.texts["submit_feedback"]
         }
 

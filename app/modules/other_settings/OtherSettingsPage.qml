@@ -118,7 +118,7 @@ Rectangle {
                             size: 16
                             weight: 500
                         }
-                        CompactSwitch {
+                        ToggleSwitch {
                             id: touchSwitch
                             objectName: "touchSwitch"
                             anchors.right: parent.right
@@ -148,13 +148,12 @@ Rectangle {
                     enabled: !page.controller.factoryResetRunning
                     onClicked: page.controller.showFactoryResetDialog()
                 }
-                BusyIndicator {
+                BusySpinner {
                     objectName: "factoryResetBusy"
                     anchors.left: resetButton.right
                     anchors.leftMargin: 12 * ScreenAdapter.widthFactor
                     anchors.verticalCenter: parent.verticalCenter
-                    height: resetButton.height
-                    width: height
+                    diameter: resetButton.height
                     running: page.controller.factoryResetRunning
                     visible: running
                     Accessible.name: L10n.texts["factory_reset"]

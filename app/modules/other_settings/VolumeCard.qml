@@ -41,7 +41,7 @@ Rectangle {
                 size: 16
                 weight: 500
             }
-            CompactSwitch {
+            ToggleSwitch {
                 id: muteSwitch
                 objectName: "muteSwitch"
                 anchors.right: parent.right

@@ -101,50 +101,19 @@ Rectangle {
                     size: 16
                     weight: 500
                 }
-                Switch {
+                ToggleSwitch {
                     id: autoStartSwitch
                     objectName: "autoStartSwitch"
                     anchors.right: parent.right
                     anchors.rightMargin: 24 * ScreenAdapter.radiusFactor
                     anchors.verticalCenter: parent.verticalCenter
-                    checked: page.controller.isAutoStartEnabled
-                    focusPolicy: Qt.StrongFocus
+                    // Room around the track for the focus ring.
+                    padding: 6
+                    trackWidth: 44
+                    trackHeight: 24
+                    on: page.controller.isAutoStartEnabled
                     Accessible.name: L10n.texts["auto_start"]
-                    // The switch shows the controller's state: a refused change springs back.
-                    onToggled: {
-                        const requested = checked;
-                        checked = Qt.binding(() => page.controller.isAutoStartEnabled);
-                        page.controller.toggleAutoStart(requested, page);
-                    }
-
-                    HoverHandler {
-                        cursorShape: Qt.PointingHandCursor
-                    }
-                    indicator: Rectangle {
-                        implicitWidth: 44
-                        implicitHeight: 24
-                        x: autoStartSwitch.leftPadding
-                        y: (autoStartSwitch.height - height) / 2
-                        radius: height / 2
-                        color: autoStartSwitch.checked ? AppTheme.accent : AppTheme.inactiveFill
-
-                        // Clear of the track, so it shows in both states.
-                        FocusRing {
-                            anchors.fill: parent
-                            anchors.margins: -3
-                            radius: height / 2
-                            visible: autoStartSwitch.visualFocus
-                        }
-
-                        Rectangle {
-                            x: autoStartSwitch.checked ? parent.width - width - 2 : 2
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 20
-                            height: 20
-                            radius: 10
-                            color: "white"
-                        }
-                    }
+                    onRequested: enabled => page.controller.toggleAutoStart(enabled, page)
                 }
             }
         }
