@@ -41,13 +41,13 @@ qt_target_qml_sources(qelmor_app
     qml/ToastCard.qml
     qml/CustomDropdownMenu.qml
     qml/AccentButton.qml
+    qml/ToggleSwitch.qml
     shell/ShellDialogHost.qml
     shell/CloseDialogLayer.qml
     shell/AboutDialogLayer.qml
     shell/DialogLayer.qml
     shell/CloseConfirmDialog.qml
     shell/MarkerChoice.qml
-    shell/DialogButton.qml
     shell/AppAboutDialog.qml
   RESOURCES
     assets/images/img_logo.svg

@@ -99,7 +99,7 @@ Item {
                     const context = getContext("2d");
                     context.reset();
                     context.lineWidth = 2;
-                    context.strokeStyle = "#4096FF";
+                    context.strokeStyle = AppTheme.primary;
                     context.lineCap = "round";
                     context.beginPath();
                     context.arc(8, 8, 7, 0, 1.5 * Math.PI);
@@ -135,8 +135,8 @@ Item {
             radius: 6
             color: "white"
             border.width: 1
-            border.color: control.open ? Qt.rgba(64 / 255, 150 / 255, 1, 125 / 255)
-                                       : Qt.rgba(116 / 255, 119 / 255, 127 / 255, 50 / 255)
+            border.color: control.open ? AppTheme.dropdownOpenBorder
+                                       : AppTheme.dropdownBorder
 
             activeFocusOnTab: visible
             Accessible.role: Accessible.ComboBox
@@ -319,8 +319,8 @@ Item {
             width: ListView.view.width
             height: 32
             radius: 4
-            color: selected ? Qt.rgba(64 / 255, 150 / 255, 1, 25 / 255)
-                            : (hover.hovered ? "#F2F3F5" : "transparent")
+            color: selected ? AppTheme.menuItemSelected
+                            : (hover.hovered ? AppTheme.menuItemHover : "transparent")
 
             Accessible.role: Accessible.ListItem
             Accessible.name: itemRow.modelData.text
@@ -353,7 +353,7 @@ Item {
                 elide: Text.ElideRight
                 text: itemRow.modelData.text
                 size: 12
-                color: itemRow.selected ? "#4096FF" : AppTheme.mainText
+                color: itemRow.selected ? AppTheme.primary : AppTheme.mainText
             }
             AppIcon {
                 id: check
@@ -364,7 +364,7 @@ Item {
                 iconName: "ic_check.svg"
                 size: 16
                 designUnits: false
-                color: "#4096FF"
+                color: AppTheme.primary
             }
             TapHandler {
                 onTapped: control.choose(itemRow.index)

@@ -36,7 +36,7 @@ Rectangle {
         Rectangle {
             anchors.fill: parent
             radius: width / 2
-            color: back.hovered ? "#14000000" : "transparent"
+            color: back.hovered ? AppTheme.iconButtonHover : "transparent"
         }
         FocusRing {
             anchors.fill: parent
@@ -71,6 +71,6 @@ Rectangle {
         anchors.bottom: parent.bottom
         width: parent.width
         height: 1
-        color: "#E3E2E6"
+        color: AppTheme.topBarDivider
     }
 }

@@ -11,6 +11,6 @@ Rectangle {
         anchors.centerIn: parent
         text: parent.title
         size: AppTheme.textStyleSize("titleMedium")
-        color: "#9A9CA3"
+        color: AppTheme.placeholderPageText
     }
 }

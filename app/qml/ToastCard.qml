@@ -85,7 +85,7 @@ Item {
             text: card.entry.message
             size: 14
             weight: 500
-            color: "#333333"
+            color: AppTheme.toastText
         }
     }
 }

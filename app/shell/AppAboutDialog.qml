@@ -41,7 +41,7 @@ Popup {
                 iconName: "ic_touch.svg"
                 size: 24
                 designUnits: false
-                color: "#1677FF"
+                color: AppTheme.accent
             }
             AppText {
                 id: aboutTitle
@@ -96,11 +96,12 @@ Popup {
             width: parent.width
             height: okButton.implicitHeight
 
-            DialogButton {
+            AccentButton {
                 id: okButton
                 objectName: "aboutOkButton"
                 anchors.right: parent.right
                 text: L10n.texts["ok"]
+                designUnits: false
                 onClicked: dialog.close()
             }
         }

@@ -130,18 +130,20 @@ Popup {
                 anchors.bottom: parent.bottom
                 spacing: 8
 
-                DialogButton {
+                AccentButton {
                     id: cancelButton
                     objectName: "closeCancelButton"
                     text: L10n.texts["cancel"]
+                    designUnits: false
                     filled: false
                     onClicked: dialog.finish(dialog.choiceCancel)
                     KeyNavigation.tab: confirmButton
                 }
-                DialogButton {
+                AccentButton {
                     id: confirmButton
                     objectName: "closeConfirmButton"
                     text: L10n.texts["confirm"]
+                    designUnits: false
                     filled: true
                     onClicked: dialog.finish(dialog.selected)
                     KeyNavigation.tab: exitOption

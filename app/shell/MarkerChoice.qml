@@ -45,9 +45,9 @@ Item {
             height: 16
             radius: 2
             anchors.verticalCenter: parent.verticalCenter
-            color: choice.checked ? "#1677FF" : "white"
+            color: choice.checked ? AppTheme.accent : "white"
             border.width: choice.checked ? 0 : 1
-            border.color: "#D9D9D9"
+            border.color: AppTheme.controlBorder
 
             AppIcon {
                 anchors.centerIn: parent

@@ -11,7 +11,7 @@ import Qelmor
 Rectangle {
     id: page
     objectName: "displaySettingsPage"
-    color: "#F5F6F8"
+    color: AppTheme.monitorPageBackground
 
     readonly property DisplaySettingsControllerHandle osdHandle: DisplaySettingsControllerHandle {}
     readonly property DisplaySettingsController osd: osdHandle.controller
@@ -39,13 +39,13 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             iconName: "ic_display_setting.svg"
             size: 96
-            color: "#BFBFBF"
+            color: AppTheme.emptyStateIcon
         }
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: L10n.texts["no_connected_device"]
             size: 16
-            color: "#8C8C8C"
+            color: AppTheme.secondaryText
         }
     }
 

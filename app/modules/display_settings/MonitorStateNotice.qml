@@ -32,7 +32,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             text: L10n.texts["osd_reading_monitor"]
             size: 14
-            color: "#8C8C8C"
+            color: AppTheme.secondaryText
         }
     }
 
@@ -58,7 +58,7 @@ Column {
             AppIcon {
                 iconName: "ic_display_setting.svg"
                 size: 48
-                color: "#BFBFBF"
+                color: AppTheme.emptyStateIcon
             }
             AppText {
                 width: parent.width
@@ -71,7 +71,7 @@ Column {
                 width: parent.width
                 text: L10n.texts["osd_monitor_not_answering_hint"]
                 size: 14
-                color: "#8C8C8C"
+                color: AppTheme.secondaryText
                 wrapMode: Text.WordWrap
             }
             OutlinedButton {

@@ -14,7 +14,7 @@ HoverAble {
     signal tapped
 
     readonly property color accent: AppTheme.accent
-    readonly property color contentColor: tile.selected ? "white" : (tile.enabled ? tile.accent : "#BFBFBF")
+    readonly property color contentColor: tile.selected ? "white" : (tile.enabled ? tile.accent : AppTheme.disabledContent)
 
     width: 96 * ScreenAdapter.radiusFactor
     height: width
@@ -41,9 +41,9 @@ HoverAble {
         id: background
         anchors.fill: parent
         radius: 8 * ScreenAdapter.radiusFactor
-        color: tile.selected ? tile.accent : (!tile.enabled ? "#F5F5F5" : (tile.hovered ? Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.08) : "white"))
+        color: tile.selected ? tile.accent : (!tile.enabled ? AppTheme.disabledTileBackground : (tile.hovered ? Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.08) : "white"))
         border.width: tile.selected ? 0 : 1
-        border.color: tile.enabled ? tile.accent : "#D9D9D9"
+        border.color: tile.enabled ? tile.accent : AppTheme.controlBorder
 
         FocusRing {
             target: tile

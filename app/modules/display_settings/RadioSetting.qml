@@ -22,7 +22,7 @@ Column {
     AppText {
         text: group.title
         size: 14
-        color: group.enabled ? AppTheme.mainText : "#BFBFBF"
+        color: group.enabled ? AppTheme.mainText : AppTheme.disabledContent
     }
 
     Row {
@@ -71,7 +71,7 @@ Column {
                         height: 16
                         radius: 8
                         border.width: 1.5
-                        border.color: group.enabled ? AppTheme.accent : "#BFBFBF"
+                        border.color: group.enabled ? AppTheme.accent : AppTheme.disabledContent
                         color: "white"
                         Rectangle {
                             anchors.centerIn: parent
@@ -79,14 +79,14 @@ Column {
                             height: 8
                             radius: 4
                             visible: option.selected
-                            color: group.enabled ? AppTheme.accent : "#BFBFBF"
+                            color: group.enabled ? AppTheme.accent : AppTheme.disabledContent
                         }
                     }
                     AppText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: option.modelData.label
                         size: 14
-                        color: group.enabled ? (option.hovered ? AppTheme.accent : AppTheme.mainText) : "#BFBFBF"
+                        color: group.enabled ? (option.hovered ? AppTheme.accent : AppTheme.mainText) : AppTheme.disabledContent
                     }
                 }
 

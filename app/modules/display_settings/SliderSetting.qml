@@ -106,12 +106,12 @@ Item {
             width: slider.availableWidth
             height: 4
             radius: 2
-            color: "#E8E8E8"
+            color: AppTheme.sliderTrack
             Rectangle {
                 width: slider.visualPosition * parent.width
                 height: parent.height
                 radius: 2
-                color: slider.enabled ? AppTheme.accent : "#BFBFBF"
+                color: slider.enabled ? AppTheme.accent : AppTheme.disabledContent
             }
         }
 
@@ -119,7 +119,7 @@ Item {
         handle: RingSliderThumbShape {
             ringRadius: 10
             ringWidth: 3
-            activeTrackColor: slider.enabled ? AppTheme.accent : "#BFBFBF"
+            activeTrackColor: slider.enabled ? AppTheme.accent : AppTheme.disabledContent
             width: 23
             height: width
             x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)

@@ -9,7 +9,7 @@ import Qelmor
 Rectangle {
     id: page
     objectName: "dualScreenPage"
-    color: "#F5F6F8"
+    color: AppTheme.monitorPageBackground
 
     readonly property DualScreenControllerHandle dualHandle: DualScreenControllerHandle {}
     readonly property DualScreenController dual: dualHandle.controller
@@ -30,13 +30,13 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             iconName: "ic_dual_screen_setting.svg"
             size: 96
-            color: "#BFBFBF"
+            color: AppTheme.emptyStateIcon
         }
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: L10n.texts["no_connected_device"]
             size: 16
-            color: "#8C8C8C"
+            color: AppTheme.secondaryText
         }
     }
 

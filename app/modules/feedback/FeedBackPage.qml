@@ -14,7 +14,7 @@ Rectangle {
     readonly property FeedBackController controller: handle.controller
     readonly property color focusRing: AppTheme.accent
 
-    color: "#F4F4F4"
+    color: AppTheme.formPageBackground
 
     PageTopBar {
         id: topBar
@@ -60,7 +60,7 @@ Rectangle {
                 x: heading.x
                 width: heading.width
                 height: 1
-                color: "#EEEEEE"
+                color: AppTheme.headingDivider
             }
 
             ScrollView {
@@ -109,7 +109,7 @@ Rectangle {
                 visible: contentField.length === 0 && contentField.preeditText.length === 0
                 text: L10n.texts["feedback_input_hint"]
                 size: 14
-                color: "#999999"
+                color: AppTheme.hintText
                 wrapMode: Text.Wrap
             }
 
@@ -124,7 +124,7 @@ Rectangle {
                 anchors.bottomMargin: 12 * ScreenAdapter.heightFactor
                 text: page.controller.feedbackCountText
                 size: 12
-                color: "#999999"
+                color: AppTheme.hintText
             }
         }
 
@@ -145,7 +145,7 @@ Rectangle {
                 anchors.rightMargin: 12 * ScreenAdapter.widthFactor
                 verticalAlignment: TextInput.AlignVCenter
                 placeholderText: L10n.texts["contact_input_hint"]
-                placeholderTextColor: "#999999"
+                placeholderTextColor: AppTheme.hintText
                 font: AppTheme.font(14 * ScreenAdapter.textFactor)
                 color: AppTheme.mainText
                 background: null
@@ -192,7 +192,7 @@ Rectangle {
         width: 240 * ScreenAdapter.widthFactor
         height: 44 * ScreenAdapter.heightFactor
         radius: 8 * ScreenAdapter.radiusFactor
-        color: enabledState ? AppTheme.accent : "#D9D9D9"
+        color: enabledState ? AppTheme.accent : AppTheme.inactiveFill
         activeFocusOnTab: enabledState
         KeyNavigation.backtab: contactField
 
@@ -219,17 +219,16 @@ Rectangle {
             text: L10n.texts["submit_feedback"]
             size: 16
             weight: 500
-            color: submitButton.enabledState ? "white" : "#999999"
+            color: submitButton.enabledState ? "white" : AppTheme.hintText
         }
 
-        BusyIndicator {
+        BusySpinner {
             objectName: "submitFeedbackBusy"
             anchors.centerIn: parent
-            width: 24 * ScreenAdapter.radiusFactor
-            height: width
+            diameter: 24 * ScreenAdapter.radiusFactor
             running: page.controller.submitting
             visible: running
-            palette.dark: "white"
+            color: "white"
             Accessible.name: L10n.texts["submit_feedback"]
         }
 
@@ -255,7 +254,7 @@ Rectangle {
         radius: submitButton.radius
         color: "white"
         border.width: 1
-        border.color: "#D9D9D9"
+        border.color: AppTheme.controlBorder
         activeFocusOnTab: visible
         KeyNavigation.backtab: contactField
         // The send started from the keyboard: the stop is the next key away.
@@ -302,6 +301,6 @@ Rectangle {
         anchors.horizontalCenter: submitButton.horizontalCenter
         text: L10n.texts["feedback_sending_hint"]
         size: 12
-        color: "#999999"
+        color: AppTheme.hintText
     }
 }

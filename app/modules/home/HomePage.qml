@@ -103,7 +103,7 @@ Rectangle {
             Rectangle {
                 anchors.fill: parent
                 radius: width / 2
-                color: gear.hovered ? "#14000000" : "transparent"
+                color: gear.hovered ? AppTheme.iconButtonHover : "transparent"
             }
             FocusRing {
                 anchors.fill: parent

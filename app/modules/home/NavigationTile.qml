@@ -40,7 +40,7 @@ HoverAble {
         height: label.implicitHeight + 24 * ScreenAdapter.heightFactor
         radius: 8 * ScreenAdapter.radiusFactor
         color: tile.selected ? Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.1)
-                             : (tile.hovered ? Qt.rgba(0, 0, 0, 0.04) : "transparent")
+                             : (tile.hovered ? AppTheme.navigationTileHover : "transparent")
         Behavior on color {
             enabled: AppTheme.animations
             ColorAnimation {

@@ -51,8 +51,8 @@ Rectangle {
             width: parent.width
             height: blueText.implicitHeight + 32
             radius: 8
-            color: "#E8F1FF"
-            border.color: "#4096FF"
+            color: AppTheme.infoNoteBackground
+            border.color: AppTheme.primary
             AppText {
                 id: blueText
                 x: 16
@@ -70,8 +70,8 @@ Rectangle {
             width: parent.width
             height: greenText.implicitHeight + 32
             radius: 8
-            color: "#EAF7EC"
-            border.color: "#4CAF50"
+            color: AppTheme.successNoteBackground
+            border.color: AppTheme.successNoteBorder
             AppText {
                 id: greenText
                 x: 16

@@ -85,7 +85,7 @@ Popup {
                 }
                 background: Rectangle {
                     radius: 6 * ScreenAdapter.radiusFactor
-                    color: confirm.down ? "#CF1322" : (confirm.hovered ? "#FF4D4F" : "#F5222D")
+                    color: confirm.down ? AppTheme.dangerPressed : (confirm.hovered ? AppTheme.dangerHovered : AppTheme.danger)
                 }
                 FocusRing {
                     anchors.fill: parent

@@ -15,7 +15,7 @@ Rectangle {
     readonly property DisplaySettingsControllerHandle osdHandle: DisplaySettingsControllerHandle {}
     readonly property DisplaySettingsController osd: osdHandle.controller
     readonly property real gap: 16 * ScreenAdapter.heightFactor
-    readonly property color cardTitleColor: "#8C8C8C"
+    readonly property color cardTitleColor: AppTheme.secondaryText
     // The empty state also when no monitor of the maker's can be addressed.
     readonly property bool hasMonitor: page.controller.hasDisplays && page.osd !== null && page.osd.monitorState !== 0
     onOsdChanged: if (page.osd) page.osd.attachNotices(page)
@@ -35,13 +35,13 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             iconName: "ic_settings.svg"
             size: 96
-            color: "#BFBFBF"
+            color: AppTheme.emptyStateIcon
         }
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: L10n.texts["no_connected_device"]
             size: 16
-            color: "#8C8C8C"
+            color: AppTheme.secondaryText
         }
     }
 
@@ -118,7 +118,7 @@ Rectangle {
                             size: 16
                             weight: 500
                         }
-                        CompactSwitch {
+                        ToggleSwitch {
                             id: touchSwitch
                             objectName: "touchSwitch"
                             anchors.right: parent.right
@@ -148,13 +148,12 @@ Rectangle {
                     enabled: !page.controller.factoryResetRunning
                     onClicked: page.controller.showFactoryResetDialog()
                 }
-                BusyIndicator {
+                BusySpinner {
                     objectName: "factoryResetBusy"
                     anchors.left: resetButton.right
                     anchors.leftMargin: 12 * ScreenAdapter.widthFactor
                     anchors.verticalCenter: parent.verticalCenter
-                    height: resetButton.height
-                    width: height
+                    diameter: resetButton.height
                     running: page.controller.factoryResetRunning
                     visible: running
                     Accessible.name: L10n.texts["factory_reset"]

@@ -7,7 +7,7 @@ import Qelmor
 Button {
     id: button
 
-    readonly property color tint: button.down || button.hovered ? AppTheme.accent : "#8C8C8C"
+    readonly property color tint: button.down || button.hovered ? AppTheme.accent : AppTheme.secondaryText
 
     focusPolicy: Qt.StrongFocus
     font: AppTheme.font(14 * ScreenAdapter.textFactor, 400)

@@ -11,7 +11,7 @@ Rectangle {
 
     property int volume
     property bool muted
-    property color titleColor: "#8C8C8C"
+    property color titleColor: AppTheme.secondaryText
     signal volumeMoved(int volume)
     signal muteRequested(bool muted)
 
@@ -41,7 +41,7 @@ Rectangle {
                 size: 16
                 weight: 500
             }
-            CompactSwitch {
+            ToggleSwitch {
                 id: muteSwitch
                 objectName: "muteSwitch"
                 anchors.right: parent.right

@@ -1,5 +1,5 @@
 qelmor_page_module(other_settings
-  QML_FILES OtherSettingsPage.qml VolumeCard.qml CompactSwitch.qml OutlinedButton.qml FactoryResetDialog.qml
+  QML_FILES OtherSettingsPage.qml VolumeCard.qml OutlinedButton.qml FactoryResetDialog.qml
   SOURCES module.cpp other_settings_controller.h other_settings_controller.cpp
 )
 

@@ -9,7 +9,7 @@ import Qelmor
 Rectangle {
     id: page
     objectName: "settingsPage"
-    color: "#F4F4F4"
+    color: AppTheme.formPageBackground
 
     readonly property SettingsControllerHandle handle: SettingsControllerHandle {}
     readonly property SettingsController controller: handle.controller
@@ -68,7 +68,7 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             text: L10n.texts["exit_behavior_prompt"]
                             size: 14
-                            color: "#3D3D3D"
+                            color: AppTheme.labelText
                         }
                         CustomDropdownMenu {
                             id: exitMenu
@@ -101,50 +101,19 @@ Rectangle {
                     size: 16
                     weight: 500
                 }
-                Switch {
+                ToggleSwitch {
                     id: autoStartSwitch
                     objectName: "autoStartSwitch"
                     anchors.right: parent.right
                     anchors.rightMargin: 24 * ScreenAdapter.radiusFactor
                     anchors.verticalCenter: parent.verticalCenter
-                    checked: page.controller.isAutoStartEnabled
-                    focusPolicy: Qt.StrongFocus
+                    // Room around the track for the focus ring.
+                    padding: 6
+                    trackWidth: 44
+                    trackHeight: 24
+                    on: page.controller.isAutoStartEnabled
                     Accessible.name: L10n.texts["auto_start"]
-                    // The switch shows the controller's state: a refused change springs back.
-                    onToggled: {
-                        const requested = checked;
-                        checked = Qt.binding(() => page.controller.isAutoStartEnabled);
-                        page.controller.toggleAutoStart(requested, page);
-                    }
-
-                    HoverHandler {
-                        cursorShape: Qt.PointingHandCursor
-                    }
-                    indicator: Rectangle {
-                        implicitWidth: 44
-                        implicitHeight: 24
-                        x: autoStartSwitch.leftPadding
-                        y: (autoStartSwitch.height - height) / 2
-                        radius: height / 2
-                        color: autoStartSwitch.checked ? "#1677FF" : "#D9D9D9"
-
-                        // Clear of the track, so it shows in both states.
-                        FocusRing {
-                            anchors.fill: parent
-                            anchors.margins: -3
-                            radius: height / 2
-                            visible: autoStartSwitch.visualFocus
-                        }
-
-                        Rectangle {
-                            x: autoStartSwitch.checked ? parent.width - width - 2 : 2
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 20
-                            height: 20
-                            radius: 10
-                            color: "white"
-                        }
-                    }
+                    onRequested: enabled => page.controller.toggleAutoStart(enabled, page)
                 }
             }
         }
@@ -184,22 +153,22 @@ Rectangle {
                         iconName: "ic_vector.svg"
                         size: 16
                         designUnits: false
-                        color: "#1677FF"
+                        color: AppTheme.accent
                     }
                     AppText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: feedbackButton.text
                         size: 14
                         designUnits: false
-                        color: "#1677FF"
+                        color: AppTheme.accent
                     }
                 }
             }
             background: Rectangle {
                 radius: 4
-                color: feedbackButton.hovered ? "#0F1677FF" : "transparent"
+                color: feedbackButton.hovered ? AppTheme.accentHoverTint : "transparent"
                 border.width: 1
-                border.color: "#1677FF"
+                border.color: AppTheme.accent
 
                 FocusRing {
                     anchors.fill: parent
@@ -218,7 +187,7 @@ Rectangle {
             text: L10n.texts["software_version"] !== undefined ? L10n.softwareVersion(page.controller.versionDisplay)
                                                                 : page.controller.versionDisplay
             size: 14
-            color: "#3D3D3D"
+            color: AppTheme.labelText
         }
     }
 }

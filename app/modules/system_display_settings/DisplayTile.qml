@@ -34,7 +34,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 5
-        color: tile.selected ? "#0958D9" : Qt.rgba(0x12 / 255, 0x13 / 255, 0x16 / 255, 60 / 255)
+        color: tile.selected ? AppTheme.selectedDisplayTile : AppTheme.displayTileBackground
     }
     AppText {
         anchors.fill: parent
@@ -47,7 +47,7 @@ Item {
         minimumPixelSize: 8
         wrapMode: Text.Wrap
         elide: Text.ElideRight
-        color: tile.selected ? "white" : "#3A3C40"
+        color: tile.selected ? "white" : AppTheme.displayTileText
     }
     Rectangle {
         objectName: "mainBadge"
@@ -58,7 +58,7 @@ Item {
         width: Math.max(45, badgeText.implicitWidth + 6)
         height: 18
         radius: 2
-        color: "#4096FF"
+        color: AppTheme.primary
         AppText {
             id: badgeText
             objectName: "mainBadgeText"
@@ -74,7 +74,7 @@ Item {
         objectName: "hoverTint"
         anchors.fill: parent
         radius: 4
-        color: tile.selected ? "#4096FF" : "#CCE5FF"
+        color: tile.selected ? AppTheme.primary : AppTheme.displayTileHover
         opacity: hover.hovered ? 0.2 : 0
     }
     FocusRing {

@@ -22,7 +22,7 @@ Rectangle {
     width: Math.min(pageWidth - 48, Math.max(320, texts.implicitWidth + 32))
     height: texts.implicitHeight + 24
     radius: 8
-    color: notice.isError ? "#E53935" : "#1677FF"
+    color: notice.isError ? AppTheme.errorNotice : AppTheme.accent
     Behavior on opacity {
         enabled: AppTheme.animations
         NumberAnimation {

@@ -28,7 +28,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 6
-        color: hover.hovered ? Qt.rgba(64 / 255, 150 / 255, 1, 0.1) : "transparent"
+        color: hover.hovered ? AppTheme.textButtonHover : "transparent"
     }
     FocusRing {
         anchors.fill: parent

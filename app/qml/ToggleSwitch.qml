@@ -2,13 +2,15 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Qelmor
 
-// A small on/off switch that shows its owner's state: a toggle asks for the
-// new state through `requested`, and the switch follows `on` once the owner
-// has taken it (a refused change springs back).
+// An on/off switch that shows its owner's state: a toggle asks for the new
+// state through `requested`, and the switch follows `on` once the owner has
+// taken it (a refused change springs back). Space, Return and Enter toggle.
 Switch {
     id: control
 
     property bool on
+    property real trackWidth: 36 * ScreenAdapter.radiusFactor
+    property real trackHeight: 20 * ScreenAdapter.radiusFactor
     signal requested(bool enabled)
 
     checked: on
@@ -32,12 +34,20 @@ Switch {
     }
 
     indicator: Rectangle {
-        implicitWidth: 36 * ScreenAdapter.radiusFactor
-        implicitHeight: 20 * ScreenAdapter.radiusFactor
+        implicitWidth: control.trackWidth
+        implicitHeight: control.trackHeight
         x: control.leftPadding
         y: (control.height - height) / 2
         radius: height / 2
-        color: control.checked ? AppTheme.accent : "#D9D9D9"
+        color: control.checked ? AppTheme.accent : AppTheme.inactiveFill
+
+        // Clear of the track, so it shows in both states.
+        FocusRing {
+            target: control
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: height / 2
+        }
 
         Rectangle {
             x: control.checked ? parent.width - width - 2 : 2
@@ -47,9 +57,5 @@ Switch {
             radius: width / 2
             color: "white"
         }
-    }
-
-    FocusRing {
-        anchors.fill: parent
     }
 }
