@@ -87,18 +87,4 @@ public:
     virtual void setEventHandler(EventHandler handler) = 0;
 };
 
-// The wire names of the two services' channels (standard method codec).
-namespace shell_channels {
-inline constexpr const char* kWindowManager = "shell/window_manager";
-inline constexpr const char* kTrayIcon = "shell/tray_icon";
-// Native → app: window events, {"eventName": name}.
-inline constexpr const char* kWindowEventMethod = "onEvent";
-// Native → app: tray events; the menu click carries {"key": key}.
-inline constexpr const char* kTrayMouseDown = "onTrayIconMouseDown";
-inline constexpr const char* kTrayMouseUp = "onTrayIconMouseUp";
-inline constexpr const char* kTrayRightMouseDown = "onTrayIconRightMouseDown";
-inline constexpr const char* kTrayRightMouseUp = "onTrayIconRightMouseUp";
-inline constexpr const char* kTrayMenuItemClick = "onTrayMenuItemClick";
-} // namespace shell_channels
-
 } // namespace qelmor::app
