@@ -49,8 +49,9 @@ inline constexpr const char* kValue = "value";
 inline constexpr const char* kEventName = "eventName";
 } // namespace key
 
-// The title bar style that leaves the window without a frame; any other is the platform's.
+// The title bar styles: without a frame, or the platform's (any other word is taken as this).
 inline constexpr const char* kTitleBarHidden = "hidden";
+inline constexpr const char* kTitleBarNormal = "normal";
 
 namespace event {
 inline constexpr const char* kClose = "close";

@@ -47,7 +47,7 @@ QCoro::Task<void> AppTrayManager::initialize() {
             co_await window.show();
             co_await window.focus();
         }
-        co_await window.setTitleBarStyle("normal", true);
+        co_await window.setTitleBarStyle(contracts::window_manager::kTitleBarNormal, true);
         co_await window.setResizable(true);
         co_await window.setMinimizable(true);
         co_await window.setMaximizable(true);

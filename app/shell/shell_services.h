@@ -1,5 +1,7 @@
 #pragma once
 
+#include "contracts/window_manager.h"
+
 #include <qcorotask.h>
 
 #include <functional>
@@ -19,7 +21,7 @@ struct WindowOptions {
     bool fullScreen = false;
     bool skipTaskbar = false;
     std::string title = "Qelmor";
-    std::string titleBarStyle = "normal";
+    std::string titleBarStyle = contracts::window_manager::kTitleBarNormal;
 };
 
 // The window-manager service (served by the runner). Every operation throws

@@ -7,6 +7,7 @@
 #include "contracts/osd_settings.h"
 #include "contracts/panel_bridge_display.h"
 #include "engine/channel_errors.h"
+#include "platform/windows/display_switch.h"
 #include "platform/windows/last_error.h"
 #include "platform/windows/text.h"
 #include "platform/windows/windows_api.h"
@@ -34,6 +35,7 @@ namespace dm = contracts::display_mode;
 namespace lookup = contracts::display_lookup;
 namespace osd = contracts::osd_settings;
 namespace models = contracts::monitor_models;
+namespace display_switch = platform::windows::display_switch;
 
 // --- Hints: what to do next, per error class ------------------------------------
 
@@ -726,9 +728,10 @@ void RunTopology(Context& context, const Verb& verb) {
 // The Windows display-switch tool, as the app runs it: %SystemRoot%\System32\DisplaySwitch.exe.
 std::u16string DisplaySwitchPath(platform::windows::WindowsApi& windows) {
     char16_t buffer[260] = {};
-    const uint32_t length = windows.shell().GetEnvironmentVariableW(u"SystemRoot", buffer, 260);
-    const std::u16string root = length > 0 && length < 260 ? std::u16string(buffer, length) : u"C:\\Windows";
-    return root + u"\\System32\\DisplaySwitch.exe";
+    const uint32_t length =
+        windows.shell().GetEnvironmentVariableW(display_switch::kSystemRootVariable, buffer, 260);
+    return display_switch::ProgramPath(
+        length > 0 && length < 260 ? std::optional(std::u16string(buffer, length)) : std::nullopt);
 }
 
 void RunSwitchTopology(Context& context, const Verb& verb, bool mirror) {
@@ -745,7 +748,7 @@ void RunSwitchTopology(Context& context, const Verb& verb, bool mirror) {
     auto run = std::make_shared<Switch>();
     const bool finished = context.session.runOnPlatform([&windows, program, mirror, run] {
         run->started =
-            windows.processes().RunProcess(program, {mirror ? u"/clone" : u"/extend"}, &run->process);
+            windows.processes().RunProcess(program, {display_switch::Argument(mirror)}, &run->process);
         if (!run->started)
             run->startFailure = platform::windows::WithWin32Error("Unable to start " +
                                                                   platform::windows::Utf16ToUtf8(program));
