@@ -13,5 +13,8 @@ inline constexpr const char* kBadArgs = "bad_args";
 inline constexpr const char* kDisplayNotFound = "display_not_found";
 inline constexpr const char* kDisplayNotFoundMessage = "No matching Windows display found";
 inline constexpr const char* kRotationFailed = "rotation_failed";
+// A display whose current mode Windows does not give (EnumDisplaySettingsExW);
+// followed by the Win32 error suffix.
+inline constexpr const char* kCurrentSettingsUnreadable = "Unable to read current display settings";
 
 } // namespace qelmor::contracts::display_lookup

@@ -65,8 +65,7 @@ inline constexpr const char* kDisplayIdRequired = "displayId is required";
 inline constexpr const char* kModeArgumentsRequired = "displayId, width, and height are required";
 // The change's own refusal of a size no display takes (under resolution_failed).
 inline constexpr const char* kSizeNotPositive = "width and height must be positive";
-// Followed by the Win32 error suffix.
-inline constexpr const char* kCurrentSettingsUnreadable = "Unable to read current display settings";
+using display_lookup::kCurrentSettingsUnreadable;
 } // namespace error
 
 } // namespace qelmor::contracts::display_tuner

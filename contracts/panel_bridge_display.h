@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contracts/display_lookup.h"
+#include "contracts/monitor_models.h"
 #include "contracts/osd_settings.h"
 
 #include <cstdint>
@@ -53,6 +54,7 @@ inline constexpr const char* kError = "error";
 
 namespace error {
 using display_lookup::kBadArgs;
+using display_lookup::kCurrentSettingsUnreadable;
 using display_lookup::kDisplayNotFound;
 using display_lookup::kDisplayNotFoundMessage;
 using display_lookup::kRotationFailed;
@@ -83,7 +85,7 @@ inline constexpr int64_t kDefaultRotationVcpCode = 0xAA;
 // would turn Windows to 90 degrees. A monitor of unknown identity is taken
 // at its MCCS word.
 constexpr bool ReportsScreenOrientation(std::optional<int64_t> vendorId, std::optional<int64_t> productId) {
-    return !(vendorId == osd_settings::kCompanionVendorId && productId == osd_settings::kCompanionProductId);
+    return !monitor_models::kCompanion.matches(vendorId, productId);
 }
 
 } // namespace qelmor::contracts::panel_bridge_display

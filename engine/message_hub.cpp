@@ -1,5 +1,7 @@
 #include "engine/message_hub.h"
 
+#include "engine/channel_errors.h"
+
 #include <atomic>
 #include <cstdio>
 #include <exception>
@@ -61,7 +63,8 @@ private:
             : sender_(std::move(sender)), channel_(std::move(channel)), reply_(std::move(reply)) {}
         ~PendingReply() {
             if (!answered_.exchange(true))
-                deliver(StandardMethodCodec::encodeErrorEnvelope("no_reply", "The handler did not answer"));
+                deliver(StandardMethodCodec::encodeErrorEnvelope(channel_error::kNoReply,
+                                                                 channel_error::kNoReplyMessage));
         }
         PendingReply(const PendingReply&) = delete;
         PendingReply& operator=(const PendingReply&) = delete;
@@ -105,9 +108,10 @@ private:
         try {
             (*handler)(std::move(message), reply);
         } catch (const std::exception& e) {
-            reply(StandardMethodCodec::encodeErrorEnvelope("internal_error", e.what()));
+            reply(StandardMethodCodec::encodeErrorEnvelope(channel_error::kInternalError, e.what()));
         } catch (...) {
-            reply(StandardMethodCodec::encodeErrorEnvelope("internal_error", "unknown exception"));
+            reply(StandardMethodCodec::encodeErrorEnvelope(channel_error::kInternalError,
+                                                           channel_error::kUnknownExceptionMessage));
         }
     }
 

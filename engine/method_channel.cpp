@@ -1,5 +1,7 @@
 #include "engine/method_channel.h"
 
+#include "engine/channel_errors.h"
+
 #include <exception>
 
 namespace qelmor::engine {
@@ -13,7 +15,9 @@ MethodResult::MethodResult(std::shared_ptr<BinaryReply> sharedReply)
 MethodResult::~MethodResult() {
     // Destroyed by a handler's exception: the channel answers with the error.
     if (std::uncaught_exceptions() > uncaughtAtCreation_) return;
-    if (*reply_) answer(StandardMethodCodec::encodeErrorEnvelope("no_reply", "The handler did not answer"));
+    if (*reply_)
+        answer(StandardMethodCodec::encodeErrorEnvelope(channel_error::kNoReply,
+                                                        channel_error::kNoReplyMessage));
 }
 
 void MethodResult::success(const EncodableValue& value) {
@@ -52,24 +56,25 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler) {
         clearMethodCallHandler();
         return;
     }
-    messenger_.setMessageHandler(
-        name_, [handler = std::move(handler)](ByteBuffer message, BinaryReply reply) {
-            auto call = StandardMethodCodec::decodeMethodCall(message.data(), message.size());
-            if (!call) {
-                reply(StandardMethodCodec::encodeErrorEnvelope("malformed_message",
-                                                               "The method call could not be decoded"));
-                return;
-            }
-            auto shared = std::make_shared<BinaryReply>(std::move(reply));
-            try {
-                handler(*call, std::make_unique<MethodResult>(shared));
-            } catch (const std::exception& e) {
-                answerOnce(*shared, StandardMethodCodec::encodeErrorEnvelope("internal_error", e.what()));
-            } catch (...) {
-                answerOnce(*shared,
-                           StandardMethodCodec::encodeErrorEnvelope("internal_error", "unknown exception"));
-            }
-        });
+    messenger_.setMessageHandler(name_, [handler = std::move(handler)](ByteBuffer message,
+                                                                       BinaryReply reply) {
+        auto call = StandardMethodCodec::decodeMethodCall(message.data(), message.size());
+        if (!call) {
+            reply(StandardMethodCodec::encodeErrorEnvelope(channel_error::kMalformedMessage,
+                                                           channel_error::kMalformedMessageMessage));
+            return;
+        }
+        auto shared = std::make_shared<BinaryReply>(std::move(reply));
+        try {
+            handler(*call, std::make_unique<MethodResult>(shared));
+        } catch (const std::exception& e) {
+            answerOnce(*shared,
+                       StandardMethodCodec::encodeErrorEnvelope(channel_error::kInternalError, e.what()));
+        } catch (...) {
+            answerOnce(*shared, StandardMethodCodec::encodeErrorEnvelope(
+                                    channel_error::kInternalError, channel_error::kUnknownExceptionMessage));
+        }
+    });
 }
 
 void MethodChannel::clearMethodCallHandler() {
@@ -84,7 +89,8 @@ void MethodChannel::invokeMethod(const std::string& method, const EncodableValue
         reply = [onReply = std::move(onReply)](ByteBuffer envelope) {
             auto decoded = StandardMethodCodec::decodeEnvelope(envelope.data(), envelope.size());
             if (!decoded) {
-                onReply(ErrorReply{"malformed_reply", "The reply could not be decoded", {}});
+                onReply(
+                    ErrorReply{channel_error::kMalformedReply, channel_error::kMalformedReplyMessage, {}});
                 return;
             }
             onReply(std::move(*decoded));

@@ -1,5 +1,6 @@
 #include "runner/main_window_service.h"
 
+#include "contracts/window_manager.h"
 #include "runner/gui_thread_channel.h"
 
 #include <QCloseEvent>
@@ -27,7 +28,9 @@ namespace {
 using engine::EncodableMap;
 using engine::EncodableValue;
 
-constexpr const char* kChannel = "shell/window_manager";
+namespace contract = contracts::window_manager;
+namespace key = contract::key;
+namespace event = contract::event;
 
 const EncodableValue* field(const EncodableValue& arguments, const char* key) {
     const auto* map = arguments.getIf<EncodableMap>();
@@ -79,9 +82,9 @@ MainWindowService::~MainWindowService() {
 
 PluginRegistration MainWindowService::registration() {
     return [this](engine::PluginRegistrar& registrar) {
-        events_.emplace(registrar.messenger(), kChannel);
+        events_.emplace(registrar.messenger(), contract::kChannel);
         registrar.addPlugin(std::make_unique<UiThreadChannel>(
-            registrar.messenger(), kChannel, uiRunner_, this,
+            registrar.messenger(), contract::kChannel, uiRunner_, this,
             [this](const engine::MethodCall& call, engine::MethodResult& result) { handle(call, result); }));
     };
 }
@@ -92,17 +95,17 @@ void MainWindowService::attachWindow(QQuickWindow* window) {
     if (window == nullptr) return;
     lastStates_ = window->windowStates();
     connections_.push_back(connect(window, &QWindow::activeChanged, this, [this] {
-        if (window_) sendEvent(window_->isActive() ? "focus" : "blur");
+        if (window_) sendEvent(window_->isActive() ? event::kFocus : event::kBlur);
     }));
     connections_.push_back(
         connect(window, &QWindow::windowStateChanged, this, &MainWindowService::onWindowStateChanged));
     auto resized = [this] {
-        sendEvent("resize");
-        sendEvent("resized");
+        sendEvent(event::kResize);
+        sendEvent(event::kResized);
     };
     auto moved = [this] {
-        sendEvent("move");
-        sendEvent("moved");
+        sendEvent(event::kMove);
+        sendEvent(event::kMoved);
     };
     connections_.push_back(connect(window, &QWindow::widthChanged, this, resized));
     connections_.push_back(connect(window, &QWindow::heightChanged, this, resized));
@@ -243,7 +246,7 @@ bool MainWindowService::eventFilter(QObject* watched, QEvent* event) {
     if (quitting_) return false;
     if (preventClose_) {
         event->ignore();
-        sendEvent("close");
+        sendEvent(event::kClose);
         return true;
     }
     // An allowed close ends the program, as closing the main window always does.
@@ -255,7 +258,8 @@ bool MainWindowService::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindowService::sendEvent(const char* name) {
     if (events_)
-        events_->invokeMethod("onEvent", EncodableMap{{EncodableValue("eventName"), EncodableValue(name)}});
+        events_->invokeMethod(contract::method::kOnEvent,
+                              EncodableMap{{EncodableValue(key::kEventName), EncodableValue(name)}});
 }
 
 void MainWindowService::onWindowStateChanged(Qt::WindowState) {
@@ -264,12 +268,12 @@ void MainWindowService::onWindowStateChanged(Qt::WindowState) {
     const Qt::WindowStates previous = std::exchange(lastStates_, states);
     auto entered = [&](Qt::WindowState s) { return states.testFlag(s) && !previous.testFlag(s); };
     auto left = [&](Qt::WindowState s) { return !states.testFlag(s) && previous.testFlag(s); };
-    if (entered(Qt::WindowMinimized)) sendEvent("minimize");
-    if (left(Qt::WindowMinimized)) sendEvent("restore");
-    if (entered(Qt::WindowMaximized)) sendEvent("maximize");
-    if (left(Qt::WindowMaximized) && !states.testFlag(Qt::WindowMinimized)) sendEvent("unmaximize");
-    if (entered(Qt::WindowFullScreen)) sendEvent("enter-full-screen");
-    if (left(Qt::WindowFullScreen)) sendEvent("leave-full-screen");
+    if (entered(Qt::WindowMinimized)) sendEvent(event::kMinimize);
+    if (left(Qt::WindowMinimized)) sendEvent(event::kRestore);
+    if (entered(Qt::WindowMaximized)) sendEvent(event::kMaximize);
+    if (left(Qt::WindowMaximized) && !states.testFlag(Qt::WindowMinimized)) sendEvent(event::kUnmaximize);
+    if (entered(Qt::WindowFullScreen)) sendEvent(event::kEnterFullScreen);
+    if (left(Qt::WindowFullScreen)) sendEvent(event::kLeaveFullScreen);
 }
 
 void MainWindowService::setFlag(Qt::WindowType flag, bool on) {
@@ -288,15 +292,16 @@ void MainWindowService::setFlag(Qt::WindowType flag, bool on) {
 
 void MainWindowService::applyReadyToShowOptions(const EncodableValue& arguments) {
     QQuickWindow& window = *window_;
-    const bool hiddenTitleBar = stringField(arguments, "titleBarStyle") == QLatin1String("hidden");
+    const bool hiddenTitleBar =
+        stringField(arguments, key::kTitleBarStyle) == QLatin1String(contract::kTitleBarHidden);
     setFlag(Qt::FramelessWindowHint, hiddenTitleBar);
     window.setWindowStates(window.windowStates() &
                            ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
 
-    const int width = intField(arguments, "width", 1200);
-    const int height = intField(arguments, "height", 800);
-    const int minimumWidth = intField(arguments, "minimumWidth", 0);
-    const int minimumHeight = intField(arguments, "minimumHeight", 0);
+    const int width = intField(arguments, key::kWidth, 1200);
+    const int height = intField(arguments, key::kHeight, 800);
+    const int minimumWidth = intField(arguments, key::kMinimumWidth, 0);
+    const int minimumHeight = intField(arguments, key::kMinimumHeight, 0);
     for (int value : {width, height, minimumWidth, minimumHeight})
         if (value < 0 || value > kMaxLogicalSize) throw std::invalid_argument("window size out of range");
 
@@ -305,7 +310,7 @@ void MainWindowService::applyReadyToShowOptions(const EncodableValue& arguments)
     const QMargins expectedFrame = expectedFrameMargins(window);
     QRect geometry =
         initialGeometry(available, expectedFrame, QSize(width, height), QSize(minimumWidth, minimumHeight));
-    const bool center = boolField(arguments, "center", true);
+    const bool center = boolField(arguments, key::kCenter, true);
     if (!center) geometry.moveTopLeft(window.position());
     placement_ = Placement{available, QSize(width, height), QSize(minimumWidth, minimumHeight), center};
     window.setGeometry(geometry);
@@ -315,61 +320,61 @@ void MainWindowService::applyReadyToShowOptions(const EncodableValue& arguments)
     // than at the host's first placement and again at the first frame.
     if (QQuickItem* content = window.contentItem()) content->setSize(geometry.size());
     window.setMinimumSize(minimumWithin(available, expectedFrame, QSize(minimumWidth, minimumHeight)));
-    setFlag(Qt::WindowStaysOnTopHint, boolField(arguments, "alwaysOnTop", false));
-    if (boolField(arguments, "fullScreen", false)) window.setWindowStates(Qt::WindowFullScreen);
+    setFlag(Qt::WindowStaysOnTopHint, boolField(arguments, key::kAlwaysOnTop, false));
+    if (boolField(arguments, key::kFullScreen, false)) window.setWindowStates(Qt::WindowFullScreen);
     // Shown in the taskbar: a normal window, never a tool window.
-    const bool skipTaskbar = boolField(arguments, "skipTaskbar", false);
+    const bool skipTaskbar = boolField(arguments, key::kSkipTaskbar, false);
     if (skipTaskbar != window.flags().testFlag(Qt::Tool)) {
         Qt::WindowFlags flags = window.flags();
         flags.setFlag(Qt::Tool, skipTaskbar);
         flags.setFlag(Qt::Window, true);
         window.setFlags(flags);
     }
-    const QString title = stringField(arguments, "title");
+    const QString title = stringField(arguments, key::kTitle);
     if (!title.isEmpty()) window.setTitle(title);
 }
 
 void MainWindowService::handle(const engine::MethodCall& call, engine::MethodResult& result) {
     if (!window_) {
-        result.error("no_window", call.method + ": the main window does not exist");
+        result.error(contract::error::kNoWindow, call.method + ": the main window does not exist");
         return;
     }
     QQuickWindow& window = *window_;
     const std::string& method = call.method;
     try {
-        if (method == "ensureInitialized") {
+        if (method == contract::method::kEnsureInitialized) {
             result.success();
-        } else if (method == "waitUntilReadyToShow") {
+        } else if (method == contract::method::kWaitUntilReadyToShow) {
             applyReadyToShowOptions(call.arguments);
             result.success();
-        } else if (method == "setTitleBarStyle") {
-            setFlag(Qt::FramelessWindowHint,
-                    stringField(call.arguments, "titleBarStyle") == QLatin1String("hidden"));
+        } else if (method == contract::method::kSetTitleBarStyle) {
+            setFlag(Qt::FramelessWindowHint, stringField(call.arguments, key::kTitleBarStyle) ==
+                                                 QLatin1String(contract::kTitleBarHidden));
             result.success();
-        } else if (method == "setResizable") {
-            if (boolField(call.arguments, "value", true)) {
+        } else if (method == contract::method::kSetResizable) {
+            if (boolField(call.arguments, key::kValue, true)) {
                 window.setMaximumSize(QSize(kUnlimitedWindowSize, kUnlimitedWindowSize));
             } else {
                 window.setMaximumSize(window.size());
             }
             result.success();
-        } else if (method == "setMinimizable") {
-            setFlag(Qt::WindowMinimizeButtonHint, boolField(call.arguments, "value", true));
+        } else if (method == contract::method::kSetMinimizable) {
+            setFlag(Qt::WindowMinimizeButtonHint, boolField(call.arguments, key::kValue, true));
             result.success();
-        } else if (method == "setMaximizable") {
-            setFlag(Qt::WindowMaximizeButtonHint, boolField(call.arguments, "value", true));
+        } else if (method == contract::method::kSetMaximizable) {
+            setFlag(Qt::WindowMaximizeButtonHint, boolField(call.arguments, key::kValue, true));
             result.success();
-        } else if (method == "setPreventClose") {
-            preventClose_ = boolField(call.arguments, "value", false);
+        } else if (method == contract::method::kSetPreventClose) {
+            preventClose_ = boolField(call.arguments, key::kValue, false);
             result.success();
-        } else if (method == "isVisible") {
+        } else if (method == contract::method::kIsVisible) {
             result.success(EncodableValue(held_ ? held_->visible : window.isVisible()));
-        } else if (method == "isMinimized") {
+        } else if (method == contract::method::kIsMinimized) {
             result.success(EncodableValue(window.windowStates().testFlag(Qt::WindowMinimized)));
-        } else if (method == "restore") {
+        } else if (method == contract::method::kRestore) {
             window.setWindowStates(window.windowStates() & ~Qt::WindowMinimized);
             result.success();
-        } else if (method == "show") {
+        } else if (method == contract::method::kShow) {
             if (window.windowStates().testFlag(Qt::WindowMinimized))
                 window.setWindowStates(window.windowStates() & ~Qt::WindowMinimized);
             if (held_) {
@@ -382,21 +387,21 @@ void MainWindowService::handle(const engine::MethodCall& call, engine::MethodRes
                 raiseAndActivate();
             }
             result.success();
-        } else if (method == "hide") {
+        } else if (method == contract::method::kHide) {
             if (held_) {
                 *held_ = {.visible = false};
             } else {
                 window.hide();
             }
             result.success();
-        } else if (method == "focus") {
+        } else if (method == contract::method::kFocus) {
             if (held_) {
                 held_->activate = true;
             } else {
                 window.requestActivate();
             }
             result.success();
-        } else if (method == "minimize") {
+        } else if (method == contract::method::kMinimize) {
             if (held_) {
                 // Shown minimised on release, as showMinimized() would now.
                 window.setWindowStates(Qt::WindowMinimized);
@@ -405,10 +410,10 @@ void MainWindowService::handle(const engine::MethodCall& call, engine::MethodRes
                 window.showMinimized();
             }
             result.success();
-        } else if (method == "setAlwaysOnTop") {
-            setFlag(Qt::WindowStaysOnTopHint, boolField(call.arguments, "value", false));
+        } else if (method == contract::method::kSetAlwaysOnTop) {
+            setFlag(Qt::WindowStaysOnTopHint, boolField(call.arguments, key::kValue, false));
             result.success();
-        } else if (method == "destroy") {
+        } else if (method == contract::method::kDestroy) {
             preventClose_ = false;
             if (held_) *held_ = {.visible = false};
             window.hide();
@@ -418,7 +423,7 @@ void MainWindowService::handle(const engine::MethodCall& call, engine::MethodRes
             result.notImplemented();
         }
     } catch (const std::exception& e) {
-        result.error("invalid_argument", method + ": " + e.what());
+        result.error(contract::error::kBadArgs, method + ": " + e.what());
     }
 }
 

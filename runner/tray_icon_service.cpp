@@ -1,6 +1,7 @@
 #include "runner/tray_icon_service.h"
 
 #include "app/shell/shell_channels.h"
+#include "contracts/tray_icon.h"
 #include "runner/gui_thread_channel.h"
 
 #include <QColor>
@@ -38,7 +39,7 @@ namespace {
 
 using engine::EncodableMap;
 using engine::EncodableValue;
-namespace channels = app::shell_channels;
+namespace contract = contracts::tray_icon;
 
 QString stringField(const EncodableValue& arguments, const char* key) {
     const auto* map = arguments.getIf<EncodableMap>();
@@ -193,9 +194,9 @@ bool TrayIconService::iconShown() const {
 
 PluginRegistration TrayIconService::registration() {
     return [this](engine::PluginRegistrar& registrar) {
-        events_.emplace(registrar.messenger(), channels::kTrayIcon);
+        events_.emplace(registrar.messenger(), contract::kChannel);
         registrar.addPlugin(std::make_unique<UiThreadChannel>(
-            registrar.messenger(), channels::kTrayIcon, uiRunner_, this,
+            registrar.messenger(), contract::kChannel, uiRunner_, this,
             UiThreadChannel::DeferringHandler(
                 [this](const engine::MethodCall& call, std::shared_ptr<engine::MethodResult> result) {
                     handle(call, std::move(result));
@@ -206,7 +207,7 @@ PluginRegistration TrayIconService::registration() {
 void TrayIconService::sendEvent(const char* method, const std::string& key) {
     if (!events_) return;
     EncodableValue arguments;
-    if (!key.empty()) arguments = EncodableMap{{EncodableValue("key"), EncodableValue(key)}};
+    if (!key.empty()) arguments = EncodableMap{{EncodableValue(contract::key::kKey), EncodableValue(key)}};
     events_->invokeMethod(method, arguments);
 }
 
@@ -226,11 +227,11 @@ void TrayIconService::ensureIcon() {
                 // The second click of a quick pair arrives as a double click: still a click.
                 if (reason == QPlatformSystemTrayIcon::Trigger ||
                     reason == QPlatformSystemTrayIcon::DoubleClick) {
-                    sendEvent(channels::kTrayMouseDown);
-                    sendEvent(channels::kTrayMouseUp);
+                    sendEvent(contract::method::kOnMouseDown);
+                    sendEvent(contract::method::kOnMouseUp);
                 } else if (reason == QPlatformSystemTrayIcon::Context) {
-                    sendEvent(channels::kTrayRightMouseDown);
-                    sendEvent(channels::kTrayRightMouseUp);
+                    sendEvent(contract::method::kOnRightMouseDown);
+                    sendEvent(contract::method::kOnRightMouseUp);
                 }
             });
     // On Linux the menu comes from the icon: one set before can be built now.
@@ -308,7 +309,7 @@ void TrayIconService::buildMenu() {
         item->setVisible(true);
         if (!separator)
             connect(item.get(), &QPlatformMenuItem::activated, this,
-                    [this, key = wanted.key] { sendEvent(channels::kTrayMenuItemClick, key); });
+                    [this, key = wanted.key] { sendEvent(contract::method::kOnMenuItemClick, key); });
         menu_->insertMenuItem(item.get(), nullptr);
         entries_.push_back({separator ? std::string() : wanted.key, std::move(item)});
     }
@@ -385,40 +386,40 @@ void TrayIconService::handle(const engine::MethodCall& call, std::shared_ptr<eng
     const std::string& method = call.method;
     engine::MethodResult& result = *answer;
     try {
-        if (method == "isAvailable") {
+        if (method == contract::method::kIsAvailable) {
             answerAvailability(answer);
-        } else if (method == "setIcon") {
+        } else if (method == contract::method::kSetIcon) {
             ensureIcon();
-            QString path = stringField(call.arguments, "iconPath");
+            QString path = stringField(call.arguments, contract::key::kIconPath);
             if (QDir::isRelativePath(path)) path = assetRoot_ + QLatin1Char('/') + path;
             const QIcon image(path);
             const bool found = loaded(image);
             if (found) image_ = image;
             installIcon();
             if (!found) {
-                result.error("icon_not_loaded", "cannot load " + path.toStdString());
+                result.error(contract::error::kIconNotLoaded, "cannot load " + path.toStdString());
                 return;
             }
             result.success();
-        } else if (method == "setToolTip") {
+        } else if (method == contract::method::kSetToolTip) {
             ensureIcon();
-            toolTip_ = stringField(call.arguments, "toolTip");
+            toolTip_ = stringField(call.arguments, contract::key::kToolTip);
             if (installed_) icon_->updateToolTip(toolTip_);
             result.success();
-        } else if (method == "setContextMenu") {
+        } else if (method == contract::method::kSetContextMenu) {
             setMenu(call.arguments);
             result.success();
-        } else if (method == "popUpContextMenu") {
+        } else if (method == contract::method::kPopUpContextMenu) {
             popUpMenu();
             result.success();
-        } else if (method == "destroy") {
+        } else if (method == contract::method::kDestroy) {
             destroyIcon();
             result.success();
         } else {
             result.notImplemented();
         }
     } catch (const std::exception& e) {
-        result.error("tray_failed", method + ": " + e.what());
+        result.error(contract::error::kTrayFailed, method + ": " + e.what());
     }
 }
 

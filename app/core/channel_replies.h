@@ -7,6 +7,7 @@
 // the caller as ChannelError "malformed_reply".
 
 #include "app/core/method_channel_client.h"
+#include "engine/channel_errors.h"
 
 #include <cstdint>
 #include <limits>
@@ -20,10 +21,8 @@ namespace qelmor::app {
 // A reply map with string keys, copied out of the reply.
 using ReplyMap = std::map<std::string, EncodableValue>;
 
-inline constexpr const char* kMalformedReply = "malformed_reply";
-
 [[noreturn]] inline void ThrowMalformedReply(const std::string& method, const std::string& what) {
-    throw ChannelError(kMalformedReply, method + ": " + what);
+    throw ChannelError(engine::channel_error::kMalformedReply, method + ": " + what);
 }
 
 inline EncodableValue ChannelInteger(int64_t value) {

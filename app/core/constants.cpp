@@ -1,5 +1,7 @@
 #include "app/core/constants.h"
 
+#include "contracts/monitor_models.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -8,6 +10,8 @@
 namespace qelmor::app {
 
 namespace {
+
+namespace models = contracts::monitor_models;
 std::mutex g_sourceMutex;
 Constants::DocumentsFolderSource g_documentsSource;
 } // namespace
@@ -35,7 +39,7 @@ QString Constants::logFolderUnder(const QString& base) {
 
 const std::vector<MonitorInfo>& Constants::monitorList() {
     static const std::vector<MonitorInfo> models{
-        {0x1A86, 0xE5E3, 0x1EE4, 0x4140, 1920, 1200, "NL4"},
+        {0x1A86, 0xE5E3, models::kCompanion.vendorId, models::kCompanion.productId, 1920, 1200, "NL4"},
         {0x1A86, 0xE5E3, 0x1C52, 0x0156, 1920, 1080, "QD7"},
     };
     return models;

@@ -1,6 +1,7 @@
 #include "app/core/method_channel_client.h"
 
 #include "app/core/log.h"
+#include "engine/channel_errors.h"
 
 namespace qelmor::app {
 
@@ -41,7 +42,7 @@ public:
             client_.replyTimeout_, [state = state_, message = method_ + ": no answer within " +
                                                               std::to_string(seconds.count()) + " s"] {
                 if (state->reply) return;
-                state->reply = engine::ErrorReply{kNoReply, message, {}};
+                state->reply = engine::ErrorReply{engine::channel_error::kNoReply, message, {}};
                 if (state->handle) std::exchange(state->handle, {}).resume();
             });
         return true;

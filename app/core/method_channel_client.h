@@ -50,8 +50,6 @@ public:
 // "no_reply", and its answer, should it still come, is dropped.
 class MethodChannelClient {
 public:
-    static constexpr const char* kNoReply = "no_reply";
-
     MethodChannelClient(engine::BinaryMessenger& messenger, std::string name, Scheduler& timers,
                         Milliseconds replyTimeout = timing::kChannelReplyTimeout)
         : channel_(messenger, std::move(name)), timers_(timers), replyTimeout_(replyTimeout) {}

@@ -93,7 +93,7 @@ std::string DisplayInfo::getDisplayName(bool chineseUi) const {
 }
 
 bool DisplayInfo::isPortraitPanel() const {
-    return !isMain && vendorId == kPortraitPanelVendorId && productId == kPortraitPanelProductId;
+    return !isMain && contracts::monitor_models::kPortraitPanel.matches(vendorId, productId);
 }
 
 std::string DisplayInfo::toString() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contracts/monitor_models.h"
 #include "engine/encodable_value.h"
 
 #include <cstdint>
@@ -52,8 +53,8 @@ struct DisplayInfo {
 
 std::string toString(const std::vector<DisplayInfo>& displays);
 
-// The portrait panel's PnP identity ("XXX" packed five bits a letter, product 3).
-inline constexpr int64_t kPortraitPanelVendorId = 25368;
-inline constexpr int64_t kPortraitPanelProductId = 3;
+// The portrait panel's PnP identity, under the names the pages use.
+inline constexpr int64_t kPortraitPanelVendorId = contracts::monitor_models::kPortraitPanel.vendorId;
+inline constexpr int64_t kPortraitPanelProductId = contracts::monitor_models::kPortraitPanel.productId;
 
 } // namespace qelmor::app

@@ -2,6 +2,7 @@
 
 #include "app/core/channel_replies.h"
 #include "app/core/method_channel_client.h"
+#include "contracts/monitor_models.h"
 #include "contracts/panel_bridge_display.h"
 
 #include <qcorotask.h>
@@ -24,9 +25,9 @@ class PanelBridgeDisplayApi {
 public:
     static constexpr const char* kChannelName = contracts::panel_bridge_display::kChannel;
     // The companion monitor model, addressed by the rotation and
-    // dual-screen operations: packed PnP code "GWD", product 0x4140.
-    static constexpr int64_t kCompanionVendorId = 7908;
-    static constexpr int64_t kCompanionProductId = 16704;
+    // dual-screen operations.
+    static constexpr int64_t kCompanionVendorId = contracts::monitor_models::kCompanion.vendorId;
+    static constexpr int64_t kCompanionProductId = contracts::monitor_models::kCompanion.productId;
     // VCP codes of the companion monitor's top-screen rotation setting and
     // its dual-screen mode.
     static constexpr int64_t kScreenRotationVcpCode =

@@ -3,6 +3,7 @@
 #include "app/core/log.h"
 #include "app/core/tasks.h"
 #include "app/shell/time_limit.h"
+#include "contracts/window_manager.h"
 #include "engine/method_channel.h"
 
 #include <QPointer>
@@ -46,7 +47,7 @@ QCoro::Task<void> AppTrayManager::initialize() {
             co_await window.show();
             co_await window.focus();
         }
-        co_await window.setTitleBarStyle("normal", true);
+        co_await window.setTitleBarStyle(contracts::window_manager::kTitleBarNormal, true);
         co_await window.setResizable(true);
         co_await window.setMinimizable(true);
         co_await window.setMaximizable(true);
@@ -228,29 +229,31 @@ QCoro::Task<void> AppTrayManager::showAbout() {
 // ---- events ----
 
 void AppTrayManager::onWindowEvent(const std::string& name) {
-    if (name == "close") {
+    namespace event = contracts::window_manager::event;
+    if (name == event::kClose) {
         spawn(onCloseEvent(), "window close");
-    } else if (name == "minimize") {
+    } else if (name == event::kMinimize) {
         spawn(onMinimizeEvent(), "window minimise");
-    } else if (name == "focus" || name == "maximize" || name == "unmaximize" || name == "restore") {
+    } else if (name == event::kFocus || name == event::kMaximize || name == event::kUnmaximize ||
+               name == event::kRestore) {
         static const std::map<std::string, std::string> kPrints{
-            {"focus", "窗口获得焦点"},
-            {"maximize", "窗口最大化"},
-            {"unmaximize", "窗口取消最大化"},
-            {"restore", "窗口恢复"},
+            {event::kFocus, "窗口获得焦点"},
+            {event::kMaximize, "窗口最大化"},
+            {event::kUnmaximize, "窗口取消最大化"},
+            {event::kRestore, "窗口恢复"},
         };
         Log::print(kPrints.at(name));
         isWindowVisible_ = true;
         rebuildTrayMenuLater();
-    } else if (name == "blur") {
+    } else if (name == event::kBlur) {
         Log::print("窗口失去焦点");
-    } else if (name == "resize") {
+    } else if (name == event::kResize) {
         Log::print("窗口大小改变");
-    } else if (name == "move") {
+    } else if (name == event::kMove) {
         Log::print("窗口位置改变");
-    } else if (name == "enter-full-screen") {
+    } else if (name == event::kEnterFullScreen) {
         Log::print("窗口进入全屏");
-    } else if (name == "leave-full-screen") {
+    } else if (name == event::kLeaveFullScreen) {
         Log::print("窗口退出全屏");
     }
 }

@@ -1,6 +1,9 @@
 #include "app/shell/shell_channels.h"
 
+#include "app/core/channel_replies.h"
 #include "app/core/log.h"
+#include "contracts/tray_icon.h"
+#include "contracts/window_manager.h"
 
 #include <stdexcept>
 
@@ -8,8 +11,11 @@ namespace qelmor::app {
 
 namespace {
 
+namespace window = contracts::window_manager;
+namespace tray = contracts::tray_icon;
+
 EncodableValue valueArgument(bool value) {
-    return EncodableMap{{EncodableValue("value"), EncodableValue(value)}};
+    return EncodableMap{{EncodableValue(window::key::kValue), EncodableValue(value)}};
 }
 
 const EncodableValue* field(const EncodableValue& arguments, const char* key) {
@@ -30,7 +36,7 @@ std::string stringField(const EncodableValue& arguments, const char* key) {
 // ---- window manager ----
 
 WindowManagerChannel::WindowManagerChannel(engine::BinaryMessenger& messenger, Scheduler& timers)
-    : channel_(messenger, shell_channels::kWindowManager, timers) {}
+    : channel_(messenger, window::kChannel, timers) {}
 
 QCoro::Task<void> WindowManagerChannel::call(std::string method, EncodableValue arguments) {
     co_await channel_.invoke(std::move(method), std::move(arguments));
@@ -39,8 +45,7 @@ QCoro::Task<void> WindowManagerChannel::call(std::string method, EncodableValue 
 QCoro::Task<bool> WindowManagerChannel::ask(std::string method) {
     const EncodableValue reply = co_await channel_.invoke(method);
     const auto* flag = reply.getIf<bool>();
-    if (flag == nullptr)
-        throw ChannelError("malformed_reply", method + ": expected a bool, got " + describe(reply));
+    if (flag == nullptr) ThrowMalformedReply(method, "expected a bool, got " + describe(reply));
     co_return *flag;
 }
 
@@ -49,71 +54,71 @@ QCoro::Task<void> WindowManagerChannel::setFlag(std::string method, bool value) 
 }
 
 QCoro::Task<void> WindowManagerChannel::ensureInitialized() {
-    co_await call("ensureInitialized");
+    co_await call(window::method::kEnsureInitialized);
 }
 
 QCoro::Task<void> WindowManagerChannel::waitUntilReadyToShow(WindowOptions options) {
     EncodableMap arguments{
-        {EncodableValue("width"), EncodableValue(options.width)},
-        {EncodableValue("height"), EncodableValue(options.height)},
-        {EncodableValue("minimumWidth"), EncodableValue(options.minimumWidth)},
-        {EncodableValue("minimumHeight"), EncodableValue(options.minimumHeight)},
-        {EncodableValue("center"), EncodableValue(options.center)},
-        {EncodableValue("alwaysOnTop"), EncodableValue(options.alwaysOnTop)},
-        {EncodableValue("fullScreen"), EncodableValue(options.fullScreen)},
-        {EncodableValue("skipTaskbar"), EncodableValue(options.skipTaskbar)},
-        {EncodableValue("title"), EncodableValue(options.title)},
-        {EncodableValue("titleBarStyle"), EncodableValue(options.titleBarStyle)},
+        {EncodableValue(window::key::kWidth), EncodableValue(options.width)},
+        {EncodableValue(window::key::kHeight), EncodableValue(options.height)},
+        {EncodableValue(window::key::kMinimumWidth), EncodableValue(options.minimumWidth)},
+        {EncodableValue(window::key::kMinimumHeight), EncodableValue(options.minimumHeight)},
+        {EncodableValue(window::key::kCenter), EncodableValue(options.center)},
+        {EncodableValue(window::key::kAlwaysOnTop), EncodableValue(options.alwaysOnTop)},
+        {EncodableValue(window::key::kFullScreen), EncodableValue(options.fullScreen)},
+        {EncodableValue(window::key::kSkipTaskbar), EncodableValue(options.skipTaskbar)},
+        {EncodableValue(window::key::kTitle), EncodableValue(options.title)},
+        {EncodableValue(window::key::kTitleBarStyle), EncodableValue(options.titleBarStyle)},
     };
-    co_await call("waitUntilReadyToShow", std::move(arguments));
+    co_await call(window::method::kWaitUntilReadyToShow, std::move(arguments));
 }
 
 QCoro::Task<void> WindowManagerChannel::setTitleBarStyle(std::string style, bool windowButtonsVisible) {
     EncodableMap arguments{
-        {EncodableValue("titleBarStyle"), EncodableValue(std::move(style))},
-        {EncodableValue("windowButtonVisibility"), EncodableValue(windowButtonsVisible)},
+        {EncodableValue(window::key::kTitleBarStyle), EncodableValue(std::move(style))},
+        {EncodableValue(window::key::kWindowButtonVisibility), EncodableValue(windowButtonsVisible)},
     };
-    co_await call("setTitleBarStyle", std::move(arguments));
+    co_await call(window::method::kSetTitleBarStyle, std::move(arguments));
 }
 
 QCoro::Task<void> WindowManagerChannel::setResizable(bool value) {
-    co_await setFlag("setResizable", value);
+    co_await setFlag(window::method::kSetResizable, value);
 }
 QCoro::Task<void> WindowManagerChannel::setMinimizable(bool value) {
-    co_await setFlag("setMinimizable", value);
+    co_await setFlag(window::method::kSetMinimizable, value);
 }
 QCoro::Task<void> WindowManagerChannel::setMaximizable(bool value) {
-    co_await setFlag("setMaximizable", value);
+    co_await setFlag(window::method::kSetMaximizable, value);
 }
 QCoro::Task<void> WindowManagerChannel::setPreventClose(bool value) {
-    co_await setFlag("setPreventClose", value);
+    co_await setFlag(window::method::kSetPreventClose, value);
 }
 QCoro::Task<bool> WindowManagerChannel::isVisible() {
-    co_return co_await ask("isVisible");
+    co_return co_await ask(window::method::kIsVisible);
 }
 QCoro::Task<bool> WindowManagerChannel::isMinimized() {
-    co_return co_await ask("isMinimized");
+    co_return co_await ask(window::method::kIsMinimized);
 }
 QCoro::Task<void> WindowManagerChannel::restore() {
-    co_await call("restore");
+    co_await call(window::method::kRestore);
 }
 QCoro::Task<void> WindowManagerChannel::show() {
-    co_await call("show");
+    co_await call(window::method::kShow);
 }
 QCoro::Task<void> WindowManagerChannel::hide() {
-    co_await call("hide");
+    co_await call(window::method::kHide);
 }
 QCoro::Task<void> WindowManagerChannel::focus() {
-    co_await call("focus");
+    co_await call(window::method::kFocus);
 }
 QCoro::Task<void> WindowManagerChannel::minimize() {
-    co_await call("minimize");
+    co_await call(window::method::kMinimize);
 }
 QCoro::Task<void> WindowManagerChannel::setAlwaysOnTop(bool value) {
-    co_await setFlag("setAlwaysOnTop", value);
+    co_await setFlag(window::method::kSetAlwaysOnTop, value);
 }
 QCoro::Task<void> WindowManagerChannel::destroy() {
-    co_await call("destroy");
+    co_await call(window::method::kDestroy);
 }
 
 void WindowManagerChannel::setEventHandler(EventHandler handler) {
@@ -124,11 +129,11 @@ void WindowManagerChannel::setEventHandler(EventHandler handler) {
     channel_.setMethodCallHandler(
         [handler = std::move(handler)](const engine::MethodCall& call,
                                        std::unique_ptr<engine::MethodResult> result) {
-            if (call.method != shell_channels::kWindowEventMethod) {
+            if (call.method != window::method::kOnEvent) {
                 result->notImplemented();
                 return;
             }
-            const std::string name = stringField(call.arguments, "eventName");
+            const std::string name = stringField(call.arguments, window::key::kEventName);
             result->success();
             if (!name.empty()) handler(name);
         });
@@ -137,58 +142,59 @@ void WindowManagerChannel::setEventHandler(EventHandler handler) {
 // ---- tray icon ----
 
 TrayIconChannel::TrayIconChannel(engine::BinaryMessenger& messenger, Scheduler& timers)
-    : channel_(messenger, shell_channels::kTrayIcon, timers) {}
+    : channel_(messenger, tray::kChannel, timers) {}
 
 QCoro::Task<void> TrayIconChannel::call(std::string method, EncodableValue arguments) {
     co_await channel_.invoke(std::move(method), std::move(arguments));
 }
 
 QCoro::Task<bool> TrayIconChannel::isAvailable() {
-    const EncodableValue reply = co_await channel_.invoke("isAvailable");
+    const EncodableValue reply = co_await channel_.invoke(tray::method::kIsAvailable);
     const auto* flag = reply.getIf<bool>();
     if (flag == nullptr)
-        throw ChannelError("malformed_reply", "isAvailable: expected a bool, got " + describe(reply));
+        ThrowMalformedReply(tray::method::kIsAvailable, "expected a bool, got " + describe(reply));
     co_return *flag;
 }
 
 QCoro::Task<void> TrayIconChannel::setIcon(std::string path) {
-    EncodableMap arguments{{EncodableValue("iconPath"), EncodableValue(std::move(path))}};
-    co_await call("setIcon", std::move(arguments));
+    EncodableMap arguments{{EncodableValue(tray::key::kIconPath), EncodableValue(std::move(path))}};
+    co_await call(tray::method::kSetIcon, std::move(arguments));
 }
 
 QCoro::Task<void> TrayIconChannel::setToolTip(std::string toolTip) {
-    EncodableMap arguments{{EncodableValue("toolTip"), EncodableValue(std::move(toolTip))}};
-    co_await call("setToolTip", std::move(arguments));
+    EncodableMap arguments{{EncodableValue(tray::key::kToolTip), EncodableValue(std::move(toolTip))}};
+    co_await call(tray::method::kSetToolTip, std::move(arguments));
 }
 
 QCoro::Task<void> TrayIconChannel::setContextMenu(std::vector<TrayMenuItem> items) {
-    co_await call("setContextMenu", encodeMenu(items));
+    co_await call(tray::method::kSetContextMenu, encodeMenu(items));
 }
 
 QCoro::Task<void> TrayIconChannel::popUpContextMenu() {
-    co_await call("popUpContextMenu");
+    co_await call(tray::method::kPopUpContextMenu);
 }
 
 QCoro::Task<void> TrayIconChannel::destroy() {
-    co_await call("destroy");
+    co_await call(tray::method::kDestroy);
 }
 
 EncodableValue TrayIconChannel::encodeMenu(const std::vector<TrayMenuItem>& items) {
     EncodableList list;
     for (const TrayMenuItem& item : items) {
         list.push_back(EncodableMap{
-            {EncodableValue("key"), EncodableValue(item.key)},
-            {EncodableValue("label"), EncodableValue(item.label)},
-            {EncodableValue("type"),
-             EncodableValue(item.kind == TrayMenuItem::Kind::separator ? "separator" : "normal")},
-            {EncodableValue("disabled"), EncodableValue(item.disabled)},
+            {EncodableValue(tray::key::kKey), EncodableValue(item.key)},
+            {EncodableValue(tray::key::kLabel), EncodableValue(item.label)},
+            {EncodableValue(tray::key::kType),
+             EncodableValue(item.kind == TrayMenuItem::Kind::separator ? tray::kItemSeparator
+                                                                       : tray::kItemNormal)},
+            {EncodableValue(tray::key::kDisabled), EncodableValue(item.disabled)},
         });
     }
-    return EncodableMap{{EncodableValue("items"), EncodableValue(std::move(list))}};
+    return EncodableMap{{EncodableValue(tray::key::kItems), EncodableValue(std::move(list))}};
 }
 
 std::vector<TrayMenuItem> TrayIconChannel::decodeMenu(const EncodableValue& arguments) {
-    const EncodableValue* items = field(arguments, "items");
+    const EncodableValue* items = field(arguments, tray::key::kItems);
     const auto* list = items != nullptr ? items->getIf<EncodableList>() : nullptr;
     if (list == nullptr) throw std::invalid_argument("setContextMenu: \"items\" is not a list");
     // A tray menu has a handful of entries; a huge list is not one.
@@ -198,15 +204,15 @@ std::vector<TrayMenuItem> TrayIconChannel::decodeMenu(const EncodableValue& argu
     for (const EncodableValue& entry : *list) {
         if (!entry.is<EncodableMap>()) throw std::invalid_argument("setContextMenu: an item is not a map");
         TrayMenuItem item;
-        item.key = stringField(entry, "key");
-        item.label = stringField(entry, "label");
-        const std::string type = stringField(entry, "type");
-        if (type == "separator") {
+        item.key = stringField(entry, tray::key::kKey);
+        item.label = stringField(entry, tray::key::kLabel);
+        const std::string type = stringField(entry, tray::key::kType);
+        if (type == tray::kItemSeparator) {
             item.kind = TrayMenuItem::Kind::separator;
-        } else if (type != "normal" && !type.empty()) {
+        } else if (type != tray::kItemNormal && !type.empty()) {
             throw std::invalid_argument("setContextMenu: unknown item type \"" + type + "\"");
         }
-        const EncodableValue* disabled = field(entry, "disabled");
+        const EncodableValue* disabled = field(entry, tray::key::kDisabled);
         item.disabled = disabled != nullptr && disabled->getIf<bool>() != nullptr && *disabled->getIf<bool>();
         menu.push_back(std::move(item));
     }
@@ -221,24 +227,23 @@ void TrayIconChannel::setEventHandler(EventHandler handler) {
     channel_.setMethodCallHandler(
         [handler = std::move(handler)](const engine::MethodCall& call,
                                        std::unique_ptr<engine::MethodResult> result) {
-            using namespace shell_channels;
             TrayEvent event;
-            if (call.method == kTrayMouseDown) {
+            if (call.method == tray::method::kOnMouseDown) {
                 event = TrayEvent::leftButtonDown;
-            } else if (call.method == kTrayMouseUp) {
+            } else if (call.method == tray::method::kOnMouseUp) {
                 event = TrayEvent::leftButtonUp;
-            } else if (call.method == kTrayRightMouseDown) {
+            } else if (call.method == tray::method::kOnRightMouseDown) {
                 event = TrayEvent::rightButtonDown;
-            } else if (call.method == kTrayRightMouseUp) {
+            } else if (call.method == tray::method::kOnRightMouseUp) {
                 event = TrayEvent::rightButtonUp;
-            } else if (call.method == kTrayMenuItemClick) {
+            } else if (call.method == tray::method::kOnMenuItemClick) {
                 event = TrayEvent::menuItemClicked;
             } else {
                 result->notImplemented();
                 return;
             }
             result->success();
-            handler(event, stringField(call.arguments, "key"));
+            handler(event, stringField(call.arguments, tray::key::kKey));
         });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "contracts/window_manager.h"
+
 #include <qcorotask.h>
 
 #include <functional>
@@ -19,7 +21,7 @@ struct WindowOptions {
     bool fullScreen = false;
     bool skipTaskbar = false;
     std::string title = "Qelmor";
-    std::string titleBarStyle = "normal";
+    std::string titleBarStyle = contracts::window_manager::kTitleBarNormal;
 };
 
 // The window-manager service (served by the runner). Every operation throws
@@ -86,19 +88,5 @@ public:
     using EventHandler = std::function<void(TrayEvent event, const std::string& key)>;
     virtual void setEventHandler(EventHandler handler) = 0;
 };
-
-// The wire names of the two services' channels (standard method codec).
-namespace shell_channels {
-inline constexpr const char* kWindowManager = "shell/window_manager";
-inline constexpr const char* kTrayIcon = "shell/tray_icon";
-// Native → app: window events, {"eventName": name}.
-inline constexpr const char* kWindowEventMethod = "onEvent";
-// Native → app: tray events; the menu click carries {"key": key}.
-inline constexpr const char* kTrayMouseDown = "onTrayIconMouseDown";
-inline constexpr const char* kTrayMouseUp = "onTrayIconMouseUp";
-inline constexpr const char* kTrayRightMouseDown = "onTrayIconRightMouseDown";
-inline constexpr const char* kTrayRightMouseUp = "onTrayIconRightMouseUp";
-inline constexpr const char* kTrayMenuItemClick = "onTrayMenuItemClick";
-} // namespace shell_channels
 
 } // namespace qelmor::app

@@ -1,8 +1,6 @@
 #include "app/tools/simulated_app.h"
 
 #include "platform/windows/sim/scenario.h"
-#include "plugins/display_tuner_plugin/display_tuner_plugin.h"
-#include "plugins/panel_bridge_plugin/panel_bridge_plugin.h"
 
 #include <stdexcept>
 
@@ -23,8 +21,7 @@ std::unique_ptr<platform::windows::sim::SimulatedWindows> simulatedWindows(const
 
 SimulatedApp::SimulatedApp(const std::string& scenario, Scheduler* timers)
     : windows_(simulatedWindows(scenario)) {
-    plugins::panel_bridge::PanelBridgePlugin::RegisterWithRegistrar(panelBridge_, *windows_);
-    plugins::display_tuner::DisplayTunerPlugin::RegisterWithRegistrar(displayTuner_, *windows_);
+    runner::registerPlugins(plugins_, runner::pluginBindingsOver(*windows_));
     root_ = std::make_unique<AppRoot>(hub_.appMessenger(), timers, windows_.get());
 }
 

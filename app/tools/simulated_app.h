@@ -6,6 +6,7 @@
 #include "engine/plugin_registrar.h"
 #include "engine/task_runner.h"
 #include "platform/windows/sim/simulated_windows.h"
+#include "runner/logic/plugin_registration.h"
 
 #include <memory>
 #include <string>
@@ -37,8 +38,7 @@ private:
     engine::InlineTaskRunner platformRunner_;
     engine::InlineTaskRunner uiRunner_;
     engine::MessageHub hub_{platformRunner_, uiRunner_};
-    engine::PluginRegistrar panelBridge_{hub_.nativeMessenger(), "PanelBridgePlugin"};
-    engine::PluginRegistrar displayTuner_{hub_.nativeMessenger(), "DisplayTunerPlugin"};
+    runner::PluginHost plugins_{hub_.nativeMessenger()};
     std::unique_ptr<AppRoot> root_;
 };
 

@@ -6,6 +6,7 @@
 // Without --world the simulation's default world is used.
 #include "plugins/panel_bridge_plugin/panel_bridge_plugin.h"
 
+#include "contracts/panel_bridge_display.h"
 #include "engine/message_hub.h"
 #include "platform/windows/sim/scenario.h"
 #include "platform/windows/sim/simulated_windows.h"
@@ -19,6 +20,8 @@ namespace {
 
 using namespace qelmor::engine;
 namespace sim = qelmor::platform::windows::sim;
+namespace contract = qelmor::contracts::panel_bridge_display;
+namespace key = contract::key;
 
 std::string Field(const EncodableValue& display, const char* key) {
     const EncodableValue* value = display.find(key);
@@ -65,8 +68,8 @@ int main(int argc, char** argv) {
     qelmor::plugins::panel_bridge::PanelBridgePlugin::RegisterWithRegistrar(registrar, windows);
 
     std::optional<MethodReply> reply;
-    MethodChannel(hub.appMessenger(), "panel_bridge/display")
-        .invokeMethod("getWindowsDisplayInfo", EncodableValue(),
+    MethodChannel(hub.appMessenger(), contract::kChannel)
+        .invokeMethod(contract::method::kGetWindowsDisplayInfo, EncodableValue(),
                       [&reply](MethodReply r) { reply = std::move(r); });
     const EncodableValue* list = reply ? std::get_if<EncodableValue>(&*reply) : nullptr;
     if (list == nullptr || !list->is<EncodableList>()) {
@@ -76,12 +79,12 @@ int main(int argc, char** argv) {
     std::cout << "world " << windows.snapshot().name << ": " << list->get<EncodableList>().size()
               << " display(s)\n";
     for (const EncodableValue& display : list->get<EncodableList>()) {
-        std::cout << Field(display, "deviceName") << "  displayId " << Field(display, "displayId") << "  \""
-                  << Field(display, "displayName") << "\"  " << Field(display, "width") << "x"
-                  << Field(display, "height") << " at (" << Field(display, "x") << ", " << Field(display, "y")
-                  << ")  rotation " << Field(display, "rotation") << "  main " << Field(display, "isMain")
-                  << "  vendorId " << Field(display, "vendorId") << "  productId "
-                  << Field(display, "productId") << "\n";
+        std::cout << Field(display, key::kDeviceName) << "  displayId " << Field(display, key::kDisplayId)
+                  << "  \"" << Field(display, key::kDisplayName) << "\"  " << Field(display, key::kWidth)
+                  << "x" << Field(display, key::kHeight) << " at (" << Field(display, key::kX) << ", "
+                  << Field(display, key::kY) << ")  rotation " << Field(display, key::kRotation) << "  main "
+                  << Field(display, key::kIsMain) << "  vendorId " << Field(display, key::kVendorId)
+                  << "  productId " << Field(display, key::kProductId) << "\n";
     }
     return 0;
 }

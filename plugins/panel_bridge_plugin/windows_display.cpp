@@ -71,7 +71,8 @@ Status ApplyWindowsRotation(WindowsApi& windows, const DisplayRecord& record, in
     win::DevMode mode;
     mode.dmSize = win::kDevModeSize;
     if (!displayConfig.EnumDisplaySettingsExW(record.deviceName.c_str(), win::kEnumCurrentSettings, &mode, 0))
-        return Status::failure(win::WithWin32Error("Unable to read current display settings"));
+        return Status::failure(
+            win::WithWin32Error(contracts::panel_bridge_display::error::kCurrentSettingsUnreadable));
     // Odd DMDO values are portrait: crossing between landscape and portrait
     // swaps the mode's width and height.
     if (((*orientation ^ mode.dmDisplayOrientation) & 1u) != 0)

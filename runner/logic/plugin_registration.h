@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+namespace qelmor::platform::windows {
+class WindowsApi;
+}
+
 namespace qelmor::runner {
 
 // The seven plug-in roles the runner registers, in registration order.
@@ -80,6 +84,12 @@ std::vector<PluginRole> registerPlugins(PluginHost& host, const PluginBindings& 
 
 // The two native plug-ins this build links, bound to their exports.
 PluginBindings nativePluginBindings();
+
+// The same two plug-ins built in, over `windows` (a simulated Windows in
+// place of the process-wide one the exports use); `windows` outlives the
+// host they are registered on. In its own unit: a program that does not
+// call it does not carry the plug-ins twice.
+PluginBindings pluginBindingsOver(platform::windows::WindowsApi& windows);
 
 std::string_view registrarName(PluginRole role);
 

@@ -17,6 +17,7 @@
 #include "app/shell/shell_channels.h"
 #include "app/shell/shell_dialogs.h"
 #include "app/tools/offscreen_view.h"
+#include "contracts/tray_icon.h"
 #include "engine/method_channel.h"
 #include "runner/runner_host.h"
 
@@ -428,7 +429,7 @@ bool g_trayAsked = false;
 class TrayChannel {
 public:
     explicit TrayChannel(runner::RunnerHost& host)
-        : channel_(host.appMessenger(), app::shell_channels::kTrayIcon) {}
+        : channel_(host.appMessenger(), contracts::tray_icon::kChannel) {}
     std::string call(const std::string& method, engine::EncodableValue arguments = {}) {
         std::optional<engine::MethodReply> reply;
         channel_.invokeMethod(method, std::move(arguments),

@@ -2,6 +2,7 @@
 #include "runner/session_end.h"
 
 #include "app/app_host.h"
+#include "contracts/window_manager.h"
 #include "engine/method_channel.h"
 
 #ifdef QELMOR_HAVE_SIM_CONTROL
@@ -117,7 +118,7 @@ TEST(MainWindowService, ShowHideAndFocusBeforeTheContentAreAppliedWhenTheWindowI
         RunnerHost host(std::move(options));
         QSignalSpy firstFrame(&host, &RunnerHost::firstFrameReady);
         ASSERT_TRUE(host.start());
-        engine::MethodChannel channel(host.appMessenger(), "shell/window_manager");
+        engine::MethodChannel channel(host.appMessenger(), contracts::window_manager::kChannel);
         auto call = [&channel](const std::string& method) {
             std::optional<engine::MethodReply> reply;
             channel.invokeMethod(method, {},
@@ -352,7 +353,7 @@ TEST(MainWindowService, TheRootViewIsBuiltAtTheSizeTheWindowOptionsSet) {
     // Smaller than the host's placement and than the offscreen screen.
     const QSize asked(640, 480);
     ASSERT_NE(host.window()->size(), asked);
-    engine::MethodChannel channel(host.appMessenger(), "shell/window_manager");
+    engine::MethodChannel channel(host.appMessenger(), contracts::window_manager::kChannel);
     std::optional<engine::MethodReply> reply;
     channel.invokeMethod(
         "waitUntilReadyToShow",
@@ -366,6 +367,23 @@ TEST(MainWindowService, TheRootViewIsBuiltAtTheSizeTheWindowOptionsSet) {
     auto* touchApp = host.window()->findChild<QQuickItem*>("touchApp");
     ASSERT_NE(touchApp, nullptr);
     EXPECT_EQ(touchApp->size().toSize(), asked);
+}
+
+// A size no window takes is the caller's error, in the word every channel uses for one.
+TEST(MainWindowService, AWindowSizeOutOfRangeIsABadArgument) {
+    RunnerHost host(optionsWith());
+    ASSERT_TRUE(host.start());
+    engine::MethodChannel channel(host.appMessenger(), contracts::window_manager::kChannel);
+    std::optional<engine::MethodReply> reply;
+    channel.invokeMethod(
+        "waitUntilReadyToShow",
+        engine::EncodableMap{{engine::EncodableValue("width"), engine::EncodableValue(1 << 20)}},
+        [&reply](engine::MethodReply answer) { reply = std::move(answer); });
+    ASSERT_TRUE(processEventsUntil([&] { return reply.has_value(); }));
+    const auto* error = std::get_if<engine::ErrorReply>(&*reply);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->code, "bad_args");
+    EXPECT_EQ(error->message, "waitUntilReadyToShow: window size out of range");
 }
 
 TEST(MainWindowService, FirstGeometryIsCentredAndShrunkToTheVisibleArea) {
@@ -398,7 +416,7 @@ TEST(MainWindowService, APreventedCloseBecomesAnEventAndAnAllowedOneQuits) {
     int quits = 0;
     host.windowService().setQuitHandler([&quits] { ++quits; });
     std::vector<std::string> events;
-    engine::MethodChannel channel(host.appMessenger(), "shell/window_manager");
+    engine::MethodChannel channel(host.appMessenger(), contracts::window_manager::kChannel);
     channel.setMethodCallHandler([&events](const engine::MethodCall& call,
                                            std::unique_ptr<engine::MethodResult> result) {
         const auto& arguments = std::get<engine::EncodableMap>(call.arguments.variant());

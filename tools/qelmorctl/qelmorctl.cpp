@@ -1,5 +1,6 @@
 #include "tools/qelmorctl/qelmorctl.h"
 
+#include "contracts/display_lookup.h"
 #include "platform/windows/sim/simulated_windows.h"
 #include "platform/windows/windows_api.h"
 #include "tools/qelmorctl/native_session.h"
@@ -89,7 +90,8 @@ void ChooseWorld(const Options& options, std::ostream& err) {
     auto* simulated = platform::windows::sim::AsSimulated(windows);
     if (simulated == nullptr) {
         if (options.world)
-            throw Failure{kExitBadArguments, "bad_args", "--world needs the simulated Windows",
+            throw Failure{kExitBadArguments, contracts::display_lookup::kBadArgs,
+                          "--world needs the simulated Windows",
                           "On Windows qelmorctl talks to the real displays; leave --world out."};
         return;
     }
@@ -104,7 +106,8 @@ void ChooseWorld(const Options& options, std::ostream& err) {
         for (const auto& builtIn : platform::windows::sim::BuiltInScenarioNames())
             shipped += (shipped.empty() ? "" : ", ") + builtIn;
         if (options.world)
-            throw Failure{kExitBadArguments, "bad_args", "--world " + name + ": " + problem,
+            throw Failure{kExitBadArguments, contracts::display_lookup::kBadArgs,
+                          "--world " + name + ": " + problem,
                           "Name a shipped world (" + shipped + "), a scenario file, or running."};
         // As the app does: report it and keep the default world.
         err << "qelmorctl: " << platform::windows::sim::kScenarioEnvironmentVariable << ": " << problem
@@ -115,7 +118,8 @@ void ChooseWorld(const Options& options, std::ostream& err) {
 #else
     (void)err;
     if (options.world)
-        throw Failure{kExitBadArguments, "bad_args", "this build has no simulated worlds to choose from",
+        throw Failure{kExitBadArguments, contracts::display_lookup::kBadArgs,
+                      "this build has no simulated worlds to choose from",
                       "Leave --world out to use the built-in default world."};
 #endif
 }
@@ -144,10 +148,10 @@ Outcome RunQelmorctl(const std::vector<std::string>& arguments, std::ostream& ou
     if (!ParseOptions(arguments, options, problem)) {
         // A script that asked for JSON gets it, wherever --json stands.
         options.json = std::find(arguments.begin(), arguments.end(), "--json") != arguments.end();
-        PrintFailure(
-            options,
-            Failure{kExitBadArguments, "bad_args", problem, "Run `qelmorctl --help` for the options."}, out,
-            err);
+        PrintFailure(options,
+                     Failure{kExitBadArguments, contracts::display_lookup::kBadArgs, problem,
+                             "Run `qelmorctl --help` for the options."},
+                     out, err);
         return {kExitBadArguments, false};
     }
     if (options.words.empty()) {
@@ -156,7 +160,7 @@ Outcome RunQelmorctl(const std::vector<std::string>& arguments, std::ostream& ou
             return {kExitOk, false};
         }
         PrintFailure(options,
-                     Failure{kExitBadArguments, "bad_args", "no verb given",
+                     Failure{kExitBadArguments, contracts::display_lookup::kBadArgs, "no verb given",
                              "Run `qelmorctl --help` for the verbs, e.g. `qelmorctl list`."},
                      out, err);
         return {kExitBadArguments, false};
@@ -172,8 +176,8 @@ Outcome RunQelmorctl(const std::vector<std::string>& arguments, std::ostream& ou
             return {kExitOk, false};
         }
         PrintFailure(options,
-                     Failure{kExitBadArguments, "bad_args", "unknown verb \"" + verbName + "\"",
-                             "Run `qelmorctl --help` for the verbs."},
+                     Failure{kExitBadArguments, contracts::display_lookup::kBadArgs,
+                             "unknown verb \"" + verbName + "\"", "Run `qelmorctl --help` for the verbs."},
                      out, err);
         return {kExitBadArguments, false};
     }
@@ -190,7 +194,8 @@ Outcome RunQelmorctl(const std::vector<std::string>& arguments, std::ostream& ou
             return {code, false};
         }
         if (options.socket)
-            throw Failure{kExitBadArguments, "bad_args", "--socket is for --world running",
+            throw Failure{kExitBadArguments, contracts::display_lookup::kBadArgs,
+                          "--socket is for --world running",
                           "Add --world running to talk to a running QELMOR."};
         ChooseWorld(options, err);
         session = std::make_unique<NativeSession>(options.timeout);

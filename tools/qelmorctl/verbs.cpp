@@ -3,8 +3,11 @@
 #include "contracts/display_lookup.h"
 #include "contracts/display_mode.h"
 #include "contracts/display_tuner.h"
+#include "contracts/monitor_models.h"
 #include "contracts/osd_settings.h"
 #include "contracts/panel_bridge_display.h"
+#include "engine/channel_errors.h"
+#include "platform/windows/display_switch.h"
 #include "platform/windows/last_error.h"
 #include "platform/windows/text.h"
 #include "platform/windows/windows_api.h"
@@ -31,6 +34,8 @@ namespace tuner = contracts::display_tuner;
 namespace dm = contracts::display_mode;
 namespace lookup = contracts::display_lookup;
 namespace osd = contracts::osd_settings;
+namespace models = contracts::monitor_models;
+namespace display_switch = platform::windows::display_switch;
 
 // --- Hints: what to do next, per error class ------------------------------------
 
@@ -162,7 +167,7 @@ EncodableList ListDisplays(Context& context) {
     const EncodableValue reply = Call(context, pb::kChannel, pb::method::kGetWindowsDisplayInfo, {});
     const auto* list = reply.getIf<EncodableList>();
     if (list == nullptr)
-        throw Failure{kExitFailed, "malformed_reply",
+        throw Failure{kExitFailed, engine::channel_error::kMalformedReply,
                       "the display list came back as " + engine::describe(reply), ""};
     return *list;
 }
@@ -187,8 +192,8 @@ std::string ModelName(const EncodableValue& display) {
 
 // `--model NAME`: a PnP hardware id, or the two models the app knows by role.
 std::pair<int64_t, int64_t> ParseModel(const std::string& text) {
-    if (text == "companion") return {osd::kCompanionVendorId, osd::kCompanionProductId};
-    if (text == "portrait") return {osd::kPortraitPanelVendorId, osd::kPortraitPanelProductId};
+    if (text == "companion") return {models::kCompanion.vendorId, models::kCompanion.productId};
+    if (text == "portrait") return {models::kPortraitPanel.vendorId, models::kPortraitPanel.productId};
     const auto identity = plugins::ParseHardwareId(platform::windows::Utf8ToUtf16(text));
     if (!identity || !identity->vendorId || !identity->productId)
         throw BadArguments(
@@ -257,7 +262,7 @@ EncodableMap DdcCiTarget(Context& context, const Setting* setting) {
     if (options.model)
         model = ParseModel(*options.model);
     else if (!options.display && setting && setting->companionOnly)
-        model = std::pair{osd::kCompanionVendorId, osd::kCompanionProductId};
+        model = std::pair{models::kCompanion.vendorId, models::kCompanion.productId};
     if (model) {
         if (!options.display) {
             const EncodableList displays = ListDisplays(context);
@@ -567,8 +572,7 @@ void RunSyncRotation(Context& context, const Verb& verb) {
                 const EncodableValue* isMain = Find(display, pb::key::kIsMain);
                 const std::optional<int64_t> vendorId = IntegerOf(display, lookup::kVendorId);
                 const std::optional<int64_t> productId = IntegerOf(display, lookup::kProductId);
-                const bool portraitPanel =
-                    vendorId == osd::kPortraitPanelVendorId && productId == osd::kPortraitPanelProductId;
+                const bool portraitPanel = models::kPortraitPanel.matches(vendorId, productId);
                 return !(isMain && *isMain == EncodableValue(true)) && !portraitPanel &&
                        pb::ReportsScreenOrientation(vendorId, productId);
             });
@@ -583,7 +587,8 @@ void RunSyncRotation(Context& context, const Verb& verb) {
     EncodableValue reply = Call(context, pb::kChannel, pb::method::kSyncWindowsDisplayRotationFromDdcCi,
                                 arguments, kDdcCiTargetHint);
     if (!reply.is<EncodableMap>())
-        throw Failure{kExitFailed, "malformed_reply", "the sync came back as " + engine::describe(reply), ""};
+        throw Failure{kExitFailed, engine::channel_error::kMalformedReply,
+                      "the sync came back as " + engine::describe(reply), ""};
     EncodableMap result = reply.get<EncodableMap>();
     if (Find(reply, pb::key::kSuccess) == nullptr ||
         *Find(reply, pb::key::kSuccess) != EncodableValue(true)) {
@@ -723,9 +728,10 @@ void RunTopology(Context& context, const Verb& verb) {
 // The Windows display-switch tool, as the app runs it: %SystemRoot%\System32\DisplaySwitch.exe.
 std::u16string DisplaySwitchPath(platform::windows::WindowsApi& windows) {
     char16_t buffer[260] = {};
-    const uint32_t length = windows.shell().GetEnvironmentVariableW(u"SystemRoot", buffer, 260);
-    const std::u16string root = length > 0 && length < 260 ? std::u16string(buffer, length) : u"C:\\Windows";
-    return root + u"\\System32\\DisplaySwitch.exe";
+    const uint32_t length =
+        windows.shell().GetEnvironmentVariableW(display_switch::kSystemRootVariable, buffer, 260);
+    return display_switch::ProgramPath(
+        length > 0 && length < 260 ? std::optional(std::u16string(buffer, length)) : std::nullopt);
 }
 
 void RunSwitchTopology(Context& context, const Verb& verb, bool mirror) {
@@ -742,7 +748,7 @@ void RunSwitchTopology(Context& context, const Verb& verb, bool mirror) {
     auto run = std::make_shared<Switch>();
     const bool finished = context.session.runOnPlatform([&windows, program, mirror, run] {
         run->started =
-            windows.processes().RunProcess(program, {mirror ? u"/clone" : u"/extend"}, &run->process);
+            windows.processes().RunProcess(program, {display_switch::Argument(mirror)}, &run->process);
         if (!run->started)
             run->startFailure = platform::windows::WithWin32Error("Unable to start " +
                                                                   platform::windows::Utf16ToUtf8(program));
@@ -765,8 +771,8 @@ void RunSwitchTopology(Context& context, const Verb& verb, bool mirror) {
     if (mirror) {
         const auto reply = context.session.call(
             dm::kChannel, dm::method::kRotateCloneSecondaryDisplay90,
-            EncodableValue(Map({{lookup::kVendorId, EncodableValue(osd::kPortraitPanelVendorId)},
-                                {lookup::kProductId, EncodableValue(osd::kPortraitPanelProductId)}})));
+            EncodableValue(Map({{lookup::kVendorId, EncodableValue(models::kPortraitPanel.vendorId)},
+                                {lookup::kProductId, EncodableValue(models::kPortraitPanel.productId)}})));
         if (!reply)
             throw Failure{kExitFailed, "timeout", "the portrait panel's rotation did not finish in time", ""};
         if (const auto* error = std::get_if<engine::ErrorReply>(&*reply)) {

@@ -4,6 +4,7 @@
 #include "app/core/method_channel_client.h"
 #include "app/core/tasks.h"
 #include "app/panel_bridge/panel_bridge_display_api.h"
+#include "contracts/monitor_models.h"
 #include "contracts/panel_bridge_display.h"
 
 #include <QPointer>
@@ -31,6 +32,7 @@ void DualScreenController::onInit() {
 namespace {
 
 namespace osd = contracts::osd_settings;
+namespace models = contracts::monitor_models;
 
 // A reading the monitor should not give (or none) leaves the field as it was.
 std::optional<DualScreenMode> dualScreenModeOf(std::optional<int64_t> value) {
@@ -57,7 +59,7 @@ std::vector<OsdDisplay> DualScreenController::companions() const {
     std::vector<OsdDisplay> found;
     if (!displays_.inventoryAvailable()) return found;
     for (OsdDisplay& display : displays_.displays())
-        if (display.vendorId == osd::kCompanionVendorId && display.productId == osd::kCompanionProductId)
+        if (models::kCompanion.matches(display.vendorId, display.productId))
             found.push_back(std::move(display));
     return found;
 }
@@ -201,8 +203,7 @@ QCoro::Task<bool> DualScreenController::reachable(std::optional<int64_t> display
         }
         const auto isMain = display.find(key::kIsMain);
         if (isMain != display.end() && isMain->second == engine::EncodableValue(true)) continue;
-        if (integer(display, key::kVendorId) == osd::kCompanionVendorId &&
-            integer(display, key::kProductId) == osd::kCompanionProductId)
+        if (models::kCompanion.matches(integer(display, key::kVendorId), integer(display, key::kProductId)))
             co_return true;
         anotherSecondary = true;
     }

@@ -4,8 +4,9 @@
 #include "app/core/process_launcher.h"
 #include "app/core/tasks.h"
 #include "app/display_mode/display_mode_client.h"
-#include "app/model/display_info.h"
 #include "contracts/display_mode.h"
+#include "contracts/monitor_models.h"
+#include "platform/windows/display_switch.h"
 
 #include <QPointer>
 
@@ -13,15 +14,7 @@
 
 namespace qelmor::app {
 
-namespace {
-
-constexpr const char16_t* kSystemRootVariable = u"SystemRoot";
-constexpr const char16_t* kDefaultSystemRoot = u"C:\\Windows";
-constexpr const char16_t* kDisplaySwitchRelative = u"\\System32\\DisplaySwitch.exe";
-constexpr const char16_t* kCloneArgument = u"/clone";
-constexpr const char16_t* kExtendArgument = u"/extend";
-
-} // namespace
+namespace display_switch = platform::windows::display_switch;
 
 FreeScreenController::FreeScreenController(DisplayModeClient& displayMode, ProcessLauncher& processes,
                                            QObject* parent)
@@ -65,8 +58,7 @@ QCoro::Task<void> FreeScreenController::refreshDisplayMode() {
 }
 
 std::u16string FreeScreenController::displaySwitchPath() const {
-    const std::optional<std::u16string> root = processes_.environmentVariable(kSystemRootVariable);
-    return root.value_or(kDefaultSystemRoot) + kDisplaySwitchRelative;
+    return display_switch::ProgramPath(processes_.environmentVariable(display_switch::kSystemRootVariable));
 }
 
 QCoro::Task<bool> FreeScreenController::setWindowsDisplayMode(FreeScreenMode mode) {
@@ -76,7 +68,7 @@ QCoro::Task<bool> FreeScreenController::setWindowsDisplayMode(FreeScreenMode mod
     DisplayModeClient& displayMode = displayMode_;
     const std::u16string tool = displaySwitchPath();
     std::vector<std::u16string> arguments;
-    arguments.emplace_back(mode == FreeScreenMode::mirror ? kCloneArgument : kExtendArgument);
+    arguments.emplace_back(display_switch::Argument(mode == FreeScreenMode::mirror));
     const ProcessOutcome outcome = co_await processes.run(tool, std::move(arguments));
     if (!outcome.started) throw std::runtime_error(outcome.failure);
     if (outcome.exitCode != 0) {
@@ -86,8 +78,9 @@ QCoro::Task<bool> FreeScreenController::setWindowsDisplayMode(FreeScreenMode mod
     }
     if (mode == FreeScreenMode::mirror) {
         if (!self) co_return false;
-        const bool rotated = co_await displayMode.rotateCloneSecondaryDisplay90(kPortraitPanelVendorId,
-                                                                                kPortraitPanelProductId);
+        const bool rotated = co_await displayMode.rotateCloneSecondaryDisplay90(
+            contracts::monitor_models::kPortraitPanel.vendorId,
+            contracts::monitor_models::kPortraitPanel.productId);
         if (!rotated) {
             Log::error("Rotate cloned secondary display to 90 degrees failed");
             co_return false;

@@ -9,6 +9,7 @@
 #include "contracts/display_mode.h"
 #include "contracts/display_tuner.h"
 #include "contracts/panel_bridge_display.h"
+#include "engine/channel_errors.h"
 #include "engine/message_hub.h"
 #include "engine/plugin_registrar.h"
 #include "platform/windows/sim/simulated_windows.h"
@@ -216,16 +217,17 @@ TEST_F(ThreadedChannels, MalformedRepliesReachTheCaller) {
     answerWith(tuner::kChannel, EncodableValue(int32_t{1}));
     answerWith(mode::kChannel, EncodableValue(true));
     const auto code = [](const std::string& error) { return error.substr(0, error.find(':')); };
-    EXPECT_EQ(code(ErrorOf(panelBridge.getDisplayInfo())), app::kMalformedReply);
-    EXPECT_EQ(code(ErrorOf(panelBridge.setDdcCiDualScreenMode(1))), app::kMalformedReply);
-    EXPECT_EQ(code(ErrorOf(displayTuner.getDisplayResolution(kCompanionId))), app::kMalformedReply);
-    EXPECT_EQ(code(ErrorOf(displayModeClient.getDisplayMode())), app::kMalformedReply);
+    EXPECT_EQ(code(ErrorOf(panelBridge.getDisplayInfo())), engine::channel_error::kMalformedReply);
+    EXPECT_EQ(code(ErrorOf(panelBridge.setDdcCiDualScreenMode(1))), engine::channel_error::kMalformedReply);
+    EXPECT_EQ(code(ErrorOf(displayTuner.getDisplayResolution(kCompanionId))),
+              engine::channel_error::kMalformedReply);
+    EXPECT_EQ(code(ErrorOf(displayModeClient.getDisplayMode())), engine::channel_error::kMalformedReply);
 
     hub.nativeMessenger().setMessageHandler(panel::kChannel,
                                             [](engine::ByteBuffer, engine::BinaryReply reply) {
                                                 reply(engine::ByteBuffer{0xFF, 0x00});
                                             });
-    EXPECT_EQ(code(ErrorOf(panelBridge.getDisplayInfo())), app::kMalformedReply);
+    EXPECT_EQ(code(ErrorOf(panelBridge.getDisplayInfo())), engine::channel_error::kMalformedReply);
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "runner/logic/plugin_registration.h"
 
+#include "contracts/display_tuner.h"
+#include "contracts/panel_bridge_display.h"
 #include "engine/message_hub.h"
 #include "engine/method_channel.h"
+#include "platform/windows/sim/simulated_windows.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,4 +101,36 @@ TEST_F(PluginRegistrationTest, AnExportRegisteredThroughItsRegistrarServesItsCha
     ASSERT_TRUE(reply.has_value());
     ASSERT_TRUE(std::holds_alternative<engine::EncodableValue>(*reply));
     EXPECT_EQ(std::get<engine::EncodableValue>(*reply), engine::EncodableValue("ping"));
+}
+
+// The built-in plug-ins serve the world they were given, not the process-wide
+// one their exports use: a world of three monitors lists three.
+TEST_F(PluginRegistrationTest, BuiltInPluginsServeTheWindowsTheyAreGiven) {
+    platform::windows::sim::World world = platform::windows::sim::BaseMachine();
+    world.monitors = {platform::windows::sim::LaptopPanel(), platform::windows::sim::CompanionMonitor(),
+                      platform::windows::sim::PortraitPanel()};
+    platform::windows::sim::SimulatedWindows windows(std::move(world));
+    EXPECT_TRUE(registerPlugins(host, pluginBindingsOver(windows)) ==
+                (std::vector<PluginRole>{PluginRole::autoUpdater, PluginRole::networkConnectivity,
+                                         PluginRole::screenInformation, PluginRole::trayIcon,
+                                         PluginRole::windowManager}));
+    EXPECT_EQ(host.registrarNames(), (std::vector<std::string>{"PanelBridgePlugin", "DisplayTunerPlugin"}));
+
+    auto answer = [&](const char* channel, const char* method, engine::EncodableValue arguments) {
+        std::optional<engine::MethodReply> reply;
+        engine::MethodChannel(hub.appMessenger(), channel)
+            .invokeMethod(method, arguments, [&](engine::MethodReply r) { reply = std::move(r); });
+        return reply;
+    };
+    const auto displays = answer(contracts::panel_bridge_display::kChannel,
+                                 contracts::panel_bridge_display::method::kGetWindowsDisplayInfo, {});
+    ASSERT_TRUE(displays && std::holds_alternative<engine::EncodableValue>(*displays));
+    const engine::EncodableValue& list = std::get<engine::EncodableValue>(*displays);
+    ASSERT_TRUE(list.is<engine::EncodableList>());
+    EXPECT_EQ(list.get<engine::EncodableList>().size(), 3u);
+    // The tuner is there too: it answers an argument error, not "not implemented".
+    const auto modes = answer(contracts::display_tuner::kChannel,
+                              contracts::display_tuner::method::kGetAvailableResolutions, {});
+    ASSERT_TRUE(modes && std::holds_alternative<engine::ErrorReply>(*modes));
+    EXPECT_EQ(std::get<engine::ErrorReply>(*modes).code, "bad_args");
 }
