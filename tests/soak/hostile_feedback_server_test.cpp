@@ -10,6 +10,7 @@
 // Four rounds of eight calls; with QELMOR_SOAK_SECONDS, rounds go on until
 // that many seconds of real time have passed. QELMOR_SOAK_SEED replays a run.
 #include "app/core/scheduler.h"
+#include "tests/support/manual_scheduler.h"
 #include "app/http/feedback_api.h"
 #include "tests/app/frame/log_capture.h"
 #include "tests/app/http/test_keys.h"

@@ -1,5 +1,6 @@
 #include "app/core/log.h"
 #include "app/core/scheduler.h"
+#include "tests/support/manual_scheduler.h"
 #include "app/core/tasks.h"
 #include "tests/support/task_outcome.h"
 

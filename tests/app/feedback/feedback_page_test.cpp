@@ -10,6 +10,7 @@
 #include "tests/app/frame/log_capture.h"
 #include "tests/support/app_test_root.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/manual_scheduler.h"
 #include "tests/support/task_outcome.h"
 
 #include <QAccessible>

@@ -1,5 +1,6 @@
 #include "app/core/preference_store.h"
 #include "app/core/scheduler.h"
+#include "tests/support/manual_scheduler.h"
 #include "app/core/sp.h"
 #include "app/http/api_client.h"
 #include "tests/app/frame/log_capture.h"

@@ -3,6 +3,7 @@
 #include "tests/app/frame/log_capture.h"
 #include "tests/app/http/test_keys.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/manual_scheduler.h"
 #include "tests/support/task_outcome.h"
 
 #include <QDir>

@@ -3,6 +3,7 @@
 // user cancels. Each must end as one clear failure, one request per
 // attempt, with the client's memory bounded by its caps.
 #include "app/core/scheduler.h"
+#include "tests/support/manual_scheduler.h"
 #include "app/http/api_client.h"
 #include "app/http/http1_response_parser.h"
 #include "tests/app/frame/log_capture.h"

@@ -8,6 +8,7 @@
 #include "app/core/listed_displays.h"
 #include "app/core/process_launcher.h"
 #include "app/core/scheduler.h"
+#include "tests/support/manual_scheduler.h"
 #include "app/display_mode/display_mode_client.h"
 #include "app/display_tuner/display_tuner.h"
 #include "app/modules/home/home_controller.h"
