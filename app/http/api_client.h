@@ -140,8 +140,6 @@ public:
     // an HttpError.
     QCoro::Task<HttpResponse> fetch(HttpRequest request);
 
-    // The client's own base URL: none, each service supplies its own.
-    QString baseUrl() const { return {}; }
     const Settings& settings() const { return settings_; }
     // Requests put on the wire so far (first sends, retries, re-sends).
     int transportSends() const { return transportSends_; }
