@@ -8,6 +8,7 @@
 #include "app/modules/feedback/feedback_controller.h"
 #include "app/tools/offscreen_view.h"
 #include "tests/app/frame/log_capture.h"
+#include "tests/support/api_client_test_api.h"
 #include "tests/support/app_test_root.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/manual_scheduler.h"
@@ -199,7 +200,7 @@ TEST_F(FeedBackPageTest, CancelAndLeavingThePageEndAHungSendAtOnce) {
     screenshot("feedback_sending_cancel.png");
     QTest::keyClick(view.get(), Qt::Key_Return);
     EXPECT_FALSE(controller->submitting());
-    EXPECT_EQ(services().feedback.client().transfersInFlight(), 0);
+    EXPECT_EQ(qelmor::testing::ApiClientTestApi::transfersInFlight(services().feedback.client()), 0);
     ASSERT_NE(SimpleToast::instance().currentEntry(), nullptr);
     EXPECT_EQ(SimpleToast::instance().currentEntry()->message(),
               english("feedback_submit_cancelled_message"));
@@ -214,7 +215,7 @@ TEST_F(FeedBackPageTest, CancelAndLeavingThePageEndAHungSendAtOnce) {
     ASSERT_TRUE(waitUntil([&] { return !stackBusy() && pages()->currentRoute() == "/settings"; }));
     // The left page goes with the next turn of the event loop (deleteLater).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(services().feedback.client().transfersInFlight(), 0);
+    EXPECT_EQ(qelmor::testing::ApiClientTestApi::transfersInFlight(services().feedback.client()), 0);
     EXPECT_EQ(root().controllers().find<FeedBackController>(), nullptr);
     static_cast<ManualScheduler&>(scheduler()).advanceBy(std::chrono::minutes(3));
     EXPECT_EQ(server.requests().size(), 2u);
