@@ -13,6 +13,7 @@
 #include "app/tools/offscreen_view.h"
 #include "platform/windows/sim/simulated_windows.h"
 #include "tests/support/app_test_root.h"
+#include "tests/support/simple_toast_test_api.h"
 #include "tests/support/task_outcome.h"
 
 #include <QAccessible>
@@ -52,7 +53,7 @@ protected:
     void releaseTestObjects() override {
         ShellDialogs::instance().dismissCloseDialog();
         view.reset();
-        SimpleToast::instance().reset();
+        qelmor::testing::SimpleToastTestApi::reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // The toast's timer goes with its entry.
         AppRootTest::releaseTestObjects();
