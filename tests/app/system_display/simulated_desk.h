@@ -8,7 +8,6 @@
 #include "app/core/listed_displays.h"
 #include "app/core/process_launcher.h"
 #include "app/core/scheduler.h"
-#include "tests/support/manual_scheduler.h"
 #include "app/display_mode/display_mode_client.h"
 #include "app/display_tuner/display_tuner.h"
 #include "app/modules/home/home_controller.h"
@@ -19,6 +18,7 @@
 #include "engine/standard_method_codec.h"
 #include "platform/windows/sim/simulated_windows.h"
 #include "runner/logic/display_mode_channel.h"
+#include "tests/support/manual_scheduler.h"
 
 #include <coroutine>
 #include <functional>
