@@ -13,6 +13,7 @@
 #include "app/tools/offscreen_view.h"
 #include "platform/windows/sim/simulated_windows.h"
 #include "tests/support/app_test_root.h"
+#include "tests/support/settings_controller_test_api.h"
 #include "tests/support/simple_toast_test_api.h"
 #include "tests/support/task_outcome.h"
 
@@ -78,7 +79,8 @@ protected:
         // Input reaches the page once the push transition is over.
         ASSERT_TRUE(QTest::qWaitFor([this] { return !item("routeStack")->property("busy").toBool(); }));
         SettingsController* controller = settings();
-        ASSERT_TRUE(QTest::qWaitFor([controller] { return controller->loaded(); }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [controller] { return qelmor::testing::SettingsControllerTestApi::loaded(*controller); }));
     }
 
     QQuickItem* item(const QString& name) const { return findItem(view->contentItem(), name); }
