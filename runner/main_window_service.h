@@ -42,8 +42,6 @@ public:
     void releaseShow();
     bool holdsShow() const { return held_.has_value(); }
 
-    bool preventsClose() const { return preventClose_; }
-
     // The first geometry (client area, logical pixels): `size` shrunk to fit
     // `available` with the window frame, never below `minimum` unless the
     // area is smaller still, centred in `available`.

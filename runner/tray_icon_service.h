@@ -36,9 +36,6 @@ public:
 
     PluginRegistration registration();
 
-    // Where relative icon paths are found: the app's asset bundle.
-    void setAssetRoot(QString root) { assetRoot_ = std::move(root); }
-
     // How long the desktop's tray host (the StatusNotifierWatcher) may take
     // to say whether it hosts icons: D-Bus's own default reply timeout.
     static constexpr int kHostReplyTimeoutMs = 25000;
@@ -78,7 +75,8 @@ private:
     std::optional<bool> hostAvailable_;
     bool askingHost_ = false;
     std::vector<std::shared_ptr<engine::MethodResult>> availabilityWaiters_;
-    QString assetRoot_ = QStringLiteral(":/qt/qml/Qelmor");
+    // Where relative icon paths are found: the app's asset bundle.
+    const QString assetRoot_ = QStringLiteral(":/qt/qml/Qelmor");
     std::unique_ptr<QPlatformSystemTrayIcon> icon_;
     bool installed_ = false;
     QIcon image_;

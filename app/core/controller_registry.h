@@ -77,34 +77,4 @@ private:
     std::map<std::type_index, Entry> entries_;
 };
 
-// What a page holds for "my controller is a T, created when absent": finds
-// the registered T, or creates, registers and owns a new one, which it
-// removes when the page goes away.
-template <typename T> class PageController {
-public:
-    template <typename... Args>
-    explicit PageController(ControllerRegistry& registry, Args&&... args) : registry_(registry) {
-        if (T* existing = registry.find<T>()) {
-            controller_ = existing;
-            return;
-        }
-        controller_ = registry.put(std::make_unique<T>(std::forward<Args>(args)...));
-        owned_ = true;
-    }
-    ~PageController() {
-        if (owned_) registry_.remove<T>();
-    }
-    PageController(const PageController&) = delete;
-    PageController& operator=(const PageController&) = delete;
-
-    T* get() const { return controller_; }
-    T* operator->() const { return controller_; }
-    bool owned() const { return owned_; }
-
-private:
-    ControllerRegistry& registry_;
-    T* controller_ = nullptr;
-    bool owned_ = false;
-};
-
 } // namespace qelmor::app

@@ -7,7 +7,7 @@ namespace qelmor::app {
 
 namespace {
 DeviceUtils::VersionSource g_versionSource;
-DeviceUtils::ConnectivitySource g_connectivitySource;
+std::function<std::vector<ConnectivityKind>()> g_connectivitySource;
 std::optional<DeviceUtils::AppInfo> g_appInfo;
 
 const QNetworkInformation* networkInformation() {

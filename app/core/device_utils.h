@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+namespace qelmor::testing {
+struct DeviceUtilsTestApi;
+}
+
 namespace qelmor::app {
 
 // What the running executable says about itself.
@@ -60,7 +64,9 @@ public:
     static void setVersionSource(VersionSource source);
     static AppVersionData buildVersionData();
 
-    // Replaces the platform's connectivity query (tests).
+private:
+    // Replaces the platform's connectivity query (tests/support/device_utils_test_api.h).
+    friend struct testing::DeviceUtilsTestApi;
     using ConnectivitySource = std::function<std::vector<ConnectivityKind>()>;
     static void setConnectivitySource(ConnectivitySource source);
 };

@@ -122,35 +122,6 @@ void QtScheduler::stopTimer(uint64_t id) {
     impl_->timers.erase(it);
 }
 
-// ---- ManualScheduler
-
-void ManualScheduler::startTimer(uint64_t id, Milliseconds delay, Milliseconds interval) {
-    queue_.emplace(Key{now_ + delay, sequence_++}, Pending{id, interval});
-}
-
-void ManualScheduler::stopTimer(uint64_t id) {
-    for (auto it = queue_.begin(); it != queue_.end(); ++it) {
-        if (it->second.id == id) {
-            queue_.erase(it);
-            return;
-        }
-    }
-}
-
-void ManualScheduler::advanceBy(Milliseconds delta) {
-    const Milliseconds target = now_ + delta;
-    while (!queue_.empty() && queue_.begin()->first.due <= target) {
-        auto node = queue_.extract(queue_.begin());
-        now_ = node.key().due;
-        const Pending pending = node.mapped();
-        if (pending.interval > 0ms) {
-            queue_.emplace(Key{now_ + pending.interval, sequence_++}, pending);
-        }
-        fire(pending.id);
-    }
-    now_ = target;
-}
-
 // ---- process-wide instance
 
 namespace {

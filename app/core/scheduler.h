@@ -41,7 +41,7 @@ private:
 };
 
 // Every delay, timeout and periodic timer of app logic goes through here, so
-// tests can run app logic on virtual time (ManualScheduler).
+// tests can run app logic on virtual time (tests/support/manual_scheduler.h).
 class Scheduler {
 public:
     Scheduler();
@@ -119,40 +119,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Virtual time for tests: nothing happens until advanceBy().
-class ManualScheduler final : public Scheduler {
-public:
-    Milliseconds now() const override { return now_; }
-
-    // Fires every timer due within the next `delta`, in time order (FIFO on
-    // ties, including timers scheduled by callbacks), then sets the clock to
-    // now + delta.
-    void advanceBy(Milliseconds delta);
-    // Fires only what is due at the current time.
-    void runDue() { advanceBy(0ms); }
-    size_t pendingTimers() const { return queue_.size(); }
-
-protected:
-    void startTimer(uint64_t id, Milliseconds delay, Milliseconds interval) override;
-    void stopTimer(uint64_t id) override;
-
-private:
-    struct Key {
-        Milliseconds due;
-        uint64_t sequence;
-        auto operator<=>(const Key&) const = default;
-    };
-    struct Pending {
-        uint64_t id;
-        Milliseconds interval;
-    };
-    Milliseconds now_{0};
-    uint64_t sequence_ = 0;
-    std::map<Key, Pending> queue_;
-};
-
 // The process-wide scheduler that app logic uses. Tests install a
-// ManualScheduler; production installs a QtScheduler at start-up.
+// ManualScheduler (tests/support); production installs a QtScheduler at start-up.
 Scheduler& scheduler();
 void setScheduler(Scheduler* scheduler);
 

@@ -17,6 +17,10 @@
 class QQmlEngine;
 class QJSEngine;
 
+namespace qelmor::testing {
+struct SimpleToastTestApi;
+}
+
 namespace qelmor::app {
 
 class ToastEntry;
@@ -55,9 +59,6 @@ public:
     static constexpr Milliseconds kAnimationDuration = timing::kToastAnimation;
     static constexpr int kMaxRetries = 3;
 
-    using OverlayFinder = std::function<ToastOverlay*(QObject* context)>;
-    using MessengerFinder = std::function<SnackBarMessenger*(QObject* context)>;
-
     static SimpleToast& instance();
     static SimpleToast* create(QQmlEngine*, QJSEngine*);
 
@@ -71,14 +72,6 @@ public:
         show(context, message, ToastType::error);
     }
 
-    ToastEntry* currentEntry() const { return current_; }
-    int retryCount() const { return retries_; }
-
-    // Tests replace how overlays and messengers are found; reset() restores
-    // the defaults and forgets every toast.
-    void setFinders(OverlayFinder overlay, MessengerFinder messenger);
-    void reset();
-
     // Overlay hosts of the app's windows (ToastOverlayHost registers itself).
     void registerHost(class ToastOverlayHost* host);
     void unregisterHost(ToastOverlayHost* host);
@@ -89,6 +82,15 @@ public:
     static QString typeIcon(ToastType type);
 
 private:
+    // Tests replace how overlays and messengers are found, and read the
+    // current toast (tests/support/simple_toast_test_api.h).
+    friend struct testing::SimpleToastTestApi;
+    using OverlayFinder = std::function<ToastOverlay*(QObject* context)>;
+    using MessengerFinder = std::function<SnackBarMessenger*(QObject* context)>;
+    void setFinders(OverlayFinder overlay, MessengerFinder messenger);
+    // Restores the default finders and forgets every toast.
+    void reset();
+
     SimpleToast() = default;
     static bool isMounted(QObject* context);
     void attempt(QPointer<QObject> context, QString message, ToastType type);

@@ -16,6 +16,10 @@
 #include <variant>
 #include <vector>
 
+namespace qelmor::testing {
+struct ApiClientTestApi;
+}
+
 namespace qelmor::app::http {
 
 class ApiClient;
@@ -140,21 +144,16 @@ public:
     // an HttpError.
     QCoro::Task<HttpResponse> fetch(HttpRequest request);
 
-    // The client's own base URL: none, each service supplies its own.
-    QString baseUrl() const { return {}; }
     const Settings& settings() const { return settings_; }
-    // Requests put on the wire so far (first sends, retries, re-sends).
-    int transportSends() const { return transportSends_; }
-    // Of those, the ones that got through (the answer phase began).
-    int requestsDelivered() const { return requestsDelivered_; }
-    // Sends whose transfer has not ended yet.
-    int transfersInFlight() const { return transfersInFlight_; }
 
     // Scheme, host and port alike (RFC 6454): where a redirect may lead
     // without another origin seeing the request; https to http never is.
     static bool isSameOrigin(const QUrl& from, const QUrl& to);
 
 private:
+    // Reads the traffic counts below (tests/support/api_client_test_api.h).
+    friend struct testing::ApiClientTestApi;
+
     using Outcome = std::variant<HttpResponse, HttpError>;
     struct Exchange;
     struct ExchangeDone;

@@ -21,7 +21,7 @@ QCoro::Task<BaseResult<QJsonValue>> FeedBackApi::feedback(FeedBackReq request,
                                                           std::shared_ptr<CallCancellation> cancellation) {
     HttpRequest call;
     call.method = "POST";
-    call.baseUrl = combineBaseUrls(client_.baseUrl(), baseUrl_);
+    call.baseUrl = combineBaseUrls(QString(), baseUrl_);
     call.path = QString::fromLatin1(kSendProblemPath);
     call.jsonBody = request.toJson();
     call.cancellation = std::move(cancellation);

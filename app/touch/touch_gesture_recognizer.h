@@ -27,7 +27,6 @@ public:
     size_t contactCount() const { return contacts_.size(); }
     std::optional<TouchPoint> contact(int64_t id) const;
     bool isTwoFingerGesture() const { return contacts_.size() == 2; }
-    bool isThreeFingerGesture() const { return contacts_.size() == 3; }
 
     // Drops every contact; the recognizer stays inert afterwards.
     void dispose();

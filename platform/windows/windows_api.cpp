@@ -1,5 +1,6 @@
 #include "platform/windows/windows_api.h"
 
+#include "platform/windows/default_windows_api_test_api.h"
 #include "platform/windows/sim/simulated_windows.h"
 
 #include <cstdio>

@@ -117,10 +117,6 @@ std::unique_ptr<WindowsApi> CreateWindowsApi(Backend backend, std::string* error
 // on first use from ChooseBackend(); when that backend is unavailable the
 // simulation is used and the reason printed to stderr. Thread-safe.
 WindowsApi& DefaultWindowsApi();
-// Replaces the process-wide instance; call it before plug-ins are registered.
-// The previous instance stays alive until the process ends, so references
-// taken from it never dangle. Returns the installed one.
-WindowsApi& SetDefaultWindowsApi(std::unique_ptr<WindowsApi> api);
 
 namespace win32 {
 // Defined by the Win32 backend (win32/), only in Windows builds.

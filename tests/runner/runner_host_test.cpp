@@ -6,6 +6,7 @@
 #include "engine/method_channel.h"
 
 #ifdef QELMOR_HAVE_SIM_CONTROL
+#include "platform/windows/default_windows_api_test_api.h"
 #include "platform/windows/sim/control.h"
 #include "platform/windows/sim/scenario.h"
 #include "platform/windows/sim/simulated_windows.h"

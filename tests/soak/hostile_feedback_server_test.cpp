@@ -13,7 +13,9 @@
 #include "app/http/feedback_api.h"
 #include "tests/app/frame/log_capture.h"
 #include "tests/app/http/test_keys.h"
+#include "tests/support/api_client_test_api.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/manual_scheduler.h"
 #include "tests/support/task_outcome.h"
 
 #include <QTcpServer>
@@ -213,7 +215,8 @@ TEST(HostileFeedbackServer, EveryCallEndsWithinItsBoundAndLeavesNothingBehind) {
                 outcomes["no envelope"]++;
             }
         }
-        ASSERT_TRUE(waitUntil([&] { return client.transfersInFlight() == 0; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return qelmor::testing::ApiClientTestApi::transfersInFlight(client) == 0; }));
         EXPECT_EQ(clock().pendingTimers(), 0u) << "a timer outlived its call";
     }
     const std::string lines = log.take();
@@ -223,8 +226,9 @@ TEST(HostileFeedbackServer, EveryCallEndsWithinItsBoundAndLeavesNothingBehind) {
     for (const auto& [kind, count] : outcomes)
         summary += kind + ": " + std::to_string(count) + "  ";
     std::printf("%lld calls, %d sends (%d hostile, %d reset connections), longest %lld ms of %lld: %s\n",
-                static_cast<long long>(rounds * kCallsPerRound), client.transportSends(),
-                hostile.connections(), resetting.connections(), static_cast<long long>(longest.count()),
+                static_cast<long long>(rounds * kCallsPerRound),
+                qelmor::testing::ApiClientTestApi::transportSends(client), hostile.connections(),
+                resetting.connections(), static_cast<long long>(longest.count()),
                 static_cast<long long>(bound.count()), summary.c_str());
     EXPECT_GE(outcomes.size(), 3u) << "the hostile kinds were not all met";
 }

@@ -5,6 +5,7 @@
 // objects are gone (a timer nobody owns keeps firing into freed state).
 
 #include "app/core/scheduler.h"
+#include "tests/support/manual_scheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,10 @@
 #include <memory>
 #include <string>
 
+namespace qelmor::testing {
+struct FeedBackControllerTestApi;
+}
+
 namespace qelmor::app {
 
 // What the feedback form needs from the rest of the app.
@@ -76,8 +80,6 @@ public:
     Q_INVOKABLE void cancelSubmit();
     // Leaving the page cancels a running submission.
     void onClose() override;
-    // The flow itself (tests await it).
-    QCoro::Task<void> submit(QPointer<QObject> context);
 
     // After trimming: not empty, and at least one letter or digit of any
     // script (Latin, Cyrillic, Greek, CJK, kana, Hangul, full-width, ...).
@@ -98,6 +100,9 @@ signals:
     void contactChanged();
 
 private:
+    // Tests await the flow itself (tests/support/feedback_controller_test_api.h).
+    friend struct testing::FeedBackControllerTestApi;
+    QCoro::Task<void> submit(QPointer<QObject> context);
     // Shows a toast per failed check; true when every check passed.
     bool validateForm(QObject* context);
     void handleSubmitError(QObject* context, const QString& error);

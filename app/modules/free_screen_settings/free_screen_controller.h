@@ -42,7 +42,6 @@ public:
     bool isSwitching() const { return isSwitching_; }
 
     QCoro::Task<void> refreshDisplayMode();
-    void _applyDisplayMode(std::optional<std::string> mode);
     QCoro::Task<void> switchFreeScreenMode(FreeScreenMode mode);
     // Throws when the tool cannot be run or the runner's rotation fails.
     QCoro::Task<bool> setWindowsDisplayMode(FreeScreenMode mode);
@@ -54,6 +53,7 @@ public:
     std::u16string displaySwitchPath() const;
 
 private:
+    void _applyDisplayMode(std::optional<std::string> mode);
     QCoro::Task<void> runSwitch(FreeScreenMode mode);
 
     DisplayModeClient& displayMode_;

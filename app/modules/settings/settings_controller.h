@@ -13,6 +13,10 @@
 
 #include <functional>
 
+namespace qelmor::testing {
+struct SettingsControllerTestApi;
+}
+
 namespace qelmor::app {
 
 // The app's own settings: exit action, auto start, version, the way to the
@@ -56,10 +60,11 @@ public:
     Q_INVOKABLE void openFeedbackFrom(QObject* context) { openFeedback(context); }
     Q_INVOKABLE void resetUpdates() { resetUpdateStatus(); }
 
-    // Settles when the loads started by onInit have finished (tests).
+private:
+    // Tests wait for the loads onInit starts (tests/support/settings_controller_test_api.h).
+    friend struct testing::SettingsControllerTestApi;
     bool loaded() const { return settingsLoaded_ && appInfoLoaded_; }
 
-private:
     QCoro::Task<void> loadSettings();
     QCoro::Task<void> loadAppInfo();
 

@@ -52,22 +52,4 @@ TEST_F(Registry, PermanentControllersStayWhilePlainOnesCloseOnce) {
     EXPECT_EQ(g_events, (std::vector<std::string>{"init display", "init feedback", "close feedback"}));
 }
 
-TEST_F(Registry, PageOwnsTheControllerItCreatedAndOnlyThat) {
-    {
-        PageController<Feedback> page(registry, "page");
-        EXPECT_TRUE(page.owned());
-        EXPECT_EQ(registry.find<Feedback>(), page.get());
-    }
-    EXPECT_FALSE(registry.isRegistered<Feedback>());
-
-    Display* shared = registry.put(std::make_unique<Display>("shared"), /*permanent=*/true);
-    {
-        PageController<Display> page(registry, "unused");
-        EXPECT_FALSE(page.owned());
-        EXPECT_EQ(page.get(), shared);
-    }
-    EXPECT_EQ(registry.find<Display>(), shared);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"init page", "close page", "init shared"}));
-}
-
 } // namespace

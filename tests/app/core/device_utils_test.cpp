@@ -1,4 +1,5 @@
 #include "app/core/device_utils.h"
+#include "tests/support/device_utils_test_api.h"
 #include "tests/support/task_outcome.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ namespace {
 
 struct Device : ::testing::Test {
     void TearDown() override {
-        DeviceUtils::setConnectivitySource({});
+        qelmor::testing::DeviceUtilsTestApi::setConnectivitySource({});
         DeviceUtils::setVersionSource({});
     }
 };
@@ -35,13 +36,14 @@ TEST_F(Device, OnlyMobileWifiOrEthernetCountAsNetwork) {
         {{Kind::vpn, Kind::ethernet}, true},
     };
     for (const Case& c : cases) {
-        DeviceUtils::setConnectivitySource([kinds = c.kinds] { return kinds; });
+        qelmor::testing::DeviceUtilsTestApi::setConnectivitySource([kinds = c.kinds] { return kinds; });
         EXPECT_EQ(watch(DeviceUtils::hasNetwork())->result(), c.network) << c.kinds.size();
     }
 }
 
 TEST_F(Device, FailingConnectivityQueryReachesTheCaller) {
-    DeviceUtils::setConnectivitySource([]() -> std::vector<Kind> { throw std::runtime_error("no backend"); });
+    qelmor::testing::DeviceUtilsTestApi::setConnectivitySource(
+        []() -> std::vector<Kind> { throw std::runtime_error("no backend"); });
     EXPECT_THROW(watch(DeviceUtils::hasNetwork())->result(), std::runtime_error);
 }
 

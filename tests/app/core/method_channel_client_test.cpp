@@ -1,6 +1,7 @@
 #include "app/core/method_channel_client.h"
 
 #include "engine/message_hub.h"
+#include "tests/support/manual_scheduler.h"
 #include "tests/support/task_outcome.h"
 
 #include <gtest/gtest.h>

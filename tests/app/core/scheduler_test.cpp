@@ -1,6 +1,7 @@
 #include "app/core/log.h"
 #include "app/core/scheduler.h"
 #include "app/core/tasks.h"
+#include "tests/support/manual_scheduler.h"
 #include "tests/support/task_outcome.h"
 
 #include <QCoreApplication>

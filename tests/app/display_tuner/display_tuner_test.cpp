@@ -1,6 +1,7 @@
 #include "app/display_tuner/display_tuner.h"
 
 #include "engine/message_hub.h"
+#include "tests/support/manual_scheduler.h"
 #include "tests/support/task_outcome.h"
 
 #include <gtest/gtest.h>

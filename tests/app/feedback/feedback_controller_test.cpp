@@ -3,6 +3,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/modules/feedback/feedback_controller.h"
 #include "tests/app/frame/log_capture.h"
+#include "tests/support/feedback_controller_test_api.h"
 #include "tests/support/manual_time.h"
 #include "tests/support/task_outcome.h"
 
@@ -14,6 +15,7 @@
 namespace qelmor::app {
 namespace {
 
+using qelmor::testing::FeedBackControllerTestApi;
 using qelmor::testing::LogCapture;
 using qelmor::testing::watch;
 
@@ -62,7 +64,7 @@ struct FakeApp {
 class FeedBackControllerTest : public testing::ManualTimeTest {
 protected:
     void submit() {
-        auto done = watch(controller.submit(nullptr));
+        auto done = watch(FeedBackControllerTestApi::submit(controller, nullptr));
         advance(app.serviceDelay);
         ASSERT_TRUE(done->done);
         done->result();
@@ -147,7 +149,7 @@ TEST_F(FeedBackControllerTest, ValidationTable) {
         form.setContent(c.content);
         form.setContact(c.contact);
         EXPECT_EQ(form.isFormValid(), FeedBackController::isValidContent(c.content));
-        auto done = watch(form.submit(nullptr));
+        auto done = watch(FeedBackControllerTestApi::submit(form, nullptr));
         ASSERT_TRUE(done->done);
         std::vector<QString> expected;
         for (const std::string& key : c.errorToasts)
@@ -204,9 +206,9 @@ TEST_F(FeedBackControllerTest, SuccessClearsTheFormThanksAndReturnsToSettings) {
     controller.setContent(" my text ");
     controller.setContact("a@b.co");
     app.serviceDelay = 2000ms;
-    auto done = watch(controller.submit(nullptr));
+    auto done = watch(FeedBackControllerTestApi::submit(controller, nullptr));
     EXPECT_TRUE(controller.submitting());
-    auto second = watch(controller.submit(nullptr)); // ignored while one runs
+    auto second = watch(FeedBackControllerTestApi::submit(controller, nullptr)); // ignored while one runs
     EXPECT_TRUE(second->done);
     EXPECT_EQ(app.sent.size(), 1u);
     advance(2000ms);
@@ -261,7 +263,7 @@ TEST_F(FeedBackControllerTest, EachFailureKeepsTheFormAndSaysWhatFailed) {
 TEST_F(FeedBackControllerTest, CancelOrLeavingThePageEndsTheSendAndKeepsTheForm) {
     controller.setContent("my text");
     app.serviceDelay = 30000ms;
-    auto done = watch(controller.submit(nullptr));
+    auto done = watch(FeedBackControllerTestApi::submit(controller, nullptr));
     ASSERT_TRUE(controller.submitting());
     controller.cancelSubmit();
     advance(30000ms);
@@ -273,7 +275,7 @@ TEST_F(FeedBackControllerTest, CancelOrLeavingThePageEndsTheSendAndKeepsTheForm)
 
     // Leaving: cancelled as well, and no toast over the page that is gone.
     app.toasts.clear();
-    auto left = watch(controller.submit(nullptr));
+    auto left = watch(FeedBackControllerTestApi::submit(controller, nullptr));
     controller.onClose();
     advance(30000ms);
     ASSERT_TRUE(left->done);

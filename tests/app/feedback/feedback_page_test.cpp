@@ -8,8 +8,12 @@
 #include "app/modules/feedback/feedback_controller.h"
 #include "app/tools/offscreen_view.h"
 #include "tests/app/frame/log_capture.h"
+#include "tests/support/api_client_test_api.h"
 #include "tests/support/app_test_root.h"
+#include "tests/support/device_utils_test_api.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/manual_scheduler.h"
+#include "tests/support/simple_toast_test_api.h"
 #include "tests/support/task_outcome.h"
 
 #include <QAccessible>
@@ -52,17 +56,17 @@ class FeedBackPageTest : public testing::AppRootTest {
 protected:
     void SetUp() override {
         qputenv("QELMOR_FEEDBACK_BASE_URL", (server.baseUrl() + "/prod-api").toUtf8());
-        DeviceUtils::setConnectivitySource(
+        qelmor::testing::DeviceUtilsTestApi::setConnectivitySource(
             [] { return std::vector<ConnectivityKind>{ConnectivityKind::ethernet}; });
         AppRootTest::SetUp();
         ASSERT_TRUE(qelmor::testing::watch(services().feedback.init())->done);
     }
     void releaseTestObjects() override {
         view.reset();
-        SimpleToast::instance().reset();
+        qelmor::testing::SimpleToastTestApi::reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         AppRootTest::releaseTestObjects();
-        DeviceUtils::setConnectivitySource({});
+        qelmor::testing::DeviceUtilsTestApi::setConnectivitySource({});
         qunsetenv("QELMOR_FEEDBACK_BASE_URL");
     }
 
@@ -128,8 +132,9 @@ TEST_F(FeedBackPageTest, ASubmissionReachesTheServiceThanksAndReturnsToSettings)
     EXPECT_EQ(body.value("content").toString(), "Screen flickers");
     EXPECT_EQ(body.value("contact").toString(), "user@example.com");
     EXPECT_EQ(body.value("osVersion").toString(), "unknown");
-    ASSERT_NE(SimpleToast::instance().currentEntry(), nullptr);
-    EXPECT_EQ(SimpleToast::instance().currentEntry()->message(), english("feedback_submit_success_message"));
+    ASSERT_NE(qelmor::testing::SimpleToastTestApi::currentEntry(), nullptr);
+    EXPECT_EQ(qelmor::testing::SimpleToastTestApi::currentEntry()->message(),
+              english("feedback_submit_success_message"));
     EXPECT_EQ(lines.find("Screen flickers"), std::string::npos);
     EXPECT_EQ(lines.find("user@example.com"), std::string::npos);
 }
@@ -168,8 +173,8 @@ TEST_F(FeedBackPageTest, AFailedSubmissionGivesTheFocusBackToTheButton) {
     ASSERT_TRUE(item("submitFeedbackButton")->hasActiveFocus());
     QTest::keyClick(view.get(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1 && !controller->submitting(); }));
-    ASSERT_NE(SimpleToast::instance().currentEntry(), nullptr);
-    EXPECT_EQ(SimpleToast::instance().currentEntry()->type(), SimpleToast::ToastType::error);
+    ASSERT_NE(qelmor::testing::SimpleToastTestApi::currentEntry(), nullptr);
+    EXPECT_EQ(qelmor::testing::SimpleToastTestApi::currentEntry()->type(), SimpleToast::ToastType::error);
     EXPECT_EQ(pages()->currentRoute(), "/feedback");
     EXPECT_TRUE(item("submitFeedbackButton")->isEnabled());
     EXPECT_TRUE(item("submitFeedbackButton")->hasActiveFocus());
@@ -198,9 +203,9 @@ TEST_F(FeedBackPageTest, CancelAndLeavingThePageEndAHungSendAtOnce) {
     screenshot("feedback_sending_cancel.png");
     QTest::keyClick(view.get(), Qt::Key_Return);
     EXPECT_FALSE(controller->submitting());
-    EXPECT_EQ(services().feedback.client().transfersInFlight(), 0);
-    ASSERT_NE(SimpleToast::instance().currentEntry(), nullptr);
-    EXPECT_EQ(SimpleToast::instance().currentEntry()->message(),
+    EXPECT_EQ(qelmor::testing::ApiClientTestApi::transfersInFlight(services().feedback.client()), 0);
+    ASSERT_NE(qelmor::testing::SimpleToastTestApi::currentEntry(), nullptr);
+    EXPECT_EQ(qelmor::testing::SimpleToastTestApi::currentEntry()->message(),
               english("feedback_submit_cancelled_message"));
     EXPECT_EQ(controller->content(), "Hello");
     EXPECT_EQ(item("cancelFeedbackButton"), nullptr);
@@ -213,7 +218,7 @@ TEST_F(FeedBackPageTest, CancelAndLeavingThePageEndAHungSendAtOnce) {
     ASSERT_TRUE(waitUntil([&] { return !stackBusy() && pages()->currentRoute() == "/settings"; }));
     // The left page goes with the next turn of the event loop (deleteLater).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(services().feedback.client().transfersInFlight(), 0);
+    EXPECT_EQ(qelmor::testing::ApiClientTestApi::transfersInFlight(services().feedback.client()), 0);
     EXPECT_EQ(root().controllers().find<FeedBackController>(), nullptr);
     static_cast<ManualScheduler&>(scheduler()).advanceBy(std::chrono::minutes(3));
     EXPECT_EQ(server.requests().size(), 2u);
@@ -230,7 +235,7 @@ TEST_F(FeedBackPageTest, TheFieldStopsAtThreeHundredUnitsAndSpacesLeaveTheButton
     EXPECT_EQ(item("feedbackCounter")->property("text").toString(), "4/300");
     EXPECT_EQ(buttonColour(), QColor("#D9D9D9"));
     click("submitFeedbackButton");
-    EXPECT_EQ(SimpleToast::instance().currentEntry(), nullptr);
+    EXPECT_EQ(qelmor::testing::SimpleToastTestApi::currentEntry(), nullptr);
     EXPECT_TRUE(server.requests().empty());
 }
 
@@ -258,19 +263,21 @@ TEST_F(FeedBackPageTest, TheGreyButtonIsDisabledAndSaysWhatTheContentNeeds) {
     item("feedbackContentField")->setProperty("text", QStringLiteral("   "));
     type("feedbackContactField", "13912345678");
     QTest::keyClick(view.get(), Qt::Key_Return);
-    ASSERT_NE(SimpleToast::instance().currentEntry(), nullptr);
-    EXPECT_EQ(SimpleToast::instance().currentEntry()->message(),
+    ASSERT_NE(qelmor::testing::SimpleToastTestApi::currentEntry(), nullptr);
+    EXPECT_EQ(qelmor::testing::SimpleToastTestApi::currentEntry()->message(),
               english("feedback_content_required_message"));
     EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(FeedBackPageTest, WithoutNetworkTheFormStaysAndSaysSo) {
-    DeviceUtils::setConnectivitySource([] { return std::vector<ConnectivityKind>{ConnectivityKind::vpn}; });
+    qelmor::testing::DeviceUtilsTestApi::setConnectivitySource(
+        [] { return std::vector<ConnectivityKind>{ConnectivityKind::vpn}; });
     open();
     type("feedbackContentField", "Hello");
     click("submitFeedbackButton");
-    ASSERT_NE(SimpleToast::instance().currentEntry(), nullptr);
-    EXPECT_EQ(SimpleToast::instance().currentEntry()->message(), english("feedback_network_error_message"));
+    ASSERT_NE(qelmor::testing::SimpleToastTestApi::currentEntry(), nullptr);
+    EXPECT_EQ(qelmor::testing::SimpleToastTestApi::currentEntry()->message(),
+              english("feedback_network_error_message"));
     EXPECT_EQ(pages()->currentRoute(), "/feedback");
     EXPECT_EQ(controller->content(), "Hello");
     EXPECT_TRUE(server.requests().empty());

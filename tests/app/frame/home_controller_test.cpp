@@ -7,6 +7,7 @@
 #include "engine/method_channel.h"
 #include "log_capture.h"
 #include "tests/support/app_test_root.h"
+#include "tests/support/manual_scheduler.h"
 #include "tests/support/task_outcome.h"
 
 #include <gtest/gtest.h>

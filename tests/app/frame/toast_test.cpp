@@ -2,6 +2,7 @@
 #include "app/frame/simple_toast.h"
 #include "log_capture.h"
 #include "tests/support/manual_time.h"
+#include "tests/support/simple_toast_test_api.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -15,6 +16,7 @@ namespace qelmor::app {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::SimpleToastTestApi;
 
 class FakeOverlay : public ToastOverlay {
 public:
@@ -48,13 +50,13 @@ protected:
         useOverlay(&overlay);
     }
     void releaseTestObjects() override {
-        toast().reset();
+        SimpleToastTestApi::reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     static SimpleToast& toast() { return SimpleToast::instance(); }
     void useOverlay(ToastOverlay* target) {
-        toast().setFinders(
+        SimpleToastTestApi::setFinders(
             [target](QObject*) { return target; },
             [this](QObject*) -> SnackBarMessenger* { return withMessenger ? &messenger : nullptr; });
     }
@@ -67,7 +69,7 @@ protected:
 
 TEST_F(SimpleToastTest, EntersStaysThreeSecondsThenLeaves) {
     toast().success(&page, "Saved");
-    ToastEntry* entry = toast().currentEntry();
+    ToastEntry* entry = SimpleToastTestApi::currentEntry();
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(overlay.shown, std::vector<ToastEntry*>{entry});
     EXPECT_EQ(entry->position(), SimpleToast::ToastPosition::topCenter);
@@ -83,12 +85,12 @@ TEST_F(SimpleToastTest, EntersStaysThreeSecondsThenLeaves) {
     EXPECT_EQ(overlay.shown.size(), 1u);
     advance(1ms);
     EXPECT_TRUE(overlay.shown.empty());
-    EXPECT_EQ(toast().currentEntry(), nullptr);
+    EXPECT_EQ(SimpleToastTestApi::currentEntry(), nullptr);
 }
 
 TEST_F(SimpleToastTest, SecondToastReplacesTheFirstAtOnce) {
     toast().error(&page, "first");
-    ToastEntry* first = toast().currentEntry();
+    ToastEntry* first = SimpleToastTestApi::currentEntry();
     advance(100ms);
     toast().success(&page, "second");
     ASSERT_EQ(overlay.shown.size(), 1u);
@@ -103,7 +105,7 @@ TEST_F(SimpleToastTest, SecondToastReplacesTheFirstAtOnce) {
 
 TEST_F(SimpleToastTest, TapHidesAfterTheLeavingAnimation) {
     toast().show(&page, "tap me", SimpleToast::ToastType::info);
-    ToastEntry* entry = toast().currentEntry();
+    ToastEntry* entry = SimpleToastTestApi::currentEntry();
     advance(1000ms);
     entry->hide();
     entry->hide(); // a second tap changes nothing
@@ -111,17 +113,17 @@ TEST_F(SimpleToastTest, TapHidesAfterTheLeavingAnimation) {
     advance(300ms);
     EXPECT_TRUE(overlay.shown.empty());
     advance(5000ms); // the cancelled display timer does not fire later
-    EXPECT_EQ(toast().currentEntry(), nullptr);
+    EXPECT_EQ(SimpleToastTestApi::currentEntry(), nullptr);
 }
 
 TEST_F(SimpleToastTest, NoOverlayRetriesThreeTimesThenFallsBackToTheSnackBar) {
     useOverlay(nullptr);
     testing::LogCapture log;
     toast().show(&page, "hello", SimpleToast::ToastType::warning);
-    EXPECT_EQ(toast().retryCount(), 1);
+    EXPECT_EQ(SimpleToastTestApi::retryCount(), 1);
     advance(100ms);
     advance(100ms);
-    EXPECT_EQ(toast().retryCount(), 3);
+    EXPECT_EQ(SimpleToastTestApi::retryCount(), 3);
     EXPECT_TRUE(messenger.messages.empty());
     advance(99ms);
     EXPECT_TRUE(messenger.messages.empty());
@@ -138,7 +140,7 @@ TEST_F(SimpleToastTest, NoOverlayRetriesThreeTimesThenFallsBackToTheSnackBar) {
     EXPECT_EQ(at("(attempt 4/3)"), std::string::npos);
     EXPECT_EQ(messenger.messages, std::vector<QString>{"hello"});
     EXPECT_EQ(messenger.durations, std::vector<Milliseconds>{3000ms});
-    EXPECT_EQ(toast().retryCount(), 0);
+    EXPECT_EQ(SimpleToastTestApi::retryCount(), 0);
 }
 
 TEST_F(SimpleToastTest, NoMessengerEndsInTheLog) {
@@ -157,12 +159,12 @@ TEST_F(SimpleToastTest, FailedInsertRetriesAfter200ms) {
     overlay.failInserts = 1;
     testing::LogCapture log;
     toast().success(&page, "again");
-    EXPECT_EQ(toast().currentEntry(), nullptr);
+    EXPECT_EQ(SimpleToastTestApi::currentEntry(), nullptr);
     advance(199ms);
     EXPECT_TRUE(overlay.shown.empty());
     advance(1ms);
     ASSERT_EQ(overlay.shown.size(), 1u);
-    EXPECT_EQ(toast().retryCount(), 0);
+    EXPECT_EQ(SimpleToastTestApi::retryCount(), 0);
     const std::string lines = log.take();
     EXPECT_NE(lines.find("[E] SimpleToast: Failed to insert overlay entry: overlay busy"), std::string::npos);
     EXPECT_NE(lines.find("[W] SimpleToast: Retrying in 200ms (attempt 1/3)"), std::string::npos);
@@ -176,7 +178,7 @@ TEST_F(SimpleToastTest, ContextGoneDuringARetryDropsTheToast) {
     testing::LogCapture log;
     advance(1000ms);
     EXPECT_EQ(log.take().find("SimpleToast"), std::string::npos);
-    EXPECT_EQ(toast().retryCount(), 1); // kept, as nothing ran
+    EXPECT_EQ(SimpleToastTestApi::retryCount(), 1); // kept, as nothing ran
     EXPECT_TRUE(messenger.messages.empty());
 }
 

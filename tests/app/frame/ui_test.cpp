@@ -12,6 +12,7 @@
 #include "app/modules/home/home_controller.h"
 #include "app/tools/offscreen_view.h"
 #include "tests/support/app_test_root.h"
+#include "tests/support/simple_toast_test_api.h"
 #include "tests/support/task_outcome.h"
 
 #include <QAccessible>
@@ -61,7 +62,7 @@ class FrameUiTest : public testing::AppRootTest {
 protected:
     void releaseTestObjects() override {
         view.reset();
-        SimpleToast::instance().reset();
+        qelmor::testing::SimpleToastTestApi::reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         AppRootTest::releaseTestObjects();
     }
@@ -172,10 +173,10 @@ TEST_F(FrameUiTest, ToastShowsWhileThePageKeepsItsClicksAndATapOnTheCardHidesIt)
     // the toast stays for its time.
     click(item("navItem_monitor_settings"));
     EXPECT_EQ(home->currentPage(), SettingsPageType::display);
-    ASSERT_NE(SimpleToast::instance().currentEntry(), nullptr);
-    EXPECT_TRUE(SimpleToast::instance().currentEntry()->visibleState());
+    ASSERT_NE(qelmor::testing::SimpleToastTestApi::currentEntry(), nullptr);
+    EXPECT_TRUE(qelmor::testing::SimpleToastTestApi::currentEntry()->visibleState());
     click(item("toastCard")); // the card's own tap hides it
-    EXPECT_EQ(SimpleToast::instance().currentEntry()->phase(), ToastEntry::Phase::leaving);
+    EXPECT_EQ(qelmor::testing::SimpleToastTestApi::currentEntry()->phase(), ToastEntry::Phase::leaving);
     advance(300ms);
     EXPECT_EQ(item("toastCard"), nullptr);
     EXPECT_EQ(home->currentPage(), SettingsPageType::display);
@@ -527,11 +528,11 @@ TEST_F(FrameUiTest, LanguageTestPageSwitchesTheUiAndShowsTheNotice) {
     click(item("switchToChinese"));
     EXPECT_EQ(root().acquire<ThemeController>()->uiLanguageCode(), "zh");
     EXPECT_EQ(item("languageStatus")->property("text").toString(), "当前语言: zh");
-    ASSERT_NE(SimpleToast::instance().currentEntry(), nullptr);
-    EXPECT_EQ(SimpleToast::instance().currentEntry()->message(),
+    ASSERT_NE(qelmor::testing::SimpleToastTestApi::currentEntry(), nullptr);
+    EXPECT_EQ(qelmor::testing::SimpleToastTestApi::currentEntry()->message(),
               "语言切换\n已切换到 中文\n请观察菜单栏是否跟随切换");
     advance(3300ms); // the notice's 3 seconds and its leaving animation
-    EXPECT_EQ(SimpleToast::instance().currentEntry(), nullptr);
+    EXPECT_EQ(qelmor::testing::SimpleToastTestApi::currentEntry(), nullptr);
 }
 
 TEST_F(FrameUiTest, ThemeControllerReadsTheStoredLanguageFromThePreferences) {

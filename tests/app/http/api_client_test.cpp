@@ -4,7 +4,9 @@
 #include "app/http/api_client.h"
 #include "tests/app/frame/log_capture.h"
 #include "tests/app/http/test_keys.h"
+#include "tests/support/api_client_test_api.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/manual_scheduler.h"
 #include "tests/support/task_outcome.h"
 
 #include <QJsonObject>
@@ -44,7 +46,7 @@ protected:
     }
     void TearDown() override {
         // A failed test may leave a call behind: end it before the client goes.
-        waitUntil([this] { return client.transfersInFlight() == 0; });
+        waitUntil([this] { return qelmor::testing::ApiClientTestApi::transfersInFlight(client) == 0; });
         clock().advanceBy(60000ms);
     }
 
@@ -58,13 +60,15 @@ protected:
     // Advances to the end of each retry delay, checking nothing is sent
     // a millisecond before it.
     void passRetryDelay(Milliseconds delay) {
-        ASSERT_TRUE(
-            waitUntil([this] { return client.transfersInFlight() == 0 && clock().pendingTimers() == 1; }));
-        const int sends = client.transportSends();
+        ASSERT_TRUE(waitUntil([this] {
+            return qelmor::testing::ApiClientTestApi::transfersInFlight(client) == 0 &&
+                   clock().pendingTimers() == 1;
+        }));
+        const int sends = qelmor::testing::ApiClientTestApi::transportSends(client);
         clock().advanceBy(delay - 1ms);
-        EXPECT_EQ(client.transportSends(), sends);
+        EXPECT_EQ(qelmor::testing::ApiClientTestApi::transportSends(client), sends);
         clock().advanceBy(1ms);
-        EXPECT_EQ(client.transportSends(), sends + 1);
+        EXPECT_EQ(qelmor::testing::ApiClientTestApi::transportSends(client), sends + 1);
     }
 
     std::unique_ptr<RsaEncryptor> rsa = makePlatformRsaEncryptor();
@@ -95,7 +99,7 @@ TEST_F(ApiClientTest, ConnectTimeoutIsRetriedAfter1_3_5SecondsAndTheFourthErrorR
         EXPECT_EQ(error.kind(), HttpErrorKind::connectionTimeout);
         EXPECT_EQ(error.request().retriesMade, 3);
     }
-    EXPECT_EQ(client.transportSends(), 4);
+    EXPECT_EQ(qelmor::testing::ApiClientTestApi::transportSends(client), 4);
     EXPECT_EQ(count(lines, "[E] HTTP Error: connectionTimeout - "), 4);
     EXPECT_EQ(count(lines, "[E] 网络超时错误"), 4);
 }
@@ -302,7 +306,7 @@ TEST_F(ApiClientTest, UntrustedCertificateIsRefusedBeforeAnythingIsSent) {
     }
     EXPECT_EQ(server.connections(), 1);
     EXPECT_TRUE(server.requests().empty());
-    EXPECT_EQ(client.transportSends(), 1);
+    EXPECT_EQ(qelmor::testing::ApiClientTestApi::transportSends(client), 1);
     EXPECT_NE(lines.find("[E] HTTP Error: badCertificate - "), std::string::npos);
     EXPECT_NE(lines.find("[E] 证书验证错误"), std::string::npos);
 }
@@ -331,7 +335,8 @@ TEST_P(SilentAnswerTest, AnAnswerThatNeverCompletesEndsInReceiveTimeoutsAfterThe
     auto call = watch(client.fetch(request));
     const Milliseconds delays[] = {1000ms, 3000ms, 5000ms};
     for (int attempt = 1; attempt <= 4; ++attempt) {
-        ASSERT_TRUE(waitUntil([&] { return client.requestsDelivered() == attempt; }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return qelmor::testing::ApiClientTestApi::requestsDelivered(client) == attempt; }));
         clock().advanceBy(30000ms);
         if (attempt < 4) passRetryDelay(delays[attempt - 1]);
     }
@@ -370,8 +375,10 @@ TEST_F(ApiClientTest, ACallWaitingToRetryWhenTheClientGoesEndsAsCancelled) {
     auto shortLived = std::make_unique<ApiClient>(encrypt);
     ASSERT_TRUE(watch(shortLived->init())->done);
     auto call = watch(shortLived->fetch(get(server.baseUrl())));
-    ASSERT_TRUE(
-        waitUntil([&] { return shortLived->transfersInFlight() == 0 && clock().pendingTimers() == 1; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return qelmor::testing::ApiClientTestApi::transfersInFlight(*shortLived) == 0 &&
+               clock().pendingTimers() == 1;
+    }));
     shortLived.reset();
     clock().advanceBy(1000ms);
     ASSERT_TRUE(call->done);
@@ -400,7 +407,7 @@ TEST_F(ApiClientTest, ARefusedConnectionIsAConnectionErrorAndNotRetried) {
     } catch (const HttpError& error) {
         EXPECT_EQ(error.kind(), HttpErrorKind::connectionError);
     }
-    EXPECT_EQ(client.transportSends(), 1);
+    EXPECT_EQ(qelmor::testing::ApiClientTestApi::transportSends(client), 1);
     EXPECT_NE(lines.find("[E] 网络连接错误"), std::string::npos);
 }
 

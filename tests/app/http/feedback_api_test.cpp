@@ -2,7 +2,9 @@
 #include "app/http/feedback_api.h"
 #include "tests/app/frame/log_capture.h"
 #include "tests/app/http/test_keys.h"
+#include "tests/support/api_client_test_api.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/manual_scheduler.h"
 #include "tests/support/task_outcome.h"
 
 #include <QDir>
@@ -68,7 +70,7 @@ class FeedbackTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(watch(client.init())->done); }
     void TearDown() override {
-        waitUntil([this] { return client.transfersInFlight() == 0; });
+        waitUntil([this] { return qelmor::testing::ApiClientTestApi::transfersInFlight(client) == 0; });
         static_cast<ManualScheduler&>(scheduler()).advanceBy(std::chrono::minutes(1));
     }
 
@@ -136,7 +138,7 @@ TEST_F(FeedbackTest, AStatus503ThatPersistsIsFalseAfterTheRetries) {
     auto call = watch(feedback(client, server.baseUrl() + "/prod-api", request));
     for (auto delay : {1000ms, 3000ms, 5000ms}) {
         ASSERT_TRUE(waitUntil([&] {
-            return client.transfersInFlight() == 0 &&
+            return qelmor::testing::ApiClientTestApi::transfersInFlight(client) == 0 &&
                    static_cast<ManualScheduler&>(scheduler()).pendingTimers() == 1;
         }));
         static_cast<ManualScheduler&>(scheduler()).advanceBy(delay);

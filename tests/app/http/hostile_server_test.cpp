@@ -7,7 +7,9 @@
 #include "app/http/http1_response_parser.h"
 #include "tests/app/frame/log_capture.h"
 #include "tests/app/http/test_keys.h"
+#include "tests/support/api_client_test_api.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/manual_scheduler.h"
 #include "tests/support/task_outcome.h"
 
 #include <QJsonObject>
@@ -33,7 +35,7 @@ class HostileServerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(watch(client.init())->done); }
     void TearDown() override {
-        waitUntil([this] { return client.transfersInFlight() == 0; });
+        waitUntil([this] { return qelmor::testing::ApiClientTestApi::transfersInFlight(client) == 0; });
         clock().advanceBy(60000ms);
     }
 
@@ -73,7 +75,7 @@ TEST_F(HostileServerTest, AConnectionDroppedAfterTheRequestIsOneRequestAndOneCon
     EXPECT_NE(error.message().indexOf("closed without an answer"), -1) << error.message().toStdString();
     EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.connections(), 1);
-    EXPECT_EQ(client.transportSends(), 1);
+    EXPECT_EQ(qelmor::testing::ApiClientTestApi::transportSends(client), 1);
     const std::string lines = log.take();
     EXPECT_NE(lines.find("[E] 网络连接错误"), std::string::npos) << lines;
 }
@@ -195,8 +197,10 @@ TEST_F(HostileServerTest, CancellingEndsACallOnTheWireOrInItsRetryWaitAtOnce) {
         if (mode == Mode::silent) {
             ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
         } else {
-            ASSERT_TRUE(
-                waitUntil([&] { return client.transfersInFlight() == 0 && clock().pendingTimers() == 1; }));
+            ASSERT_TRUE(waitUntil([&] {
+                return qelmor::testing::ApiClientTestApi::transfersInFlight(client) == 0 &&
+                       clock().pendingTimers() == 1;
+            }));
         }
         request.cancellation->cancel();
         ASSERT_TRUE(call->done);

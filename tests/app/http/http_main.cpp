@@ -5,6 +5,7 @@
 #include "app/core/preference_store.h"
 #include "app/core/qt_task_runner.h"
 #include "app/core/scheduler.h"
+#include "tests/support/manual_scheduler.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,6 +8,7 @@
 #include "app/tools/offscreen_view.h"
 #include "app/touch/hid_touch_controller.h"
 #include "tests/support/app_test_root.h"
+#include "tests/support/simple_toast_test_api.h"
 #include "tests/support/task_outcome.h"
 
 #include <QAccessible>
@@ -72,7 +73,7 @@ protected:
     std::string scenario() const override { return "laptop+companion"; }
     void releaseTestObjects() override {
         view.reset();
-        SimpleToast::instance().reset();
+        qelmor::testing::SimpleToastTestApi::reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         AppRootTest::releaseTestObjects();
     }
@@ -343,7 +344,8 @@ TEST_F(OtherSettingsPageTest, ConfirmedResetGoesToTheOsdControllerAndTheMonitorI
     EXPECT_EQ(callsOf("SetVCPFeature"), 1u);
     EXPECT_EQ(companionVcp(0x62), 30u);
     EXPECT_EQ(shownVolume(), QStringLiteral("30"));
-    EXPECT_EQ(SimpleToast::instance().currentEntry(), nullptr); // no notice after a reset that took
+    EXPECT_EQ(qelmor::testing::SimpleToastTestApi::currentEntry(),
+              nullptr); // no notice after a reset that took
 }
 
 TEST_F(OtherSettingsPageTest, AResetTheMonitorRefusesIsToldInTheUiLanguage) {
@@ -358,13 +360,13 @@ TEST_F(OtherSettingsPageTest, AResetTheMonitorRefusesIsToldInTheUiLanguage) {
         openDialog();
         click(item("factoryResetConfirm"));
         run(1s);
-        ToastEntry* notice = SimpleToast::instance().currentEntry();
+        ToastEntry* notice = qelmor::testing::SimpleToastTestApi::currentEntry();
         ASSERT_NE(notice, nullptr) << locale;
         EXPECT_EQ(notice->message(), QString::fromUtf8(text)) << locale;
         saveScreenshot((std::string("other_settings_reset_refused_") + locale + ".png").c_str());
         run(3s);
         EXPECT_FALSE(controller()->factoryResetRunning()) << locale;
-        SimpleToast::instance().reset(); // gone, not waiting for the next tap
+        qelmor::testing::SimpleToastTestApi::reset(); // gone, not waiting for the next tap
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/panel_bridge/panel_bridge_display_api.h"
 
 #include "engine/message_hub.h"
+#include "tests/support/manual_scheduler.h"
 #include "tests/support/task_outcome.h"
 
 #include <gtest/gtest.h>

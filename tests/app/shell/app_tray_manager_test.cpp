@@ -2,6 +2,7 @@
 #include "app/frame/app_locale.h"
 #include "app/shell/app_tray_manager.h"
 #include "tests/app/shell/shell_fakes.h"
+#include "tests/support/manual_scheduler.h"
 #include "tests/support/task_outcome.h"
 
 #include <gtest/gtest.h>

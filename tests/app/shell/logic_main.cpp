@@ -2,6 +2,7 @@
 // completions, virtual time for every timer.
 
 #include "app/core/scheduler.h"
+#include "tests/support/manual_scheduler.h"
 
 #include <QCoreApplication>
 

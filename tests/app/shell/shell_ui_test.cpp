@@ -13,6 +13,8 @@
 #include "app/tools/offscreen_view.h"
 #include "platform/windows/sim/simulated_windows.h"
 #include "tests/support/app_test_root.h"
+#include "tests/support/settings_controller_test_api.h"
+#include "tests/support/simple_toast_test_api.h"
 #include "tests/support/task_outcome.h"
 
 #include <QAccessible>
@@ -52,7 +54,7 @@ protected:
     void releaseTestObjects() override {
         ShellDialogs::instance().dismissCloseDialog();
         view.reset();
-        SimpleToast::instance().reset();
+        qelmor::testing::SimpleToastTestApi::reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // The toast's timer goes with its entry.
         AppRootTest::releaseTestObjects();
@@ -77,7 +79,8 @@ protected:
         // Input reaches the page once the push transition is over.
         ASSERT_TRUE(QTest::qWaitFor([this] { return !item("routeStack")->property("busy").toBool(); }));
         SettingsController* controller = settings();
-        ASSERT_TRUE(QTest::qWaitFor([controller] { return controller->loaded(); }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [controller] { return qelmor::testing::SettingsControllerTestApi::loaded(*controller); }));
     }
 
     QQuickItem* item(const QString& name) const { return findItem(view->contentItem(), name); }

@@ -18,6 +18,7 @@
 #include "engine/standard_method_codec.h"
 #include "platform/windows/sim/simulated_windows.h"
 #include "runner/logic/display_mode_channel.h"
+#include "tests/support/manual_scheduler.h"
 
 #include <coroutine>
 #include <functional>

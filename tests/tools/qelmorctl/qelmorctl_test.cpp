@@ -3,6 +3,7 @@
 // their exports on the process-wide (simulated) Windows, as the binary does.
 #include "tools/qelmorctl/qelmorctl.h"
 
+#include "platform/windows/default_windows_api_test_api.h"
 #include "platform/windows/sim/control.h"
 #include "platform/windows/sim/scenario.h"
 #include "platform/windows/sim/simulated_windows.h"
