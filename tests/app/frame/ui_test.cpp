@@ -200,7 +200,7 @@ TEST_F(FrameUiTest, ALongToastWrapsInsideItsCard) {
         const QRectF text = sceneRect(findItem(card, "toastMessage"));
         EXPECT_GT(text.height(), 20.0) << "wrapped";
         EXPECT_LE(text.right(), cardRect.right() - 8.0) << "inside the card's padding";
-        SimpleToast::instance().currentEntry()->hide();
+        qelmor::testing::SimpleToastTestApi::currentEntry()->hide();
         advance(300ms);
     }
 }
