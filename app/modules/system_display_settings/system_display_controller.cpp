@@ -109,16 +109,26 @@ int64_t truncatedSide(double side) {
 
 SystemDisplayController::SystemDisplayController(SystemDisplayServices services, QObject* parent)
     : Controller(parent), services_(std::move(services)),
-      selectionMemory_(services_.selectionMemory != nullptr ? *services_.selectionMemory : storedSelection_) {
+      selectionMemory_(services_.selectionMemory != nullptr ? *services_.selectionMemory : storedSelection_),
+      notices_(services_.scheduler) {
+    connect(&notices_, &PageNotice::shown, this, &SystemDisplayController::notice);
+    connect(&notices_, &PageNotice::currentNoticeChanged, this, [this] {
+        publishListedDisplays();
+        emit currentNoticeChanged();
+    });
 }
 
-void SystemDisplayController::notify() {
+void SystemDisplayController::publishListedDisplays() {
     std::vector<std::optional<int64_t>> vendors = displayVendorIds();
     if (!published_ || vendors != publishedVendorIds_) {
         published_ = true;
         publishedVendorIds_ = vendors;
         services_.listedDisplays.publish(std::move(vendors));
     }
+}
+
+void SystemDisplayController::notify() {
+    publishListedDisplays();
     update();
 }
 
@@ -155,19 +165,11 @@ NameContext SystemDisplayController::nameContext() const {
 
 void SystemDisplayController::showNotice(const char* titleKey, const char* messageKey, bool isError,
                                          int durationMs) {
-    currentNotice_ = QVariantMap{{QStringLiteral("titleKey"), QString::fromLatin1(titleKey)},
-                                 {QStringLiteral("messageKey"), QString::fromLatin1(messageKey)},
-                                 {QStringLiteral("isError"), isError}};
-    noticeTimer_ = services_.scheduler.singleShot(Milliseconds(durationMs), [this] { dismissNotice(); });
-    emit notice(QString::fromLatin1(titleKey), QString::fromLatin1(messageKey), isError, durationMs);
-    notify();
+    notices_.show(titleKey, messageKey, isError, durationMs);
 }
 
 void SystemDisplayController::dismissNotice() {
-    noticeTimer_.cancel();
-    if (currentNotice_.isEmpty()) return;
-    currentNotice_.clear();
-    notify();
+    notices_.dismiss();
 }
 
 std::vector<std::optional<int64_t>> SystemDisplayController::displayVendorIds() const {

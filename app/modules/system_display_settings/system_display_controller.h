@@ -6,6 +6,7 @@
 #include "app/frame/app_controllers.h"
 #include "app/model/display_info.h"
 #include "app/modules/system_display_settings/display_catalogue.h"
+#include "app/modules/system_display_settings/page_notice.h"
 #include "app/modules/system_display_settings/selection_memory.h"
 
 #include <QPointer>
@@ -78,7 +79,7 @@ class SystemDisplayController : public Controller {
     Q_PROPERTY(bool isApplyingChange READ isApplyingChange NOTIFY updated)
     Q_PROPERTY(bool isOpeningSettings READ isOpeningSettings NOTIFY updated)
     // The transient bar now showing: {titleKey, messageKey, isError}, empty when none.
-    Q_PROPERTY(QVariantMap currentNotice READ currentNotice NOTIFY updated)
+    Q_PROPERTY(QVariantMap currentNotice READ currentNotice NOTIFY currentNoticeChanged)
 public:
     static constexpr Milliseconds kDisplayCheckInterval{3000};
     static constexpr Milliseconds kRefreshAfterSettingsDelay{500};
@@ -112,7 +113,7 @@ public:
     bool isLoadingColorSpaces() const { return isLoadingColorSpaces_; }
     bool isApplyingChange() const { return changesRunning_ > 0; }
     bool isOpeningSettings() const { return isOpeningSettings_; }
-    QVariantMap currentNotice() const { return currentNotice_; }
+    QVariantMap currentNotice() const { return notices_.currentNotice(); }
     Q_INVOKABLE void dismissNotice();
 
     // The vendor id of every listed display (the navigation's portrait-panel rule).
@@ -188,6 +189,7 @@ signals:
     // message (shown in the UI language; error details go to the log only),
     // error (red) or info (blue), how long.
     void notice(const QString& titleKey, const QString& messageKey, bool isError, int durationMs);
+    void currentNoticeChanged();
 
 private:
     struct SelectionOutcome {
@@ -222,6 +224,7 @@ private:
     static constexpr int kRefusedNoticeMs = 5000;
     // Tells observers, and publishes the list when its displays changed.
     void notify();
+    void publishListedDisplays();
     void showNotice(const char* titleKey, const char* messageKey, bool isError, int durationMs);
 
     SystemDisplayServices services_;
@@ -259,8 +262,7 @@ private:
     // A failed list read must always count as a change, even twice in one millisecond.
     int64_t lastFailureSignature_ = 0;
     QMetaObject::Connection lifecycleConnection_;
-    QVariantMap currentNotice_;
-    TimerHandle noticeTimer_;
+    PageNotice notices_;
 };
 
 // The system display page's handle on the inventory.
