@@ -6,5 +6,6 @@ qelmor_page_module(system_display_settings
     display_layout.h display_layout.cpp
     selection_memory.h selection_memory.cpp
     page_notice.h page_notice.cpp
+    color_profile_catalogue.h color_profile_catalogue.cpp
   RESOURCES icons/ic_desktop.svg icons/ic_brightness.svg
 )

@@ -55,14 +55,6 @@ std::optional<int64_t> integerIn(const ReplyMap& map, const char* key) {
     return found->second.asInteger();
 }
 
-std::optional<std::string> nonEmptyText(const ReplyMap& map, const char* key) {
-    const auto found = map.find(key);
-    if (found == map.end()) return std::nullopt;
-    const auto* text = found->second.getIf<std::string>();
-    if (text == nullptr || text->empty()) return std::nullopt;
-    return *text;
-}
-
 constexpr const char16_t* kDisplaySettingsPage = u"ms-settings:display";
 constexpr const char16_t* kExplorerProgram = u"explorer.exe";
 constexpr const char16_t* kShellProgram = u"cmd";
@@ -110,7 +102,11 @@ int64_t truncatedSide(double side) {
 SystemDisplayController::SystemDisplayController(SystemDisplayServices services, QObject* parent)
     : Controller(parent), services_(std::move(services)),
       selectionMemory_(services_.selectionMemory != nullptr ? *services_.selectionMemory : storedSelection_),
-      notices_(services_.scheduler) {
+      notices_(services_.scheduler), colorProfiles_(services_.displayTuner) {
+    connect(&colorProfiles_, &ColorProfileCatalogue::changed, this, [this] {
+        publishListedDisplays();
+        emit colorProfileChanged();
+    });
     connect(&notices_, &PageNotice::shown, this, &SystemDisplayController::notice);
     connect(&notices_, &PageNotice::currentNoticeChanged, this, [this] {
         publishListedDisplays();
@@ -248,15 +244,12 @@ void SystemDisplayController::clearCatalogues() {
     // Loaders still running for a display that went must not refill them.
     ++resolutionsGeneration_;
     ++refreshRatesGeneration_;
-    ++colorProfileGeneration_;
-    ++colorSpacesGeneration_;
-    currentColorProfile_.reset();
-    availableColorSpaces_.clear();
+    colorProfiles_.clear();
     resolutions_.clear();
     currentResolutionIndex_.reset();
     refreshRates_.clear();
     currentRefreshRate_.reset();
-    isLoadingColorProfile_ = isLoadingColorSpaces_ = isLoadingResolutions_ = isLoadingRefreshRates_ = false;
+    isLoadingResolutions_ = isLoadingRefreshRates_ = false;
 }
 
 QCoro::Task<void> SystemDisplayController::_silentRefreshDisplayInfo() {
@@ -738,48 +731,7 @@ QCoro::Task<void> SystemDisplayController::refreshColorProfileInfo() {
 
 QCoro::Task<void> SystemDisplayController::loadColorProfileInfo(int64_t displayId) {
     if (!selectedDisplay_ || selectedDisplay_->displayId != displayId) co_return;
-    QCoro::Task<void> profile = _loadCurrentColorProfile(displayId);
-    QCoro::Task<void> spaces = _loadAvailableColorSpaces(displayId);
-    co_await std::move(profile);
-    co_await std::move(spaces);
-}
-
-QCoro::Task<void> SystemDisplayController::_loadCurrentColorProfile(int64_t displayId) {
-    QPointer<SystemDisplayController> self(this);
-    const uint64_t generation = ++colorProfileGeneration_;
-    isLoadingColorProfile_ = true;
-    notify();
-    std::optional<ReplyMap> profile;
-    try {
-        profile = co_await services_.displayTuner.getDisplayColorProfile(displayId);
-    } catch (const std::exception& error) {
-        if (self && generation == colorProfileGeneration_)
-            Log::warning(std::string("加载当前颜色描述文件失败: ") + error.what());
-        profile.reset();
-    }
-    if (!self || generation != colorProfileGeneration_) co_return;
-    currentColorProfile_ = std::move(profile);
-    isLoadingColorProfile_ = false;
-    notify();
-}
-
-QCoro::Task<void> SystemDisplayController::_loadAvailableColorSpaces(int64_t displayId) {
-    QPointer<SystemDisplayController> self(this);
-    const uint64_t generation = ++colorSpacesGeneration_;
-    isLoadingColorSpaces_ = true;
-    notify();
-    std::vector<ReplyMap> spaces;
-    try {
-        spaces = co_await services_.displayTuner.getAvailableColorSpaces(displayId);
-    } catch (const std::exception& error) {
-        if (self && generation == colorSpacesGeneration_)
-            Log::warning(std::string("加载可用色彩空间失败: ") + error.what());
-        spaces.clear();
-    }
-    if (!self || generation != colorSpacesGeneration_) co_return;
-    availableColorSpaces_ = std::move(spaces);
-    isLoadingColorSpaces_ = false;
-    notify();
+    co_await colorProfiles_.load(displayId);
 }
 
 QCoro::Task<void> SystemDisplayController::setDisplayColorSpace(int64_t displayId,
@@ -794,35 +746,6 @@ QCoro::Task<void> SystemDisplayController::setDisplayColorSpace(int64_t displayI
     } catch (const std::exception& error) {
         Log::error(std::string("设置显示器色彩空间失败: ") + error.what());
     }
-}
-
-std::string SystemDisplayController::currentColorProfileName() const {
-    if (currentColorProfile_) {
-        if (auto description = nonEmptyText(*currentColorProfile_, tuner_key::kDescription))
-            return *description;
-        if (auto name = nonEmptyText(*currentColorProfile_, tuner_key::kName)) return *name;
-    }
-    return "sRGB";
-}
-
-std::vector<std::string> SystemDisplayController::offeredColorSpaces() const {
-    std::vector<std::string> offered;
-    for (const ReplyMap& space : availableColorSpaces_) {
-        const auto supported = space.find(tuner_key::kIsSupported);
-        const bool* flag = supported == space.end() ? nullptr : supported->second.getIf<bool>();
-        if (flag == nullptr || !*flag) continue;
-        const auto description = space.find(tuner_key::kDescription);
-        const auto* text = description == space.end() ? nullptr : description->second.getIf<std::string>();
-        if (text != nullptr) offered.push_back(*text);
-    }
-    return offered;
-}
-
-std::string SystemDisplayController::shownColorSpace() const {
-    const std::vector<std::string> offered = offeredColorSpaces();
-    const std::string current = currentColorProfileName();
-    if (std::find(offered.begin(), offered.end(), current) != offered.end()) return current;
-    return offered.empty() ? current : offered.front();
 }
 
 // ---- Windows display settings
@@ -939,15 +862,6 @@ QVariantList SystemDisplayController::refreshRateItems() const {
 
 QVariant SystemDisplayController::currentRefreshRateForView() const {
     return currentRefreshRate_ ? QVariant(*currentRefreshRate_) : QVariant();
-}
-
-QVariantList SystemDisplayController::colorProfileItems() const {
-    QVariantList items;
-    for (const std::string& name : offeredColorSpaces()) {
-        const QString text = QString::fromStdString(name);
-        items.append(QVariantMap{{QStringLiteral("value"), text}, {QStringLiteral("text"), text}});
-    }
-    return items;
 }
 
 QVariantList SystemDisplayController::layoutRects(double width, double height) const {

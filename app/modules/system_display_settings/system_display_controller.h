@@ -5,6 +5,7 @@
 #include "app/display_tuner/display_tuner.h"
 #include "app/frame/app_controllers.h"
 #include "app/model/display_info.h"
+#include "app/modules/system_display_settings/color_profile_catalogue.h"
 #include "app/modules/system_display_settings/display_catalogue.h"
 #include "app/modules/system_display_settings/page_notice.h"
 #include "app/modules/system_display_settings/selection_memory.h"
@@ -72,10 +73,11 @@ class SystemDisplayController : public Controller {
     Q_PROPERTY(QVariantList refreshRateItems READ refreshRateItems NOTIFY updated)
     Q_PROPERTY(QVariant currentRefreshRate READ currentRefreshRateForView NOTIFY updated)
     Q_PROPERTY(bool isLoadingRefreshRates READ isLoadingRefreshRates NOTIFY updated)
-    Q_PROPERTY(QVariantList colorProfileItems READ colorProfileItems NOTIFY updated)
-    Q_PROPERTY(QString colorProfileValue READ colorProfileValue NOTIFY updated)
-    Q_PROPERTY(bool isLoadingColorProfileSelector READ isLoadingColorProfileSelector NOTIFY updated)
-    Q_PROPERTY(bool colorProfileFetchFailed READ colorProfileFetchFailed NOTIFY updated)
+    Q_PROPERTY(QVariantList colorProfileItems READ colorProfileItems NOTIFY colorProfileChanged)
+    Q_PROPERTY(QString colorProfileValue READ colorProfileValue NOTIFY colorProfileChanged)
+    Q_PROPERTY(
+        bool isLoadingColorProfileSelector READ isLoadingColorProfileSelector NOTIFY colorProfileChanged)
+    Q_PROPERTY(bool colorProfileFetchFailed READ colorProfileFetchFailed NOTIFY colorProfileChanged)
     Q_PROPERTY(bool isApplyingChange READ isApplyingChange NOTIFY updated)
     Q_PROPERTY(bool isOpeningSettings READ isOpeningSettings NOTIFY updated)
     // The transient bar now showing: {titleKey, messageKey, isError}, empty when none.
@@ -107,10 +109,10 @@ public:
     const std::vector<double>& refreshRates() const { return refreshRates_; }
     std::optional<double> currentRefreshRate() const { return currentRefreshRate_; }
     bool isLoadingRefreshRates() const { return isLoadingRefreshRates_; }
-    const std::optional<ReplyMap>& currentColorProfile() const { return currentColorProfile_; }
-    const std::vector<ReplyMap>& availableColorSpaces() const { return availableColorSpaces_; }
-    bool isLoadingColorProfile() const { return isLoadingColorProfile_; }
-    bool isLoadingColorSpaces() const { return isLoadingColorSpaces_; }
+    const std::optional<ReplyMap>& currentColorProfile() const { return colorProfiles_.currentProfile(); }
+    const std::vector<ReplyMap>& availableColorSpaces() const { return colorProfiles_.availableSpaces(); }
+    bool isLoadingColorProfile() const { return colorProfiles_.isLoadingProfile(); }
+    bool isLoadingColorSpaces() const { return colorProfiles_.isLoadingSpaces(); }
     bool isApplyingChange() const { return changesRunning_ > 0; }
     bool isOpeningSettings() const { return isOpeningSettings_; }
     QVariantMap currentNotice() const { return notices_.currentNotice(); }
@@ -146,9 +148,9 @@ public:
     QCoro::Task<void> loadColorProfileInfo(int64_t displayId);
     QCoro::Task<void> setDisplayColorSpace(int64_t displayId, std::string colorSpaceName);
     // The selector model: the current profile's name, the offered items and the shown value.
-    std::string currentColorProfileName() const;
-    std::vector<std::string> offeredColorSpaces() const;
-    std::string shownColorSpace() const;
+    std::string currentColorProfileName() const { return colorProfiles_.currentProfileName(); }
+    std::vector<std::string> offeredColorSpaces() const { return colorProfiles_.offeredSpaces(); }
+    std::string shownColorSpace() const { return colorProfiles_.shownSpace(); }
 
     // ---- Windows display settings ----
     QCoro::Task<void> openSystemDisplaySettings();
@@ -168,10 +170,10 @@ public:
     QVariant currentResolutionIndexForView() const;
     QVariantList refreshRateItems() const;
     QVariant currentRefreshRateForView() const;
-    QVariantList colorProfileItems() const;
-    QString colorProfileValue() const { return QString::fromStdString(shownColorSpace()); }
-    bool isLoadingColorProfileSelector() const { return isLoadingColorProfile_ || isLoadingColorSpaces_; }
-    bool colorProfileFetchFailed() const { return !currentColorProfile_ && availableColorSpaces_.empty(); }
+    QVariantList colorProfileItems() const { return colorProfiles_.items(); }
+    QString colorProfileValue() const { return colorProfiles_.value(); }
+    bool isLoadingColorProfileSelector() const { return colorProfiles_.isLoading(); }
+    bool colorProfileFetchFailed() const { return colorProfiles_.fetchFailed(); }
 
     // The layout drawn in an area of width × height: one {x, y, width, height} per display.
     Q_INVOKABLE QVariantList layoutRects(double width, double height) const;
@@ -190,6 +192,7 @@ signals:
     // error (red) or info (blue), how long.
     void notice(const QString& titleKey, const QString& messageKey, bool isError, int durationMs);
     void currentNoticeChanged();
+    void colorProfileChanged();
 
 private:
     struct SelectionOutcome {
@@ -208,8 +211,6 @@ private:
     void warnRotationSync(int64_t displayId, std::string line);
     static constexpr int64_t kListWarning = -1; // displayIds are 31-bit, never negative
     QCoro::Task<void> forceSecondaryRotationOnce();
-    QCoro::Task<void> _loadCurrentColorProfile(int64_t displayId);
-    QCoro::Task<void> _loadAvailableColorSpaces(int64_t displayId);
     QCoro::Task<double> _getCurrentRefreshRate(std::optional<double> currentRate);
     QCoro::Task<void> _cacheSelectedDisplayId(int64_t displayId);
     QCoro::Task<void> runChange(QCoro::Task<void> change);
@@ -241,10 +242,6 @@ private:
     std::map<int64_t, std::string> rotationSyncWarnings_; // per display, the problem last logged
     bool isForcingSecondaryRotation_ = false;
     int currentRotation_ = 0;
-    std::optional<ReplyMap> currentColorProfile_;
-    std::vector<ReplyMap> availableColorSpaces_;
-    bool isLoadingColorProfile_ = false;
-    bool isLoadingColorSpaces_ = false;
     std::vector<ResolutionEntry> resolutions_;
     bool isLoadingResolutions_ = false;
     std::optional<int> currentResolutionIndex_;
@@ -257,12 +254,11 @@ private:
     // of each kind writes its results, so one display's modes never show for another.
     uint64_t resolutionsGeneration_ = 0;
     uint64_t refreshRatesGeneration_ = 0;
-    uint64_t colorProfileGeneration_ = 0;
-    uint64_t colorSpacesGeneration_ = 0;
     // A failed list read must always count as a change, even twice in one millisecond.
     int64_t lastFailureSignature_ = 0;
     QMetaObject::Connection lifecycleConnection_;
     PageNotice notices_;
+    ColorProfileCatalogue colorProfiles_;
 };
 
 // The system display page's handle on the inventory.
