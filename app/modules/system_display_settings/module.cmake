@@ -7,5 +7,6 @@ qelmor_page_module(system_display_settings
     selection_memory.h selection_memory.cpp
     page_notice.h page_notice.cpp
     color_profile_catalogue.h color_profile_catalogue.cpp
+    mode_catalogue.h mode_catalogue.cpp
   RESOURCES icons/ic_desktop.svg icons/ic_brightness.svg
 )

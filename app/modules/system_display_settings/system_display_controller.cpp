@@ -92,17 +92,21 @@ AppLifecycleState fromQtState(Qt::ApplicationState state) {
     return AppLifecycleState::paused;
 }
 
-// Sizes as integers for the catalogue; out-of-range sizes give 0.
-int64_t truncatedSide(double side) {
-    return side >= 0 && side <= 1e9 ? static_cast<int64_t>(side) : 0;
-}
-
 } // namespace
 
 SystemDisplayController::SystemDisplayController(SystemDisplayServices services, QObject* parent)
     : Controller(parent), services_(std::move(services)),
       selectionMemory_(services_.selectionMemory != nullptr ? *services_.selectionMemory : storedSelection_),
-      notices_(services_.scheduler), colorProfiles_(services_.displayTuner) {
+      notices_(services_.scheduler), colorProfiles_(services_.displayTuner),
+      modes_(services_.displayTuner, [this] { return nameContext(); }) {
+    connect(&modes_, &ModeCatalogue::resolutionsChanged, this, [this] {
+        publishListedDisplays();
+        emit resolutionsChanged();
+    });
+    connect(&modes_, &ModeCatalogue::refreshRatesChanged, this, [this] {
+        publishListedDisplays();
+        emit refreshRatesChanged();
+    });
     connect(&colorProfiles_, &ColorProfileCatalogue::changed, this, [this] {
         publishListedDisplays();
         emit colorProfileChanged();
@@ -242,14 +246,8 @@ void SystemDisplayController::startCatalogueLoaders(int64_t displayId) {
 
 void SystemDisplayController::clearCatalogues() {
     // Loaders still running for a display that went must not refill them.
-    ++resolutionsGeneration_;
-    ++refreshRatesGeneration_;
     colorProfiles_.clear();
-    resolutions_.clear();
-    currentResolutionIndex_.reset();
-    refreshRates_.clear();
-    currentRefreshRate_.reset();
-    isLoadingResolutions_ = isLoadingRefreshRates_ = false;
+    modes_.clear();
 }
 
 QCoro::Task<void> SystemDisplayController::_silentRefreshDisplayInfo() {
@@ -565,87 +563,6 @@ QCoro::Task<void> SystemDisplayController::forceSecondaryRotationOnce() {
 
 // ---- resolution and refresh rate
 
-QCoro::Task<void> SystemDisplayController::loadResolutions() {
-    if (!selectedDisplay_) co_return;
-    QPointer<SystemDisplayController> self(this);
-    const uint64_t generation = ++resolutionsGeneration_;
-    const int64_t displayId = selectedDisplay_->displayId;
-    isLoadingResolutions_ = true;
-    notify();
-    std::vector<ResolutionEntry> entries;
-    std::optional<int> index;
-    try {
-        const std::vector<ModeMap> raw = co_await services_.displayTuner.getAvailableResolutions(displayId);
-        if (!self) co_return;
-        Log::info("获取到 " + std::to_string(raw.size()) + " 个原始分辨率");
-        const NameContext context = nameContext();
-        entries = processResolutions(raw, context);
-        index = calculateCurrentResolutionIndex(entries, context);
-    } catch (const std::exception& error) {
-        if (!self) co_return;
-        if (generation == resolutionsGeneration_)
-            Log::error(std::string("加载分辨率信息失败: ") + error.what());
-        entries.clear();
-        index.reset();
-    }
-    if (!self || generation != resolutionsGeneration_) co_return;
-    resolutions_ = std::move(entries);
-    currentResolutionIndex_ = index;
-    isLoadingResolutions_ = false;
-    notify();
-}
-
-QCoro::Task<void> SystemDisplayController::loadRefreshRates() {
-    if (!selectedDisplay_) co_return;
-    QPointer<SystemDisplayController> self(this);
-    const uint64_t generation = ++refreshRatesGeneration_;
-    const DisplayInfo display = *selectedDisplay_;
-    isLoadingRefreshRates_ = true;
-    notify();
-    std::vector<double> rates;
-    std::optional<double> current;
-    try {
-        const std::vector<ModeMap> raw =
-            co_await services_.displayTuner.getAvailableResolutions(display.displayId);
-        if (!self) co_return;
-        const ModeMap currentMode = co_await services_.displayTuner.getDisplayResolution(display.displayId);
-        if (!self) co_return;
-        const std::optional<double> currentRate = numberIn(currentMode, tuner_key::kRefreshRate);
-        rates = processRefreshRates(raw, truncatedSide(display.width), truncatedSide(display.height),
-                                    currentRate);
-        if (generation == refreshRatesGeneration_) refreshRates_ = rates;
-        current = co_await _getCurrentRefreshRate(currentRate);
-        if (!self) co_return;
-    } catch (const std::exception& error) {
-        if (!self) co_return;
-        if (generation == refreshRatesGeneration_)
-            Log::error(std::string("加载刷新率信息失败: ") + error.what());
-        rates.clear();
-        current.reset();
-    }
-    if (!self || generation != refreshRatesGeneration_) co_return;
-    refreshRates_ = std::move(rates);
-    currentRefreshRate_ = current;
-    isLoadingRefreshRates_ = false;
-    notify();
-}
-
-QCoro::Task<double> SystemDisplayController::_getCurrentRefreshRate(std::optional<double> currentRate) {
-    QPointer<SystemDisplayController> self(this);
-    const std::vector<double> offered = refreshRates_;
-    try {
-        if (!currentRate && selectedDisplay_) {
-            const ModeMap mode =
-                co_await services_.displayTuner.getDisplayResolution(selectedDisplay_->displayId);
-            currentRate = numberIn(mode, tuner_key::kRefreshRate);
-        }
-        co_return chooseShownRefreshRate(currentRate, offered);
-    } catch (const std::exception& error) {
-        Log::error(std::string("获取当前刷新率失败: ") + error.what());
-    }
-    co_return offered.empty() ? 60.0 : offered.front();
-}
-
 QCoro::Task<void> SystemDisplayController::runChange(QCoro::Task<void> change) {
     QPointer<SystemDisplayController> self(this);
     ++changesRunning_;
@@ -837,33 +754,6 @@ QString SystemDisplayController::rotationMode() const {
     return QStringLiteral("selector");
 }
 
-QVariantList SystemDisplayController::resolutionItems() const {
-    QVariantList items;
-    for (size_t i = 0; i < resolutions_.size(); ++i) {
-        items.append(QVariantMap{{QStringLiteral("value"), static_cast<int>(i)},
-                                 {QStringLiteral("text"), QString::fromStdString(resolutions_[i].name)}});
-    }
-    return items;
-}
-
-QVariant SystemDisplayController::currentResolutionIndexForView() const {
-    return currentResolutionIndex_ ? QVariant(*currentResolutionIndex_) : QVariant();
-}
-
-QVariantList SystemDisplayController::refreshRateItems() const {
-    QVariantList items;
-    for (double rate : refreshRates_) {
-        items.append(
-            QVariantMap{{QStringLiteral("value"), rate},
-                        {QStringLiteral("text"), QString::number(std::round(rate), 'f', 0) + " Hz"}});
-    }
-    return items;
-}
-
-QVariant SystemDisplayController::currentRefreshRateForView() const {
-    return currentRefreshRate_ ? QVariant(*currentRefreshRate_) : QVariant();
-}
-
 QVariantList SystemDisplayController::layoutRects(double width, double height) const {
     QVariantList rects;
     const std::optional<LayoutBounds> bounds = layoutBounds(displays_);
@@ -894,16 +784,16 @@ void SystemDisplayController::selectDisplayAt(int index) {
 }
 
 void SystemDisplayController::chooseResolution(int index) {
-    if (!selectedDisplay_ || index < 0 || static_cast<size_t>(index) >= resolutions_.size()) return;
-    if (currentResolutionIndex_ && *currentResolutionIndex_ == index) return;
-    const ResolutionEntry& entry = resolutions_[static_cast<size_t>(index)];
+    if (!selectedDisplay_ || index < 0 || static_cast<size_t>(index) >= resolutions().size()) return;
+    if (currentResolutionIndex() && *currentResolutionIndex() == index) return;
+    const ResolutionEntry& entry = resolutions()[static_cast<size_t>(index)];
     spawn(runChange(setDisplayResolution(selectedDisplay_->displayId, entry.width, entry.height)),
           "setDisplayResolution");
 }
 
 void SystemDisplayController::chooseRefreshRate(double rate) {
     if (!selectedDisplay_ || !std::isfinite(rate) || rate <= 0) return;
-    if (currentRefreshRate_ && *currentRefreshRate_ == rate) return;
+    if (currentRefreshRate() && *currentRefreshRate() == rate) return;
     spawn(runChange(setDisplayRefreshRate(selectedDisplay_->displayId, rate)), "setDisplayRefreshRate");
 }
 

@@ -7,6 +7,7 @@
 #include "app/model/display_info.h"
 #include "app/modules/system_display_settings/color_profile_catalogue.h"
 #include "app/modules/system_display_settings/display_catalogue.h"
+#include "app/modules/system_display_settings/mode_catalogue.h"
 #include "app/modules/system_display_settings/page_notice.h"
 #include "app/modules/system_display_settings/selection_memory.h"
 
@@ -67,12 +68,12 @@ class SystemDisplayController : public Controller {
     Q_PROPERTY(int selectedRotation READ selectedRotation NOTIFY updated)
     Q_PROPERTY(QString rotationMode READ rotationMode NOTIFY updated)
     Q_PROPERTY(int currentRotation READ currentRotation NOTIFY updated)
-    Q_PROPERTY(QVariantList resolutionItems READ resolutionItems NOTIFY updated)
-    Q_PROPERTY(QVariant currentResolutionIndex READ currentResolutionIndexForView NOTIFY updated)
-    Q_PROPERTY(bool isLoadingResolutions READ isLoadingResolutions NOTIFY updated)
-    Q_PROPERTY(QVariantList refreshRateItems READ refreshRateItems NOTIFY updated)
-    Q_PROPERTY(QVariant currentRefreshRate READ currentRefreshRateForView NOTIFY updated)
-    Q_PROPERTY(bool isLoadingRefreshRates READ isLoadingRefreshRates NOTIFY updated)
+    Q_PROPERTY(QVariantList resolutionItems READ resolutionItems NOTIFY resolutionsChanged)
+    Q_PROPERTY(QVariant currentResolutionIndex READ currentResolutionIndexForView NOTIFY resolutionsChanged)
+    Q_PROPERTY(bool isLoadingResolutions READ isLoadingResolutions NOTIFY resolutionsChanged)
+    Q_PROPERTY(QVariantList refreshRateItems READ refreshRateItems NOTIFY refreshRatesChanged)
+    Q_PROPERTY(QVariant currentRefreshRate READ currentRefreshRateForView NOTIFY refreshRatesChanged)
+    Q_PROPERTY(bool isLoadingRefreshRates READ isLoadingRefreshRates NOTIFY refreshRatesChanged)
     Q_PROPERTY(QVariantList colorProfileItems READ colorProfileItems NOTIFY colorProfileChanged)
     Q_PROPERTY(QString colorProfileValue READ colorProfileValue NOTIFY colorProfileChanged)
     Q_PROPERTY(
@@ -103,12 +104,12 @@ public:
     const std::optional<std::string>& displayConfigHash() const { return displayConfigHash_; }
     bool isSyncingDdcCiRotation() const { return isSyncingDdcCiRotation_; }
     bool isForcingSecondaryRotation() const { return isForcingSecondaryRotation_; }
-    const std::vector<ResolutionEntry>& resolutions() const { return resolutions_; }
-    std::optional<int> currentResolutionIndex() const { return currentResolutionIndex_; }
-    bool isLoadingResolutions() const { return isLoadingResolutions_; }
-    const std::vector<double>& refreshRates() const { return refreshRates_; }
-    std::optional<double> currentRefreshRate() const { return currentRefreshRate_; }
-    bool isLoadingRefreshRates() const { return isLoadingRefreshRates_; }
+    const std::vector<ResolutionEntry>& resolutions() const { return modes_.resolutions(); }
+    std::optional<int> currentResolutionIndex() const { return modes_.currentResolutionIndex(); }
+    bool isLoadingResolutions() const { return modes_.isLoadingResolutions(); }
+    const std::vector<double>& refreshRates() const { return modes_.refreshRates(); }
+    std::optional<double> currentRefreshRate() const { return modes_.currentRefreshRate(); }
+    bool isLoadingRefreshRates() const { return modes_.isLoadingRefreshRates(); }
     const std::optional<ReplyMap>& currentColorProfile() const { return colorProfiles_.currentProfile(); }
     const std::vector<ReplyMap>& availableColorSpaces() const { return colorProfiles_.availableSpaces(); }
     bool isLoadingColorProfile() const { return colorProfiles_.isLoadingProfile(); }
@@ -136,8 +137,8 @@ public:
     QCoro::Task<void> _ensureForcedSecondaryDisplayRotation();
 
     // ---- resolution and refresh rate ----
-    QCoro::Task<void> loadResolutions();
-    QCoro::Task<void> loadRefreshRates();
+    QCoro::Task<void> loadResolutions() { return modes_.loadResolutions(); }
+    QCoro::Task<void> loadRefreshRates() { return modes_.loadRefreshRates(); }
     QCoro::Task<void> refreshResolutions() { co_await loadResolutions(); }
     QCoro::Task<void> refreshRefreshRates() { co_await loadRefreshRates(); }
     QCoro::Task<void> setDisplayResolution(int64_t displayId, int64_t width, int64_t height);
@@ -166,10 +167,10 @@ public:
     int selectedRotation() const { return selectedDisplay_ ? selectedDisplay_->rotation : 0; }
     // "selector", "readOnly" (the portrait panel) or "hidden" (the primary display).
     QString rotationMode() const;
-    QVariantList resolutionItems() const;
-    QVariant currentResolutionIndexForView() const;
-    QVariantList refreshRateItems() const;
-    QVariant currentRefreshRateForView() const;
+    QVariantList resolutionItems() const { return modes_.resolutionItems(); }
+    QVariant currentResolutionIndexForView() const { return modes_.currentResolutionIndexForView(); }
+    QVariantList refreshRateItems() const { return modes_.refreshRateItems(); }
+    QVariant currentRefreshRateForView() const { return modes_.currentRefreshRateForView(); }
     QVariantList colorProfileItems() const { return colorProfiles_.items(); }
     QString colorProfileValue() const { return colorProfiles_.value(); }
     bool isLoadingColorProfileSelector() const { return colorProfiles_.isLoading(); }
@@ -193,6 +194,8 @@ signals:
     void notice(const QString& titleKey, const QString& messageKey, bool isError, int durationMs);
     void currentNoticeChanged();
     void colorProfileChanged();
+    void resolutionsChanged();
+    void refreshRatesChanged();
 
 private:
     struct SelectionOutcome {
@@ -211,7 +214,6 @@ private:
     void warnRotationSync(int64_t displayId, std::string line);
     static constexpr int64_t kListWarning = -1; // displayIds are 31-bit, never negative
     QCoro::Task<void> forceSecondaryRotationOnce();
-    QCoro::Task<double> _getCurrentRefreshRate(std::optional<double> currentRate);
     QCoro::Task<void> _cacheSelectedDisplayId(int64_t displayId);
     QCoro::Task<void> runChange(QCoro::Task<void> change);
     void _startPeriodicDisplayCheck();
@@ -242,23 +244,14 @@ private:
     std::map<int64_t, std::string> rotationSyncWarnings_; // per display, the problem last logged
     bool isForcingSecondaryRotation_ = false;
     int currentRotation_ = 0;
-    std::vector<ResolutionEntry> resolutions_;
-    bool isLoadingResolutions_ = false;
-    std::optional<int> currentResolutionIndex_;
-    std::vector<double> refreshRates_;
-    bool isLoadingRefreshRates_ = false;
-    std::optional<double> currentRefreshRate_;
     int changesRunning_ = 0;
     bool isOpeningSettings_ = false;
-    // Loaders may overlap (a new selection starts new ones): only the latest
-    // of each kind writes its results, so one display's modes never show for another.
-    uint64_t resolutionsGeneration_ = 0;
-    uint64_t refreshRatesGeneration_ = 0;
     // A failed list read must always count as a change, even twice in one millisecond.
     int64_t lastFailureSignature_ = 0;
     QMetaObject::Connection lifecycleConnection_;
     PageNotice notices_;
     ColorProfileCatalogue colorProfiles_;
+    ModeCatalogue modes_;
 };
 
 // The system display page's handle on the inventory.
