@@ -8,5 +8,6 @@ qelmor_page_module(system_display_settings
     page_notice.h page_notice.cpp
     color_profile_catalogue.h color_profile_catalogue.cpp
     mode_catalogue.h mode_catalogue.cpp
+    rotation_sync.h rotation_sync.cpp
   RESOURCES icons/ic_desktop.svg icons/ic_brightness.svg
 )

@@ -4,14 +4,12 @@
 #include "app/core/log.h"
 #include "app/core/process_launcher.h"
 #include "app/core/tasks.h"
-#include "app/display_mode/display_mode_client.h"
 #include "app/frame/app_locale.h"
 #include "app/model/monitor_info.h"
 #include "app/modules/home/home_controller.h"
 #include "app/modules/system_display_settings/display_layout.h"
 #include "app/modules/system_display_settings/selection_memory.h"
 #include "app/panel_bridge/panel_bridge_display_api.h"
-#include "contracts/display_mode.h"
 #include "contracts/display_tuner.h"
 #include "contracts/panel_bridge_display.h"
 
@@ -27,7 +25,6 @@ namespace qelmor::app {
 
 namespace {
 
-namespace bridge_key = contracts::panel_bridge_display::key;
 namespace tuner_key = contracts::display_tuner::key;
 
 std::string idText(int64_t id) {
@@ -38,21 +35,6 @@ std::string numberText(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.17g", value);
     return text;
-}
-
-std::string describeMap(const ReplyMap& map) {
-    std::string text = "{";
-    for (const auto& [key, value] : map) {
-        if (text.size() > 1) text += ", ";
-        text += key + ": " + engine::describe(value);
-    }
-    return text + "}";
-}
-
-std::optional<int64_t> integerIn(const ReplyMap& map, const char* key) {
-    const auto found = map.find(key);
-    if (found == map.end()) return std::nullopt;
-    return found->second.asInteger();
 }
 
 constexpr const char16_t* kDisplaySettingsPage = u"ms-settings:display";
@@ -98,7 +80,9 @@ SystemDisplayController::SystemDisplayController(SystemDisplayServices services,
     : Controller(parent), services_(std::move(services)),
       selectionMemory_(services_.selectionMemory != nullptr ? *services_.selectionMemory : storedSelection_),
       notices_(services_.scheduler), colorProfiles_(services_.displayTuner),
-      modes_(services_.displayTuner, [this] { return nameContext(); }) {
+      modes_(services_.displayTuner, [this] { return nameContext(); }),
+      rotationSync_({services_.panelBridge, services_.displayMode, services_.scheduler,
+                     [&home = services_.home] { return home.getDisplayInfo(); }}) {
     connect(&modes_, &ModeCatalogue::resolutionsChanged, this, [this] {
         publishListedDisplays();
         emit resolutionsChanged();
@@ -382,183 +366,28 @@ QCoro::Task<void> SystemDisplayController::setDisplayRotation(int64_t displayId,
 }
 
 QCoro::Task<bool> SystemDisplayController::_syncWindowsDisplayRotationFromDdcCi() {
-    if (isSyncingDdcCiRotation_) co_return false;
-    isSyncingDdcCiRotation_ = true;
     QPointer<SystemDisplayController> self(this);
-    const bool changed = co_await syncRotationOnce();
-    if (self) isSyncingDdcCiRotation_ = false;
-    co_return changed;
-}
-
-bool SystemDisplayController::followsOrientationOf(const DisplayInfo& display) {
-    // The portrait panel is kept at 90 degrees instead; the companion's 0xAA
-    // is its top-screen rotation setting, which must never turn Windows.
-    return !display.isMain && !display.isPortraitPanel() &&
-           contracts::panel_bridge_display::ReportsScreenOrientation(display.vendorId, display.productId);
-}
-
-QCoro::Task<bool> SystemDisplayController::syncRotationOnce() {
-    QPointer<SystemDisplayController> self(this);
-    try {
-        // Candidates from the list last read (a new monitor joins it with the
-        // check's refresh): a desk with none costs no read at all.
-        std::map<int64_t, std::string> stillWarned;
-        std::vector<int64_t> followed;
-        for (const DisplayInfo& display : displays_) {
-            if (!followsOrientationOf(display)) continue;
-            followed.push_back(display.displayId);
-            if (const auto warned = rotationSyncWarnings_.find(display.displayId);
-                warned != rotationSyncWarnings_.end())
-                stillWarned.insert(*warned);
-        }
-        if (const auto warned = rotationSyncWarnings_.find(kListWarning);
-            warned != rotationSyncWarnings_.end())
-            stillWarned.insert(*warned);
-        // Displays no longer followed may warn afresh when they come back.
-        rotationSyncWarnings_ = std::move(stillWarned);
-        if (followed.empty()) co_return false;
-        const std::vector<DisplayInfo> list = co_await services_.home.getDisplayInfo();
-        if (!self) co_return false;
-        rotationSyncWarnings_.erase(kListWarning);
-        std::vector<std::pair<int64_t, int64_t>> synced;
-        for (const DisplayInfo& display : list) {
-            if (!followsOrientationOf(display) ||
-                std::find(followed.begin(), followed.end(), display.displayId) == followed.end())
-                continue;
-            const std::optional<int64_t> rotation = co_await syncDisplayRotation(display);
-            if (!self) co_return false;
-            if (rotation) synced.emplace_back(display.displayId, *rotation);
-        }
-        if (synced.empty()) co_return false;
-        const bool awake = co_await services_.scheduler.sleep(kRotationSettleDelay, this);
-        if (!awake) co_return false;
-        std::vector<DisplayInfo> fresh = co_await services_.home.getDisplayInfo();
-        if (!self) co_return false;
-        displays_ = std::move(fresh);
-        if (!displays_.empty()) {
-            const int64_t lastSynced = synced.back().first;
-            const auto found =
-                std::find_if(displays_.begin(), displays_.end(),
-                             [&](const DisplayInfo& display) { return display.displayId == lastSynced; });
-            if (found != displays_.end())
-                selectedDisplay_ = *found;
-            else if (!selectedDisplay_)
-                selectedDisplay_ = displays_.front();
-        }
-        currentRotation_ = selectedDisplay_ ? selectedDisplay_->rotation : 0;
-        for (const auto& [displayId, rotation] : synced)
-            Log::info("Windows DDC/CI旋转同步成功: displayId=" + idText(displayId) +
-                      ", rotation=" + std::to_string(rotation));
-        co_return true;
-    } catch (const std::exception& error) {
-        if (self) warnRotationSync(kListWarning, std::string("Windows DDC/CI旋转同步失败: ") + error.what());
+    std::optional<RotationSync::Synced> synced = co_await rotationSync_.syncFromDdcCi(displays_);
+    if (!self || !synced) co_return false;
+    displays_ = std::move(synced->displays);
+    if (!displays_.empty()) {
+        const int64_t lastSynced = synced->lastSyncedId;
+        const auto found = std::find_if(displays_.begin(), displays_.end(), [&](const DisplayInfo& display) {
+            return display.displayId == lastSynced;
+        });
+        if (found != displays_.end())
+            selectedDisplay_ = *found;
+        else if (!selectedDisplay_)
+            selectedDisplay_ = displays_.front();
     }
-    co_return false;
-}
-
-QCoro::Task<std::optional<int64_t>> SystemDisplayController::syncDisplayRotation(DisplayInfo display) {
-    QPointer<SystemDisplayController> self(this);
-    const int64_t id = display.displayId;
-    try {
-        const std::optional<ReplyMap> reply = co_await services_.panelBridge.getDdcCiRotationInfo(id);
-        if (!self) co_return std::nullopt;
-        if (!reply) {
-            warnRotationSync(id, "Windows DDC/CI旋转读取未完成: ");
-            co_return std::nullopt;
-        }
-        const std::optional<int64_t> displayId = integerIn(*reply, bridge_key::kDisplayId);
-        const std::optional<int64_t> rotation = integerIn(*reply, bridge_key::kRotation);
-        if (!displayId || !rotation) {
-            warnRotationSync(id, "Windows DDC/CI旋转信息不完整: " + describeMap(*reply));
-            co_return std::nullopt;
-        }
-        // The plug-in answers for another display when the asked one went:
-        // that one's 0xAA may be no orientation at all.
-        if (*displayId != id) {
-            warnRotationSync(id, "Windows DDC/CI旋转同步未找到目标显示器: " + describeMap(*reply));
-            co_return std::nullopt;
-        }
-        if (display.rotation == *rotation) {
-            rotationSyncWarnings_.erase(id);
-            co_return std::nullopt;
-        }
-        Log::info("Windows DDC/CI检测到扩展显示器旋转变化: displayId=" + idText(id) +
-                  ", system=" + std::to_string(display.rotation) + ", ddcCi=" + std::to_string(*rotation));
-        const bool applied = co_await services_.panelBridge.setDisplayRotation(id, *rotation);
-        if (!self) co_return std::nullopt;
-        if (!applied) {
-            warnRotationSync(id, "Windows DDC/CI旋转同步设置失败: displayId=" + idText(id) +
-                                     ", rotation=" + std::to_string(*rotation));
-            co_return std::nullopt;
-        }
-        rotationSyncWarnings_.erase(id);
-        co_return rotation;
-    } catch (const std::exception& error) {
-        if (self) warnRotationSync(id, std::string("Windows DDC/CI旋转同步失败: ") + error.what());
-    }
-    co_return std::nullopt;
-}
-
-void SystemDisplayController::warnRotationSync(int64_t displayId, std::string line) {
-    const auto warned = rotationSyncWarnings_.find(displayId);
-    if (warned != rotationSyncWarnings_.end() && warned->second == line) return;
-    Log::warning(line);
-    rotationSyncWarnings_[displayId] = std::move(line);
+    currentRotation_ = selectedDisplay_ ? selectedDisplay_->rotation : 0;
+    co_return true;
 }
 
 QCoro::Task<void> SystemDisplayController::_ensureForcedSecondaryDisplayRotation() {
-    if (isForcingSecondaryRotation_) co_return;
-    isForcingSecondaryRotation_ = true;
     QPointer<SystemDisplayController> self(this);
-    co_await forceSecondaryRotationOnce();
-    if (self) isForcingSecondaryRotation_ = false;
-}
-
-QCoro::Task<void> SystemDisplayController::forceSecondaryRotationOnce() {
-    QPointer<SystemDisplayController> self(this);
-    try {
-        const auto panel = std::find_if(displays_.begin(), displays_.end(),
-                                        [](const DisplayInfo& display) { return display.isPortraitPanel(); });
-        if (panel == displays_.end()) {
-            // Windows lists a mirror group as one display: the panel may be hidden inside it.
-            const std::optional<std::string> mode = co_await services_.displayMode.getDisplayMode();
-            if (!self || mode != contracts::display_mode::kMirror) co_return;
-            const bool rotated = co_await services_.displayMode.rotateCloneSecondaryDisplay90(
-                kPortraitPanelVendorId, kPortraitPanelProductId);
-            if (!self) co_return;
-            if (!rotated) {
-                Log::warning("复制模式下旋转指定副屏到 90° 失败");
-                co_return;
-            }
-            const bool awake = co_await services_.scheduler.sleep(kRotationSettleDelay, this);
-            if (!awake) co_return;
-            std::vector<DisplayInfo> fresh = co_await services_.home.getDisplayInfo();
-            if (!self) co_return;
-            displays_ = std::move(fresh);
-            Log::info("复制模式下旋转指定副屏到 90° 成功");
-            co_return;
-        }
-        if (panel->rotation == kForcedPortraitRotation) co_return;
-        const int64_t displayId = panel->displayId;
-        const std::string target = "强制旋转副屏 " + idText(displayId) + " 到 90° ";
-        Log::info("检测到目标副屏 displayId=" + idText(displayId) + ", 当前 " +
-                  std::to_string(panel->rotation) + "°，强制旋转到 90°");
-        const bool applied =
-            co_await services_.panelBridge.setDisplayRotation(displayId, kForcedPortraitRotation);
-        if (!self) co_return;
-        if (!applied) {
-            Log::warning(target + "失败");
-            co_return;
-        }
-        const bool awake = co_await services_.scheduler.sleep(kRotationSettleDelay, this);
-        if (!awake) co_return;
-        std::vector<DisplayInfo> fresh = co_await services_.home.getDisplayInfo();
-        if (!self) co_return;
-        displays_ = std::move(fresh);
-        Log::info(target + "成功");
-    } catch (const std::exception& error) {
-        Log::error(std::string("强制旋转副屏失败: ") + error.what());
-    }
+    std::optional<std::vector<DisplayInfo>> fresh = co_await rotationSync_.forcePortraitPanel(displays_);
+    if (self && fresh) displays_ = std::move(*fresh);
 }
 
 // ---- resolution and refresh rate

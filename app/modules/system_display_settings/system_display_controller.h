@@ -9,6 +9,7 @@
 #include "app/modules/system_display_settings/display_catalogue.h"
 #include "app/modules/system_display_settings/mode_catalogue.h"
 #include "app/modules/system_display_settings/page_notice.h"
+#include "app/modules/system_display_settings/rotation_sync.h"
 #include "app/modules/system_display_settings/selection_memory.h"
 
 #include <QPointer>
@@ -86,9 +87,6 @@ class SystemDisplayController : public Controller {
 public:
     static constexpr Milliseconds kDisplayCheckInterval{3000};
     static constexpr Milliseconds kRefreshAfterSettingsDelay{500};
-    // Windows needs this long to apply an orientation before the list reads it back.
-    static constexpr Milliseconds kRotationSettleDelay{300};
-    static constexpr int kForcedPortraitRotation = 90;
 
     explicit SystemDisplayController(SystemDisplayServices services, QObject* parent = nullptr);
     ~SystemDisplayController() override;
@@ -102,8 +100,8 @@ public:
     bool isLoading() const { return isLoading_; }
     int currentRotation() const { return currentRotation_; }
     const std::optional<std::string>& displayConfigHash() const { return displayConfigHash_; }
-    bool isSyncingDdcCiRotation() const { return isSyncingDdcCiRotation_; }
-    bool isForcingSecondaryRotation() const { return isForcingSecondaryRotation_; }
+    bool isSyncingDdcCiRotation() const { return rotationSync_.isSyncing(); }
+    bool isForcingSecondaryRotation() const { return rotationSync_.isForcing(); }
     const std::vector<ResolutionEntry>& resolutions() const { return modes_.resolutions(); }
     std::optional<int> currentResolutionIndex() const { return modes_.currentResolutionIndex(); }
     bool isLoadingResolutions() const { return modes_.isLoadingResolutions(); }
@@ -203,17 +201,6 @@ private:
         bool chosenByDefault = false;
     };
     QCoro::Task<SelectionOutcome> applySelectionRule();
-    // The displays whose Windows rotation follows their VCP 0xAA.
-    static bool followsOrientationOf(const DisplayInfo& display);
-    QCoro::Task<bool> syncRotationOnce();
-    // The rotation applied to Windows, or nullopt when none was.
-    QCoro::Task<std::optional<int64_t>> syncDisplayRotation(DisplayInfo display);
-    // The sync runs every check: a problem that lasts (a monitor without
-    // DDC/CI) is logged when it begins and again only once it changed, not
-    // on every check; per display, so two monitors' problems do not alternate.
-    void warnRotationSync(int64_t displayId, std::string line);
-    static constexpr int64_t kListWarning = -1; // displayIds are 31-bit, never negative
-    QCoro::Task<void> forceSecondaryRotationOnce();
     QCoro::Task<void> _cacheSelectedDisplayId(int64_t displayId);
     QCoro::Task<void> runChange(QCoro::Task<void> change);
     void _startPeriodicDisplayCheck();
@@ -240,9 +227,6 @@ private:
     bool isLoading_ = true;
     TimerHandle displayCheckTimer_;
     std::optional<std::string> displayConfigHash_;
-    bool isSyncingDdcCiRotation_ = false;
-    std::map<int64_t, std::string> rotationSyncWarnings_; // per display, the problem last logged
-    bool isForcingSecondaryRotation_ = false;
     int currentRotation_ = 0;
     int changesRunning_ = 0;
     bool isOpeningSettings_ = false;
@@ -252,6 +236,7 @@ private:
     PageNotice notices_;
     ColorProfileCatalogue colorProfiles_;
     ModeCatalogue modes_;
+    RotationSync rotationSync_;
 };
 
 // The system display page's handle on the inventory.
