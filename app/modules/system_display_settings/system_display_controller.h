@@ -2,6 +2,7 @@
 
 #include "app/core/controller_registry.h"
 #include "app/core/scheduler.h"
+#include "app/core/timing.h"
 #include "app/display_tuner/display_tuner.h"
 #include "app/frame/app_controllers.h"
 #include "app/model/display_info.h"
@@ -85,7 +86,7 @@ class SystemDisplayController : public Controller {
     // The transient bar now showing: {titleKey, messageKey, isError}, empty when none.
     Q_PROPERTY(QVariantMap currentNotice READ currentNotice NOTIFY currentNoticeChanged)
 public:
-    static constexpr Milliseconds kDisplayCheckInterval{3000};
+    static constexpr Milliseconds kDisplayCheckInterval = timing::kDisplayConfigurationCheck;
     static constexpr Milliseconds kRefreshAfterSettingsDelay{500};
 
     explicit SystemDisplayController(SystemDisplayServices services, QObject* parent = nullptr);
