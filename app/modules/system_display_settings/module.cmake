@@ -9,5 +9,7 @@ qelmor_page_module(system_display_settings
     color_profile_catalogue.h color_profile_catalogue.cpp
     mode_catalogue.h mode_catalogue.cpp
     rotation_sync.h rotation_sync.cpp
+    settings_launcher.h settings_launcher.cpp
+    display_inventory.h display_inventory.cpp
   RESOURCES icons/ic_desktop.svg icons/ic_brightness.svg
 )

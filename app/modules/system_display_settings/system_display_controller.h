@@ -8,10 +8,12 @@
 #include "app/model/display_info.h"
 #include "app/modules/system_display_settings/color_profile_catalogue.h"
 #include "app/modules/system_display_settings/display_catalogue.h"
+#include "app/modules/system_display_settings/display_inventory.h"
 #include "app/modules/system_display_settings/mode_catalogue.h"
 #include "app/modules/system_display_settings/page_notice.h"
 #include "app/modules/system_display_settings/rotation_sync.h"
 #include "app/modules/system_display_settings/selection_memory.h"
+#include "app/modules/system_display_settings/settings_launcher.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -34,9 +36,6 @@ class ListedDisplays;
 class PanelBridgeDisplayApi;
 class DisplayModeClient;
 class ProcessLauncher;
-
-// The application life-cycle states the UI framework reports, in their order.
-enum class AppLifecycleState { detached, resumed, inactive, hidden, paused };
 
 // What the system display controller works with; all outlive it.
 struct SystemDisplayServices {
@@ -81,12 +80,12 @@ class SystemDisplayController : public Controller {
     Q_PROPERTY(
         bool isLoadingColorProfileSelector READ isLoadingColorProfileSelector NOTIFY colorProfileChanged)
     Q_PROPERTY(bool colorProfileFetchFailed READ colorProfileFetchFailed NOTIFY colorProfileChanged)
-    Q_PROPERTY(bool isApplyingChange READ isApplyingChange NOTIFY updated)
-    Q_PROPERTY(bool isOpeningSettings READ isOpeningSettings NOTIFY updated)
+    Q_PROPERTY(bool isApplyingChange READ isApplyingChange NOTIFY applyingChangeChanged)
+    Q_PROPERTY(bool isOpeningSettings READ isOpeningSettings NOTIFY openingSettingsChanged)
     // The transient bar now showing: {titleKey, messageKey, isError}, empty when none.
     Q_PROPERTY(QVariantMap currentNotice READ currentNotice NOTIFY currentNoticeChanged)
 public:
-    static constexpr Milliseconds kDisplayCheckInterval = timing::kDisplayConfigurationCheck;
+    static constexpr Milliseconds kDisplayCheckInterval = DisplayInventory::kCheckInterval;
     static constexpr Milliseconds kRefreshAfterSettingsDelay{500};
 
     explicit SystemDisplayController(SystemDisplayServices services, QObject* parent = nullptr);
@@ -96,11 +95,11 @@ public:
     void onClose() override;
 
     // ---- state ----
-    const std::vector<DisplayInfo>& displays() const { return displays_; }
-    const std::optional<DisplayInfo>& selectedDisplay() const { return selectedDisplay_; }
-    bool isLoading() const { return isLoading_; }
+    const std::vector<DisplayInfo>& displays() const { return inventory_.displays(); }
+    const std::optional<DisplayInfo>& selectedDisplay() const { return inventory_.selected(); }
+    bool isLoading() const { return inventory_.isLoading(); }
     int currentRotation() const { return currentRotation_; }
-    const std::optional<std::string>& displayConfigHash() const { return displayConfigHash_; }
+    const std::optional<std::string>& displayConfigHash() const { return inventory_.configHash(); }
     bool isSyncingDdcCiRotation() const { return rotationSync_.isSyncing(); }
     bool isForcingSecondaryRotation() const { return rotationSync_.isForcing(); }
     const std::vector<ResolutionEntry>& resolutions() const { return modes_.resolutions(); }
@@ -114,20 +113,20 @@ public:
     bool isLoadingColorProfile() const { return colorProfiles_.isLoadingProfile(); }
     bool isLoadingColorSpaces() const { return colorProfiles_.isLoadingSpaces(); }
     bool isApplyingChange() const { return changesRunning_ > 0; }
-    bool isOpeningSettings() const { return isOpeningSettings_; }
+    bool isOpeningSettings() const { return settingsLauncher_.isOpening(); }
     QVariantMap currentNotice() const { return notices_.currentNotice(); }
     Q_INVOKABLE void dismissNotice();
 
     // The vendor id of every listed display (the navigation's portrait-panel rule).
-    std::vector<std::optional<int64_t>> displayVendorIds() const;
+    std::vector<std::optional<int64_t>> displayVendorIds() const { return inventory_.vendorIds(); }
 
     // ---- inventory and selection ----
     QCoro::Task<void> loadDisplayInfo();
     void selectDisplay(DisplayInfo display);
     QCoro::Task<void> refreshAfterSettings();
-    void didChangeAppLifecycleState(AppLifecycleState state);
+    void didChangeAppLifecycleState(AppLifecycleState state) { inventory_.didChangeAppLifecycleState(state); }
     QCoro::Task<void> _silentRefreshDisplayInfo();
-    QCoro::Task<std::string> _getDisplayConfigHash();
+    QCoro::Task<std::string> _getDisplayConfigHash() { return inventory_.readConfigHash(); }
     QCoro::Task<void> _checkAndRefreshDisplayConfig();
 
     // ---- rotation ----
@@ -153,19 +152,16 @@ public:
     std::string shownColorSpace() const { return colorProfiles_.shownSpace(); }
 
     // ---- Windows display settings ----
-    QCoro::Task<void> openSystemDisplaySettings();
+    QCoro::Task<void> openSystemDisplaySettings() { return settingsLauncher_.open(); }
 
     // ---- for the page ----
-    QVariantList displaysForView() const;
-    bool hasSelection() const { return selectedDisplay_.has_value(); }
-    QVariantMap selectedDisplayForView() const;
-    QString selectedName() const {
-        return selectedDisplay_ ? QString::fromStdString(selectedDisplay_->getDisplayName(chineseUi()))
-                                : QString();
-    }
-    int selectedRotation() const { return selectedDisplay_ ? selectedDisplay_->rotation : 0; }
+    QVariantList displaysForView() const { return inventory_.displaysForView(); }
+    bool hasSelection() const { return selectedDisplay().has_value(); }
+    QVariantMap selectedDisplayForView() const { return inventory_.selectedDisplayForView(); }
+    QString selectedName() const { return inventory_.selectedName(); }
+    int selectedRotation() const { return selectedDisplay() ? selectedDisplay()->rotation : 0; }
     // "selector", "readOnly" (the portrait panel) or "hidden" (the primary display).
-    QString rotationMode() const;
+    QString rotationMode() const { return inventory_.rotationMode(); }
     QVariantList resolutionItems() const { return modes_.resolutionItems(); }
     QVariant currentResolutionIndexForView() const { return modes_.currentResolutionIndexForView(); }
     QVariantList refreshRateItems() const { return modes_.refreshRateItems(); }
@@ -176,9 +172,13 @@ public:
     bool colorProfileFetchFailed() const { return colorProfiles_.fetchFailed(); }
 
     // The layout drawn in an area of width × height: one {x, y, width, height} per display.
-    Q_INVOKABLE QVariantList layoutRects(double width, double height) const;
+    Q_INVOKABLE QVariantList layoutRects(double width, double height) const {
+        return inventory_.layoutRects(width, height);
+    }
     // The display under a point of that area, -1 in a gap.
-    Q_INVOKABLE int displayIndexAt(double width, double height, double x, double y) const;
+    Q_INVOKABLE int displayIndexAt(double width, double height, double x, double y) const {
+        return inventory_.displayIndexAt(width, height, x, y);
+    }
     Q_INVOKABLE void selectDisplayAt(int index);
     Q_INVOKABLE void chooseResolution(int index);
     Q_INVOKABLE void chooseRefreshRate(double rate);
@@ -195,6 +195,8 @@ signals:
     void colorProfileChanged();
     void resolutionsChanged();
     void refreshRatesChanged();
+    void applyingChangeChanged();
+    void openingSettingsChanged();
 
 private:
     struct SelectionOutcome {
@@ -204,40 +206,27 @@ private:
     QCoro::Task<SelectionOutcome> applySelectionRule();
     QCoro::Task<void> _cacheSelectedDisplayId(int64_t displayId);
     QCoro::Task<void> runChange(QCoro::Task<void> change);
-    void _startPeriodicDisplayCheck();
     void clearCatalogues();
     void startCatalogueLoaders(int64_t displayId);
-    NameContext nameContext() const;
-    bool chineseUi() const;
-    void settingsOpened(bool opened, const std::string& error);
     // Tells the user, in the UI language, that Windows kept the resolution.
     void resolutionRefused();
     static constexpr int kRefusedNoticeMs = 5000;
     // Tells observers, and publishes the list when its displays changed.
     void notify();
-    void publishListedDisplays();
+    void publishListedDisplays() { inventory_.publish(); }
     void showNotice(const char* titleKey, const char* messageKey, bool isError, int durationMs);
 
     SystemDisplayServices services_;
     PreferenceSelectionMemory storedSelection_;
     SelectionMemory& selectionMemory_;
-    std::vector<std::optional<int64_t>> publishedVendorIds_;
-    bool published_ = false;
-    std::vector<DisplayInfo> displays_;
-    std::optional<DisplayInfo> selectedDisplay_;
-    bool isLoading_ = true;
-    TimerHandle displayCheckTimer_;
-    std::optional<std::string> displayConfigHash_;
+    DisplayInventory inventory_;
     int currentRotation_ = 0;
     int changesRunning_ = 0;
-    bool isOpeningSettings_ = false;
-    // A failed list read must always count as a change, even twice in one millisecond.
-    int64_t lastFailureSignature_ = 0;
-    QMetaObject::Connection lifecycleConnection_;
     PageNotice notices_;
     ColorProfileCatalogue colorProfiles_;
     ModeCatalogue modes_;
     RotationSync rotationSync_;
+    SettingsLauncher settingsLauncher_;
 };
 
 // The system display page's handle on the inventory.
