@@ -31,6 +31,10 @@ enum class AppLifecycleState { detached, resumed, inactive, hidden, paused };
 // its displays change, and checked every 3 s and on resume (checkDue).
 class DisplayInventory : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(QVariantList displays READ displaysForView NOTIFY changed)
+    Q_PROPERTY(QVariantMap selectedDisplay READ selectedDisplayForView NOTIFY changed)
+    Q_PROPERTY(QString rotationMode READ rotationMode NOTIFY changed)
 public:
     static constexpr Milliseconds kCheckInterval = timing::kDisplayConfigurationCheck;
 

@@ -56,7 +56,9 @@ struct SystemDisplayServices {
 // The app-wide owner of the Windows display inventory: the attached
 // displays, the one the system display page works on, its resolution,
 // refresh-rate, rotation and colour-profile catalogues, and the 3-second
-// check that notices plugging, unplugging, rotation and mode changes.
+// check that notices plugging, unplugging, rotation and mode changes. The
+// page's façade: the work is done by the parts it composes, and updated()
+// is the inventory's change only (each selector has its own signal).
 class SystemDisplayController : public Controller {
     Q_OBJECT
     QML_ELEMENT
