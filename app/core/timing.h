@@ -37,11 +37,6 @@ inline constexpr Milliseconds kToastNotReadyRetry{200};
 inline constexpr Milliseconds kDisplayConfigurationCheck{3000};
 // The pause before a full OSD query after DDC/CI start.
 inline constexpr Milliseconds kOsdQueryPause{1000};
-// The full display reload after a display change the app applied succeeded.
-inline constexpr Milliseconds kReloadAfterDisplayChange{500};
-// Settle time after a rotation the app applied itself, so the next check
-// does not take it for an outside change.
-inline constexpr Milliseconds kRotationSettle{300};
 // Gap between DDC/CI writes, and the backoff after a failed one: a monitor
 // needs at least 50 ms between commands (VESA DDC/CI 1.1, 4.5); 120 ms
 // leaves room for slow scalers.

@@ -1,33 +1,22 @@
 #include "app/modules/system_display_settings/system_display_controller.h"
 
-#include "app/core/listed_displays.h"
 #include "app/core/log.h"
-#include "app/core/process_launcher.h"
 #include "app/core/tasks.h"
-#include "app/display_mode/display_mode_client.h"
 #include "app/frame/app_locale.h"
 #include "app/model/monitor_info.h"
 #include "app/modules/home/home_controller.h"
-#include "app/modules/system_display_settings/display_layout.h"
 #include "app/modules/system_display_settings/selection_memory.h"
-#include "app/panel_bridge/panel_bridge_display_api.h"
-#include "contracts/display_mode.h"
 #include "contracts/display_tuner.h"
 #include "contracts/panel_bridge_display.h"
-
-#include <QDateTime>
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 
 namespace qelmor::app {
 
 namespace {
 
-namespace bridge_key = contracts::panel_bridge_display::key;
 namespace tuner_key = contracts::display_tuner::key;
 
 std::string idText(int64_t id) {
@@ -40,199 +29,125 @@ std::string numberText(double value) {
     return text;
 }
 
-std::string describeMap(const ReplyMap& map) {
-    std::string text = "{";
-    for (const auto& [key, value] : map) {
-        if (text.size() > 1) text += ", ";
-        text += key + ": " + engine::describe(value);
-    }
-    return text + "}";
-}
-
-std::optional<int64_t> integerIn(const ReplyMap& map, const char* key) {
-    const auto found = map.find(key);
-    if (found == map.end()) return std::nullopt;
-    return found->second.asInteger();
-}
-
-std::optional<std::string> nonEmptyText(const ReplyMap& map, const char* key) {
-    const auto found = map.find(key);
-    if (found == map.end()) return std::nullopt;
-    const auto* text = found->second.getIf<std::string>();
-    if (text == nullptr || text->empty()) return std::nullopt;
-    return *text;
-}
-
-constexpr const char16_t* kDisplaySettingsPage = u"ms-settings:display";
-constexpr const char16_t* kExplorerProgram = u"explorer.exe";
-constexpr const char16_t* kShellProgram = u"cmd";
-constexpr const char16_t* kShellRunAndExit = u"/c";
-constexpr const char16_t* kShellStart = u"start";
-constexpr const char* kOpenSettingsFailure = "Failed to open Windows display settings";
-
-const char* lifecycleName(AppLifecycleState state) {
-    switch (state) {
-    case AppLifecycleState::detached:
-        return "detached";
-    case AppLifecycleState::resumed:
-        return "resumed";
-    case AppLifecycleState::inactive:
-        return "inactive";
-    case AppLifecycleState::hidden:
-        return "hidden";
-    case AppLifecycleState::paused:
-        break;
-    }
-    return "paused";
-}
-
-AppLifecycleState fromQtState(Qt::ApplicationState state) {
-    switch (state) {
-    case Qt::ApplicationActive:
-        return AppLifecycleState::resumed;
-    case Qt::ApplicationInactive:
-        return AppLifecycleState::inactive;
-    case Qt::ApplicationHidden:
-        return AppLifecycleState::hidden;
-    case Qt::ApplicationSuspended:
-        break;
-    }
-    return AppLifecycleState::paused;
-}
-
-// Sizes as integers for the catalogue; out-of-range sizes give 0.
-int64_t truncatedSide(double side) {
-    return side >= 0 && side <= 1e9 ? static_cast<int64_t>(side) : 0;
-}
-
 } // namespace
 
 SystemDisplayController::SystemDisplayController(SystemDisplayServices services, QObject* parent)
     : Controller(parent), services_(std::move(services)),
-      selectionMemory_(services_.selectionMemory != nullptr ? *services_.selectionMemory : storedSelection_) {
+      selectionMemory_(services_.selectionMemory != nullptr ? *services_.selectionMemory : storedSelection_),
+      inventory_({[&home = services_.home] { return home.getDisplayInfo(); }, services_.scheduler,
+                  services_.listedDisplays, services_.isChineseUi}),
+      notices_(services_.scheduler), colorProfiles_(services_.displayTuner),
+      modes_(services_.displayTuner, [this] { return inventory_.nameContext(); }),
+      rotationSync_({services_.panelBridge, services_.displayMode, services_.scheduler,
+                     [&home = services_.home] { return home.getDisplayInfo(); }}),
+      settingsLauncher_(services_.processes, notices_) {
+    connect(&inventory_, &DisplayInventory::changed, this, &SystemDisplayController::update);
+    connect(&inventory_, &DisplayInventory::checkDue, this,
+            [this] { spawn(_checkAndRefreshDisplayConfig(), "display configuration check"); });
+    connect(&settingsLauncher_, &SettingsLauncher::openingChanged, this, [this] {
+        publishListedDisplays();
+        emit openingSettingsChanged();
+    });
+    connect(&modes_, &ModeCatalogue::resolutionsChanged, this, [this] {
+        publishListedDisplays();
+        emit resolutionsChanged();
+    });
+    connect(&modes_, &ModeCatalogue::refreshRatesChanged, this, [this] {
+        publishListedDisplays();
+        emit refreshRatesChanged();
+    });
+    connect(&colorProfiles_, &ColorProfileCatalogue::changed, this, [this] {
+        publishListedDisplays();
+        emit colorProfileChanged();
+    });
+    connect(&notices_, &PageNotice::shown, this, &SystemDisplayController::notice);
+    connect(&notices_, &PageNotice::currentNoticeChanged, this, [this] {
+        publishListedDisplays();
+        emit currentNoticeChanged();
+    });
 }
 
 void SystemDisplayController::notify() {
-    std::vector<std::optional<int64_t>> vendors = displayVendorIds();
-    if (!published_ || vendors != publishedVendorIds_) {
-        published_ = true;
-        publishedVendorIds_ = vendors;
-        services_.listedDisplays.publish(std::move(vendors));
-    }
-    update();
+    inventory_.announce();
 }
 
 SystemDisplayController::~SystemDisplayController() = default;
 
 void SystemDisplayController::onInit() {
-    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        lifecycleConnection_ =
-            connect(application, &QGuiApplication::applicationStateChanged, this,
-                    [this](Qt::ApplicationState state) { didChangeAppLifecycleState(fromQtState(state)); });
-    }
-    _startPeriodicDisplayCheck();
+    inventory_.startChecks();
     spawn(loadDisplayInfo(), "loadDisplayInfo");
 }
 
 void SystemDisplayController::onClose() {
-    disconnect(lifecycleConnection_);
-    displayCheckTimer_.cancel();
-}
-
-void SystemDisplayController::_startPeriodicDisplayCheck() {
-    displayCheckTimer_ = services_.scheduler.periodic(kDisplayCheckInterval, [this] {
-        spawn(_checkAndRefreshDisplayConfig(), "display configuration check");
-    });
-}
-
-bool SystemDisplayController::chineseUi() const {
-    return services_.isChineseUi && services_.isChineseUi();
-}
-
-NameContext SystemDisplayController::nameContext() const {
-    return NameContext{selectedDisplay_, chineseUi()};
+    inventory_.stopChecks();
 }
 
 void SystemDisplayController::showNotice(const char* titleKey, const char* messageKey, bool isError,
                                          int durationMs) {
-    currentNotice_ = QVariantMap{{QStringLiteral("titleKey"), QString::fromLatin1(titleKey)},
-                                 {QStringLiteral("messageKey"), QString::fromLatin1(messageKey)},
-                                 {QStringLiteral("isError"), isError}};
-    noticeTimer_ = services_.scheduler.singleShot(Milliseconds(durationMs), [this] { dismissNotice(); });
-    emit notice(QString::fromLatin1(titleKey), QString::fromLatin1(messageKey), isError, durationMs);
-    notify();
+    notices_.show(titleKey, messageKey, isError, durationMs);
 }
 
 void SystemDisplayController::dismissNotice() {
-    noticeTimer_.cancel();
-    if (currentNotice_.isEmpty()) return;
-    currentNotice_.clear();
-    notify();
-}
-
-std::vector<std::optional<int64_t>> SystemDisplayController::displayVendorIds() const {
-    std::vector<std::optional<int64_t>> vendors;
-    for (const DisplayInfo& display : displays_)
-        vendors.push_back(display.vendorId);
-    return vendors;
+    notices_.dismiss();
 }
 
 // ---- inventory and selection
 
 QCoro::Task<SystemDisplayController::SelectionOutcome> SystemDisplayController::applySelectionRule() {
     QPointer<SystemDisplayController> self(this);
-    std::vector<DisplayInfo> list = co_await services_.home.getDisplayInfo();
+    std::vector<DisplayInfo> list = co_await inventory_.read();
     if (!self) co_return SelectionOutcome{};
     const std::optional<int64_t> cached = co_await selectionMemory_.load();
     if (!self) co_return SelectionOutcome{};
     const std::optional<int64_t> wanted =
         cached ? cached
-               : (selectedDisplay_ ? std::optional<int64_t>(selectedDisplay_->displayId) : std::nullopt);
-    displays_ = std::move(list);
+               : (selectedDisplay() ? std::optional<int64_t>(selectedDisplay()->displayId) : std::nullopt);
+    inventory_.setDisplays(std::move(list));
     co_await _ensureForcedSecondaryDisplayRotation();
     if (!self) co_return SelectionOutcome{};
 
     SelectionOutcome outcome{cached, false};
-    if (!wanted || displays_.empty()) {
-        selectedDisplay_ = displays_.empty() ? std::nullopt : std::optional<DisplayInfo>(displays_.front());
-        outcome.chosenByDefault = !wanted && selectedDisplay_.has_value();
+    if (!wanted || displays().empty()) {
+        inventory_.setSelected(displays().empty() ? std::nullopt
+                                                  : std::optional<DisplayInfo>(displays().front()));
+        outcome.chosenByDefault = !wanted && selectedDisplay().has_value();
     } else {
-        const auto found = std::find_if(displays_.begin(), displays_.end(), [&](const DisplayInfo& display) {
-            return display.displayId == *wanted;
-        });
+        const auto found =
+            std::find_if(displays().begin(), displays().end(),
+                         [&](const DisplayInfo& display) { return display.displayId == *wanted; });
         // A stored id that matches nothing stays stored: the display may come back.
-        selectedDisplay_ = found != displays_.end() ? *found : displays_.front();
+        inventory_.setSelected(found != displays().end() ? *found : displays().front());
     }
-    currentRotation_ = selectedDisplay_ ? selectedDisplay_->rotation : 0;
+    currentRotation_ = selectedDisplay() ? selectedDisplay()->rotation : 0;
     co_return outcome;
 }
 
 QCoro::Task<void> SystemDisplayController::loadDisplayInfo() {
     QPointer<SystemDisplayController> self(this);
-    isLoading_ = true;
+    inventory_.setLoading(true);
     notify();
     try {
         const SelectionOutcome outcome = co_await applySelectionRule();
         if (!self) co_return;
-        Log::info("loadDisplayInfo: " + toString(displays_));
+        Log::info("loadDisplayInfo: " + toString(displays()));
         if (outcome.chosenByDefault)
-            Log::info("使用默认显示器选择: ID " + idText(selectedDisplay_->displayId));
-        if (outcome.cachedId && selectedDisplay_ && selectedDisplay_->displayId == *outcome.cachedId)
+            Log::info("使用默认显示器选择: ID " + idText(selectedDisplay()->displayId));
+        if (outcome.cachedId && selectedDisplay() && selectedDisplay()->displayId == *outcome.cachedId)
             Log::info("成功恢复缓存的显示器选择: ID " + idText(*outcome.cachedId));
         co_await _syncWindowsDisplayRotationFromDdcCi();
         if (!self) co_return;
-        if (selectedDisplay_) startCatalogueLoaders(selectedDisplay_->displayId);
+        if (selectedDisplay()) startCatalogueLoaders(selectedDisplay()->displayId);
         notify();
         std::string signature = co_await _getDisplayConfigHash();
         if (!self) co_return;
-        displayConfigHash_ = std::move(signature);
+        inventory_.setConfigHash(std::move(signature));
     } catch (const std::exception& error) {
         if (!self) co_return;
         Log::error(std::string("加载显示器信息失败: ") + error.what());
         showNotice("notice_load_failed", "notice_display_info_failed", true, 3000);
     }
     if (!self) co_return;
-    isLoading_ = false;
+    inventory_.setLoading(false);
     notify();
 }
 
@@ -244,17 +159,8 @@ void SystemDisplayController::startCatalogueLoaders(int64_t displayId) {
 
 void SystemDisplayController::clearCatalogues() {
     // Loaders still running for a display that went must not refill them.
-    ++resolutionsGeneration_;
-    ++refreshRatesGeneration_;
-    ++colorProfileGeneration_;
-    ++colorSpacesGeneration_;
-    currentColorProfile_.reset();
-    availableColorSpaces_.clear();
-    resolutions_.clear();
-    currentResolutionIndex_.reset();
-    refreshRates_.clear();
-    currentRefreshRate_.reset();
-    isLoadingColorProfile_ = isLoadingColorSpaces_ = isLoadingResolutions_ = isLoadingRefreshRates_ = false;
+    colorProfiles_.clear();
+    modes_.clear();
 }
 
 QCoro::Task<void> SystemDisplayController::_silentRefreshDisplayInfo() {
@@ -262,9 +168,11 @@ QCoro::Task<void> SystemDisplayController::_silentRefreshDisplayInfo() {
     try {
         co_await applySelectionRule();
         if (!self) co_return;
-        if (!selectedDisplay_) {
+        if (!selectedDisplay()) {
             clearCatalogues();
         } else {
+            // The new list shows at once; its catalogues follow as they come.
+            notify();
             // Started together, awaited together.
             QCoro::Task<void> profile = refreshColorProfileInfo();
             QCoro::Task<void> modes = loadResolutions();
@@ -283,8 +191,8 @@ QCoro::Task<void> SystemDisplayController::_silentRefreshDisplayInfo() {
 }
 
 void SystemDisplayController::selectDisplay(DisplayInfo display) {
-    if (selectedDisplay_ && selectedDisplay_->displayId == display.displayId) return;
-    selectedDisplay_ = display;
+    if (selectedDisplay() && selectedDisplay()->displayId == display.displayId) return;
+    inventory_.setSelected(display);
     currentRotation_ = display.rotation;
     spawn(_cacheSelectedDisplayId(display.displayId), "_cacheSelectedDisplayId");
     startCatalogueLoaders(display.displayId);
@@ -312,36 +220,6 @@ QCoro::Task<void> SystemDisplayController::refreshAfterSettings() {
     notify();
 }
 
-void SystemDisplayController::didChangeAppLifecycleState(AppLifecycleState state) {
-    Log::info(std::string("应用生命周期状态变化: ") + lifecycleName(state));
-    if (state != AppLifecycleState::resumed) return;
-    Log::info("应用从后台恢复，检查显示器配置是否有变化");
-    spawn(_checkAndRefreshDisplayConfig(), "display configuration check");
-}
-
-QCoro::Task<std::string> SystemDisplayController::_getDisplayConfigHash() {
-    QPointer<SystemDisplayController> self(this);
-    try {
-        const std::vector<DisplayInfo> list = co_await services_.home.getDisplayInfo();
-        std::string joined;
-        for (const DisplayInfo& display : list) {
-            if (!joined.empty()) joined += "|";
-            joined += idText(display.displayId) + "-" + numberText(display.x) + "-" + numberText(display.y) +
-                      "-" + numberText(display.width) + "-" + numberText(display.height) + "-" +
-                      std::to_string(display.rotation) + "-" + (display.isMain ? "true" : "false");
-        }
-        co_return std::to_string(std::hash<std::string>{}(joined));
-    } catch (const std::exception& error) {
-        Log::error(std::string("获取显示器配置哈希值失败: ") + error.what());
-    }
-    int64_t now = QDateTime::currentMSecsSinceEpoch();
-    if (self) {
-        now = std::max(now, lastFailureSignature_ + 1);
-        lastFailureSignature_ = now;
-    }
-    co_return std::to_string(now);
-}
-
 QCoro::Task<void> SystemDisplayController::_checkAndRefreshDisplayConfig() {
     QPointer<SystemDisplayController> self(this);
     try {
@@ -350,15 +228,15 @@ QCoro::Task<void> SystemDisplayController::_checkAndRefreshDisplayConfig() {
         if (rotated) {
             std::string signature = co_await _getDisplayConfigHash();
             if (!self) co_return;
-            displayConfigHash_ = std::move(signature);
+            inventory_.setConfigHash(std::move(signature));
             co_await _silentRefreshDisplayInfo();
             co_return;
         }
         std::string signature = co_await _getDisplayConfigHash();
         if (!self) co_return;
-        if (!displayConfigHash_ || signature != *displayConfigHash_) {
+        if (!displayConfigHash() || signature != *displayConfigHash()) {
             Log::info("检测到显示器配置变化，自动刷新界面");
-            displayConfigHash_ = std::move(signature);
+            inventory_.setConfigHash(std::move(signature));
             co_await _silentRefreshDisplayInfo();
         }
     } catch (const std::exception& error) {
@@ -389,276 +267,42 @@ QCoro::Task<void> SystemDisplayController::setDisplayRotation(int64_t displayId,
 }
 
 QCoro::Task<bool> SystemDisplayController::_syncWindowsDisplayRotationFromDdcCi() {
-    if (isSyncingDdcCiRotation_) co_return false;
-    isSyncingDdcCiRotation_ = true;
     QPointer<SystemDisplayController> self(this);
-    const bool changed = co_await syncRotationOnce();
-    if (self) isSyncingDdcCiRotation_ = false;
-    co_return changed;
-}
-
-bool SystemDisplayController::followsOrientationOf(const DisplayInfo& display) {
-    // The portrait panel is kept at 90 degrees instead; the companion's 0xAA
-    // is its top-screen rotation setting, which must never turn Windows.
-    return !display.isMain && !display.isPortraitPanel() &&
-           contracts::panel_bridge_display::ReportsScreenOrientation(display.vendorId, display.productId);
-}
-
-QCoro::Task<bool> SystemDisplayController::syncRotationOnce() {
-    QPointer<SystemDisplayController> self(this);
-    try {
-        // Candidates from the list last read (a new monitor joins it with the
-        // check's refresh): a desk with none costs no read at all.
-        std::map<int64_t, std::string> stillWarned;
-        std::vector<int64_t> followed;
-        for (const DisplayInfo& display : displays_) {
-            if (!followsOrientationOf(display)) continue;
-            followed.push_back(display.displayId);
-            if (const auto warned = rotationSyncWarnings_.find(display.displayId);
-                warned != rotationSyncWarnings_.end())
-                stillWarned.insert(*warned);
-        }
-        if (const auto warned = rotationSyncWarnings_.find(kListWarning);
-            warned != rotationSyncWarnings_.end())
-            stillWarned.insert(*warned);
-        // Displays no longer followed may warn afresh when they come back.
-        rotationSyncWarnings_ = std::move(stillWarned);
-        if (followed.empty()) co_return false;
-        const std::vector<DisplayInfo> list = co_await services_.home.getDisplayInfo();
-        if (!self) co_return false;
-        rotationSyncWarnings_.erase(kListWarning);
-        std::vector<std::pair<int64_t, int64_t>> synced;
-        for (const DisplayInfo& display : list) {
-            if (!followsOrientationOf(display) ||
-                std::find(followed.begin(), followed.end(), display.displayId) == followed.end())
-                continue;
-            const std::optional<int64_t> rotation = co_await syncDisplayRotation(display);
-            if (!self) co_return false;
-            if (rotation) synced.emplace_back(display.displayId, *rotation);
-        }
-        if (synced.empty()) co_return false;
-        const bool awake = co_await services_.scheduler.sleep(kRotationSettleDelay, this);
-        if (!awake) co_return false;
-        std::vector<DisplayInfo> fresh = co_await services_.home.getDisplayInfo();
-        if (!self) co_return false;
-        displays_ = std::move(fresh);
-        if (!displays_.empty()) {
-            const int64_t lastSynced = synced.back().first;
-            const auto found =
-                std::find_if(displays_.begin(), displays_.end(),
-                             [&](const DisplayInfo& display) { return display.displayId == lastSynced; });
-            if (found != displays_.end())
-                selectedDisplay_ = *found;
-            else if (!selectedDisplay_)
-                selectedDisplay_ = displays_.front();
-        }
-        currentRotation_ = selectedDisplay_ ? selectedDisplay_->rotation : 0;
-        for (const auto& [displayId, rotation] : synced)
-            Log::info("Windows DDC/CI旋转同步成功: displayId=" + idText(displayId) +
-                      ", rotation=" + std::to_string(rotation));
-        co_return true;
-    } catch (const std::exception& error) {
-        if (self) warnRotationSync(kListWarning, std::string("Windows DDC/CI旋转同步失败: ") + error.what());
+    std::optional<RotationSync::Synced> synced = co_await rotationSync_.syncFromDdcCi(displays());
+    if (!self || !synced) co_return false;
+    inventory_.setDisplays(std::move(synced->displays));
+    if (!displays().empty()) {
+        const int64_t lastSynced = synced->lastSyncedId;
+        const auto found =
+            std::find_if(displays().begin(), displays().end(),
+                         [&](const DisplayInfo& display) { return display.displayId == lastSynced; });
+        if (found != displays().end())
+            inventory_.setSelected(*found);
+        else if (!selectedDisplay())
+            inventory_.setSelected(displays().front());
     }
-    co_return false;
-}
-
-QCoro::Task<std::optional<int64_t>> SystemDisplayController::syncDisplayRotation(DisplayInfo display) {
-    QPointer<SystemDisplayController> self(this);
-    const int64_t id = display.displayId;
-    try {
-        const std::optional<ReplyMap> reply = co_await services_.panelBridge.getDdcCiRotationInfo(id);
-        if (!self) co_return std::nullopt;
-        if (!reply) {
-            warnRotationSync(id, "Windows DDC/CI旋转读取未完成: ");
-            co_return std::nullopt;
-        }
-        const std::optional<int64_t> displayId = integerIn(*reply, bridge_key::kDisplayId);
-        const std::optional<int64_t> rotation = integerIn(*reply, bridge_key::kRotation);
-        if (!displayId || !rotation) {
-            warnRotationSync(id, "Windows DDC/CI旋转信息不完整: " + describeMap(*reply));
-            co_return std::nullopt;
-        }
-        // The plug-in answers for another display when the asked one went:
-        // that one's 0xAA may be no orientation at all.
-        if (*displayId != id) {
-            warnRotationSync(id, "Windows DDC/CI旋转同步未找到目标显示器: " + describeMap(*reply));
-            co_return std::nullopt;
-        }
-        if (display.rotation == *rotation) {
-            rotationSyncWarnings_.erase(id);
-            co_return std::nullopt;
-        }
-        Log::info("Windows DDC/CI检测到扩展显示器旋转变化: displayId=" + idText(id) +
-                  ", system=" + std::to_string(display.rotation) + ", ddcCi=" + std::to_string(*rotation));
-        const bool applied = co_await services_.panelBridge.setDisplayRotation(id, *rotation);
-        if (!self) co_return std::nullopt;
-        if (!applied) {
-            warnRotationSync(id, "Windows DDC/CI旋转同步设置失败: displayId=" + idText(id) +
-                                     ", rotation=" + std::to_string(*rotation));
-            co_return std::nullopt;
-        }
-        rotationSyncWarnings_.erase(id);
-        co_return rotation;
-    } catch (const std::exception& error) {
-        if (self) warnRotationSync(id, std::string("Windows DDC/CI旋转同步失败: ") + error.what());
-    }
-    co_return std::nullopt;
-}
-
-void SystemDisplayController::warnRotationSync(int64_t displayId, std::string line) {
-    const auto warned = rotationSyncWarnings_.find(displayId);
-    if (warned != rotationSyncWarnings_.end() && warned->second == line) return;
-    Log::warning(line);
-    rotationSyncWarnings_[displayId] = std::move(line);
+    currentRotation_ = selectedDisplay() ? selectedDisplay()->rotation : 0;
+    co_return true;
 }
 
 QCoro::Task<void> SystemDisplayController::_ensureForcedSecondaryDisplayRotation() {
-    if (isForcingSecondaryRotation_) co_return;
-    isForcingSecondaryRotation_ = true;
     QPointer<SystemDisplayController> self(this);
-    co_await forceSecondaryRotationOnce();
-    if (self) isForcingSecondaryRotation_ = false;
-}
-
-QCoro::Task<void> SystemDisplayController::forceSecondaryRotationOnce() {
-    QPointer<SystemDisplayController> self(this);
-    try {
-        const auto panel = std::find_if(displays_.begin(), displays_.end(),
-                                        [](const DisplayInfo& display) { return display.isPortraitPanel(); });
-        if (panel == displays_.end()) {
-            // Windows lists a mirror group as one display: the panel may be hidden inside it.
-            const std::optional<std::string> mode = co_await services_.displayMode.getDisplayMode();
-            if (!self || mode != contracts::display_mode::kMirror) co_return;
-            const bool rotated = co_await services_.displayMode.rotateCloneSecondaryDisplay90(
-                kPortraitPanelVendorId, kPortraitPanelProductId);
-            if (!self) co_return;
-            if (!rotated) {
-                Log::warning("复制模式下旋转指定副屏到 90° 失败");
-                co_return;
-            }
-            const bool awake = co_await services_.scheduler.sleep(kRotationSettleDelay, this);
-            if (!awake) co_return;
-            std::vector<DisplayInfo> fresh = co_await services_.home.getDisplayInfo();
-            if (!self) co_return;
-            displays_ = std::move(fresh);
-            Log::info("复制模式下旋转指定副屏到 90° 成功");
-            co_return;
-        }
-        if (panel->rotation == kForcedPortraitRotation) co_return;
-        const int64_t displayId = panel->displayId;
-        const std::string target = "强制旋转副屏 " + idText(displayId) + " 到 90° ";
-        Log::info("检测到目标副屏 displayId=" + idText(displayId) + ", 当前 " +
-                  std::to_string(panel->rotation) + "°，强制旋转到 90°");
-        const bool applied =
-            co_await services_.panelBridge.setDisplayRotation(displayId, kForcedPortraitRotation);
-        if (!self) co_return;
-        if (!applied) {
-            Log::warning(target + "失败");
-            co_return;
-        }
-        const bool awake = co_await services_.scheduler.sleep(kRotationSettleDelay, this);
-        if (!awake) co_return;
-        std::vector<DisplayInfo> fresh = co_await services_.home.getDisplayInfo();
-        if (!self) co_return;
-        displays_ = std::move(fresh);
-        Log::info(target + "成功");
-    } catch (const std::exception& error) {
-        Log::error(std::string("强制旋转副屏失败: ") + error.what());
-    }
+    std::optional<std::vector<DisplayInfo>> fresh = co_await rotationSync_.forcePortraitPanel(displays());
+    if (self && fresh) inventory_.setDisplays(std::move(*fresh));
 }
 
 // ---- resolution and refresh rate
 
-QCoro::Task<void> SystemDisplayController::loadResolutions() {
-    if (!selectedDisplay_) co_return;
-    QPointer<SystemDisplayController> self(this);
-    const uint64_t generation = ++resolutionsGeneration_;
-    const int64_t displayId = selectedDisplay_->displayId;
-    isLoadingResolutions_ = true;
-    notify();
-    std::vector<ResolutionEntry> entries;
-    std::optional<int> index;
-    try {
-        const std::vector<ModeMap> raw = co_await services_.displayTuner.getAvailableResolutions(displayId);
-        if (!self) co_return;
-        Log::info("获取到 " + std::to_string(raw.size()) + " 个原始分辨率");
-        const NameContext context = nameContext();
-        entries = processResolutions(raw, context);
-        index = calculateCurrentResolutionIndex(entries, context);
-    } catch (const std::exception& error) {
-        if (!self) co_return;
-        if (generation == resolutionsGeneration_)
-            Log::error(std::string("加载分辨率信息失败: ") + error.what());
-        entries.clear();
-        index.reset();
-    }
-    if (!self || generation != resolutionsGeneration_) co_return;
-    resolutions_ = std::move(entries);
-    currentResolutionIndex_ = index;
-    isLoadingResolutions_ = false;
-    notify();
-}
-
-QCoro::Task<void> SystemDisplayController::loadRefreshRates() {
-    if (!selectedDisplay_) co_return;
-    QPointer<SystemDisplayController> self(this);
-    const uint64_t generation = ++refreshRatesGeneration_;
-    const DisplayInfo display = *selectedDisplay_;
-    isLoadingRefreshRates_ = true;
-    notify();
-    std::vector<double> rates;
-    std::optional<double> current;
-    try {
-        const std::vector<ModeMap> raw =
-            co_await services_.displayTuner.getAvailableResolutions(display.displayId);
-        if (!self) co_return;
-        const ModeMap currentMode = co_await services_.displayTuner.getDisplayResolution(display.displayId);
-        if (!self) co_return;
-        const std::optional<double> currentRate = numberIn(currentMode, tuner_key::kRefreshRate);
-        rates = processRefreshRates(raw, truncatedSide(display.width), truncatedSide(display.height),
-                                    currentRate);
-        if (generation == refreshRatesGeneration_) refreshRates_ = rates;
-        current = co_await _getCurrentRefreshRate(currentRate);
-        if (!self) co_return;
-    } catch (const std::exception& error) {
-        if (!self) co_return;
-        if (generation == refreshRatesGeneration_)
-            Log::error(std::string("加载刷新率信息失败: ") + error.what());
-        rates.clear();
-        current.reset();
-    }
-    if (!self || generation != refreshRatesGeneration_) co_return;
-    refreshRates_ = std::move(rates);
-    currentRefreshRate_ = current;
-    isLoadingRefreshRates_ = false;
-    notify();
-}
-
-QCoro::Task<double> SystemDisplayController::_getCurrentRefreshRate(std::optional<double> currentRate) {
-    QPointer<SystemDisplayController> self(this);
-    const std::vector<double> offered = refreshRates_;
-    try {
-        if (!currentRate && selectedDisplay_) {
-            const ModeMap mode =
-                co_await services_.displayTuner.getDisplayResolution(selectedDisplay_->displayId);
-            currentRate = numberIn(mode, tuner_key::kRefreshRate);
-        }
-        co_return chooseShownRefreshRate(currentRate, offered);
-    } catch (const std::exception& error) {
-        Log::error(std::string("获取当前刷新率失败: ") + error.what());
-    }
-    co_return offered.empty() ? 60.0 : offered.front();
-}
-
 QCoro::Task<void> SystemDisplayController::runChange(QCoro::Task<void> change) {
     QPointer<SystemDisplayController> self(this);
     ++changesRunning_;
-    notify();
+    publishListedDisplays();
+    emit applyingChangeChanged();
     co_await std::move(change);
     if (!self) co_return;
     --changesRunning_;
-    notify();
+    publishListedDisplays();
+    emit applyingChangeChanged();
 }
 
 QCoro::Task<void> SystemDisplayController::setDisplayResolution(int64_t displayId, int64_t width,
@@ -730,54 +374,13 @@ QCoro::Task<void> SystemDisplayController::setDisplayRefreshRate(int64_t display
 // ---- colour profile
 
 QCoro::Task<void> SystemDisplayController::refreshColorProfileInfo() {
-    if (!selectedDisplay_) co_return;
-    co_await loadColorProfileInfo(selectedDisplay_->displayId);
+    if (!selectedDisplay()) co_return;
+    co_await loadColorProfileInfo(selectedDisplay()->displayId);
 }
 
 QCoro::Task<void> SystemDisplayController::loadColorProfileInfo(int64_t displayId) {
-    if (!selectedDisplay_ || selectedDisplay_->displayId != displayId) co_return;
-    QCoro::Task<void> profile = _loadCurrentColorProfile(displayId);
-    QCoro::Task<void> spaces = _loadAvailableColorSpaces(displayId);
-    co_await std::move(profile);
-    co_await std::move(spaces);
-}
-
-QCoro::Task<void> SystemDisplayController::_loadCurrentColorProfile(int64_t displayId) {
-    QPointer<SystemDisplayController> self(this);
-    const uint64_t generation = ++colorProfileGeneration_;
-    isLoadingColorProfile_ = true;
-    notify();
-    std::optional<ReplyMap> profile;
-    try {
-        profile = co_await services_.displayTuner.getDisplayColorProfile(displayId);
-    } catch (const std::exception& error) {
-        if (self && generation == colorProfileGeneration_)
-            Log::warning(std::string("加载当前颜色描述文件失败: ") + error.what());
-        profile.reset();
-    }
-    if (!self || generation != colorProfileGeneration_) co_return;
-    currentColorProfile_ = std::move(profile);
-    isLoadingColorProfile_ = false;
-    notify();
-}
-
-QCoro::Task<void> SystemDisplayController::_loadAvailableColorSpaces(int64_t displayId) {
-    QPointer<SystemDisplayController> self(this);
-    const uint64_t generation = ++colorSpacesGeneration_;
-    isLoadingColorSpaces_ = true;
-    notify();
-    std::vector<ReplyMap> spaces;
-    try {
-        spaces = co_await services_.displayTuner.getAvailableColorSpaces(displayId);
-    } catch (const std::exception& error) {
-        if (self && generation == colorSpacesGeneration_)
-            Log::warning(std::string("加载可用色彩空间失败: ") + error.what());
-        spaces.clear();
-    }
-    if (!self || generation != colorSpacesGeneration_) co_return;
-    availableColorSpaces_ = std::move(spaces);
-    isLoadingColorSpaces_ = false;
-    notify();
+    if (!selectedDisplay() || selectedDisplay()->displayId != displayId) co_return;
+    co_await colorProfiles_.load(displayId);
 }
 
 QCoro::Task<void> SystemDisplayController::setDisplayColorSpace(int64_t displayId,
@@ -794,212 +397,36 @@ QCoro::Task<void> SystemDisplayController::setDisplayColorSpace(int64_t displayI
     }
 }
 
-std::string SystemDisplayController::currentColorProfileName() const {
-    if (currentColorProfile_) {
-        if (auto description = nonEmptyText(*currentColorProfile_, tuner_key::kDescription))
-            return *description;
-        if (auto name = nonEmptyText(*currentColorProfile_, tuner_key::kName)) return *name;
-    }
-    return "sRGB";
-}
-
-std::vector<std::string> SystemDisplayController::offeredColorSpaces() const {
-    std::vector<std::string> offered;
-    for (const ReplyMap& space : availableColorSpaces_) {
-        const auto supported = space.find(tuner_key::kIsSupported);
-        const bool* flag = supported == space.end() ? nullptr : supported->second.getIf<bool>();
-        if (flag == nullptr || !*flag) continue;
-        const auto description = space.find(tuner_key::kDescription);
-        const auto* text = description == space.end() ? nullptr : description->second.getIf<std::string>();
-        if (text != nullptr) offered.push_back(*text);
-    }
-    return offered;
-}
-
-std::string SystemDisplayController::shownColorSpace() const {
-    const std::vector<std::string> offered = offeredColorSpaces();
-    const std::string current = currentColorProfileName();
-    if (std::find(offered.begin(), offered.end(), current) != offered.end()) return current;
-    return offered.empty() ? current : offered.front();
-}
-
-// ---- Windows display settings
-
-namespace {
-
-// explorer.exe opens the settings page but exits with 1 even when it did;
-// cmd's start is the fallback (its first quoted argument is the window title).
-QCoro::Task<bool> launchDisplaySettings(ProcessLauncher& processes) {
-    std::vector<std::u16string> explorerArguments;
-    explorerArguments.emplace_back(kDisplaySettingsPage);
-    const ProcessOutcome explorer =
-        co_await processes.run(std::u16string(kExplorerProgram), std::move(explorerArguments));
-    if (explorer.started && explorer.exitCode == 0) co_return true;
-    std::vector<std::u16string> shellArguments;
-    shellArguments.emplace_back(kShellRunAndExit);
-    shellArguments.emplace_back(kShellStart);
-    shellArguments.emplace_back();
-    shellArguments.emplace_back(kDisplaySettingsPage);
-    const ProcessOutcome shell =
-        co_await processes.run(std::u16string(kShellProgram), std::move(shellArguments));
-    co_return shell.started&& shell.exitCode == 0;
-}
-
-} // namespace
-
-void SystemDisplayController::settingsOpened(bool opened, const std::string& error) {
-    if (opened) {
-        showNotice("notice_system_settings", "notice_opening_display_settings", false, 2000);
-        return;
-    }
-    Log::error("打开系统设置失败: " + error);
-    showNotice("notice_open_failed", "notice_open_settings_failed", true, 5000);
-}
-
-QCoro::Task<void> SystemDisplayController::openSystemDisplaySettings() {
-    if (isOpeningSettings_) co_return;
-    QPointer<SystemDisplayController> self(this);
-    isOpeningSettings_ = true;
-    notify();
-    bool opened = false;
-    std::string error = kOpenSettingsFailure;
-    try {
-        opened = co_await launchDisplaySettings(services_.processes);
-    } catch (const std::exception& failure) {
-        error = failure.what();
-    }
-    if (!self) co_return;
-    settingsOpened(opened, error);
-    isOpeningSettings_ = false;
-    notify();
-}
-
 // ---- for the page
 
-QVariantList SystemDisplayController::displaysForView() const {
-    QVariantList list;
-    const bool chinese = chineseUi();
-    for (const DisplayInfo& display : displays_) {
-        list.append(QVariantMap{
-            {QStringLiteral("displayId"), QVariant::fromValue<qlonglong>(display.displayId)},
-            {QStringLiteral("name"), QString::fromStdString(display.getDisplayName(chinese))},
-            {QStringLiteral("isMain"), display.isMain},
-            {QStringLiteral("isSelected"),
-             selectedDisplay_ && selectedDisplay_->displayId == display.displayId},
-            {QStringLiteral("isPortraitPanel"), display.isPortraitPanel()},
-        });
-    }
-    return list;
-}
-
-QVariantMap SystemDisplayController::selectedDisplayForView() const {
-    if (!selectedDisplay_) return {};
-    return QVariantMap{
-        {QStringLiteral("displayId"), QVariant::fromValue<qlonglong>(selectedDisplay_->displayId)},
-        {QStringLiteral("name"), QString::fromStdString(selectedDisplay_->getDisplayName(chineseUi()))},
-        {QStringLiteral("rotation"), selectedDisplay_->rotation},
-        {QStringLiteral("isMain"), selectedDisplay_->isMain},
-    };
-}
-
-QString SystemDisplayController::rotationMode() const {
-    if (!selectedDisplay_) return QStringLiteral("hidden");
-    // The portrait panel is never primary, so the two cases never meet.
-    if (selectedDisplay_->vendorId == kPortraitPanelVendorId &&
-        selectedDisplay_->productId == kPortraitPanelProductId)
-        return QStringLiteral("readOnly");
-    if (selectedDisplay_->isMain) return QStringLiteral("hidden");
-    return QStringLiteral("selector");
-}
-
-QVariantList SystemDisplayController::resolutionItems() const {
-    QVariantList items;
-    for (size_t i = 0; i < resolutions_.size(); ++i) {
-        items.append(QVariantMap{{QStringLiteral("value"), static_cast<int>(i)},
-                                 {QStringLiteral("text"), QString::fromStdString(resolutions_[i].name)}});
-    }
-    return items;
-}
-
-QVariant SystemDisplayController::currentResolutionIndexForView() const {
-    return currentResolutionIndex_ ? QVariant(*currentResolutionIndex_) : QVariant();
-}
-
-QVariantList SystemDisplayController::refreshRateItems() const {
-    QVariantList items;
-    for (double rate : refreshRates_) {
-        items.append(
-            QVariantMap{{QStringLiteral("value"), rate},
-                        {QStringLiteral("text"), QString::number(std::round(rate), 'f', 0) + " Hz"}});
-    }
-    return items;
-}
-
-QVariant SystemDisplayController::currentRefreshRateForView() const {
-    return currentRefreshRate_ ? QVariant(*currentRefreshRate_) : QVariant();
-}
-
-QVariantList SystemDisplayController::colorProfileItems() const {
-    QVariantList items;
-    for (const std::string& name : offeredColorSpaces()) {
-        const QString text = QString::fromStdString(name);
-        items.append(QVariantMap{{QStringLiteral("value"), text}, {QStringLiteral("text"), text}});
-    }
-    return items;
-}
-
-QVariantList SystemDisplayController::layoutRects(double width, double height) const {
-    QVariantList rects;
-    const std::optional<LayoutBounds> bounds = layoutBounds(displays_);
-    if (!bounds) return rects;
-    const LayoutPlacement placement = placeLayout(*bounds, width, height);
-    const QVariantList views = displaysForView();
-    for (qsizetype i = 0; i < views.size(); ++i) {
-        const LayoutRect rect = placement.rectOf(displays_[static_cast<size_t>(i)]);
-        QVariantMap tile = views[i].toMap();
-        tile.insert(QStringLiteral("index"), static_cast<int>(i));
-        tile.insert(QStringLiteral("x"), rect.left);
-        tile.insert(QStringLiteral("y"), rect.top);
-        tile.insert(QStringLiteral("width"), rect.width);
-        tile.insert(QStringLiteral("height"), rect.height);
-        rects.append(tile);
-    }
-    return rects;
-}
-
-int SystemDisplayController::displayIndexAt(double width, double height, double x, double y) const {
-    const std::optional<size_t> index = displayAt(displays_, width, height, x, y);
-    return index ? static_cast<int>(*index) : -1;
-}
-
 void SystemDisplayController::selectDisplayAt(int index) {
-    if (index < 0 || static_cast<size_t>(index) >= displays_.size()) return;
-    selectDisplay(displays_[static_cast<size_t>(index)]);
+    if (index < 0 || static_cast<size_t>(index) >= displays().size()) return;
+    selectDisplay(displays()[static_cast<size_t>(index)]);
 }
 
 void SystemDisplayController::chooseResolution(int index) {
-    if (!selectedDisplay_ || index < 0 || static_cast<size_t>(index) >= resolutions_.size()) return;
-    if (currentResolutionIndex_ && *currentResolutionIndex_ == index) return;
-    const ResolutionEntry& entry = resolutions_[static_cast<size_t>(index)];
-    spawn(runChange(setDisplayResolution(selectedDisplay_->displayId, entry.width, entry.height)),
+    if (!selectedDisplay() || index < 0 || static_cast<size_t>(index) >= resolutions().size()) return;
+    if (currentResolutionIndex() && *currentResolutionIndex() == index) return;
+    const ResolutionEntry& entry = resolutions()[static_cast<size_t>(index)];
+    spawn(runChange(setDisplayResolution(selectedDisplay()->displayId, entry.width, entry.height)),
           "setDisplayResolution");
 }
 
 void SystemDisplayController::chooseRefreshRate(double rate) {
-    if (!selectedDisplay_ || !std::isfinite(rate) || rate <= 0) return;
-    if (currentRefreshRate_ && *currentRefreshRate_ == rate) return;
-    spawn(runChange(setDisplayRefreshRate(selectedDisplay_->displayId, rate)), "setDisplayRefreshRate");
+    if (!selectedDisplay() || !std::isfinite(rate) || rate <= 0) return;
+    if (currentRefreshRate() && *currentRefreshRate() == rate) return;
+    spawn(runChange(setDisplayRefreshRate(selectedDisplay()->displayId, rate)), "setDisplayRefreshRate");
 }
 
 void SystemDisplayController::chooseRotation(int rotation) {
     if (rotationMode() != QLatin1String("selector") || rotation == currentRotation_) return;
     if (rotation != 0 && rotation != 90 && rotation != 180 && rotation != 270) return;
-    spawn(runChange(setDisplayRotation(selectedDisplay_->displayId, rotation)), "setDisplayRotation");
+    spawn(runChange(setDisplayRotation(selectedDisplay()->displayId, rotation)), "setDisplayRotation");
 }
 
 void SystemDisplayController::chooseColorSpace(const QString& name) {
-    if (!selectedDisplay_ || name.toStdString() == currentColorProfileName()) return;
-    spawn(runChange(setDisplayColorSpace(selectedDisplay_->displayId, name.toStdString())),
+    if (!selectedDisplay() || name.toStdString() == currentColorProfileName()) return;
+    spawn(runChange(setDisplayColorSpace(selectedDisplay()->displayId, name.toStdString())),
           "setDisplayColorSpace");
 }
 

@@ -2,11 +2,18 @@
 
 #include "app/core/controller_registry.h"
 #include "app/core/scheduler.h"
+#include "app/core/timing.h"
 #include "app/display_tuner/display_tuner.h"
 #include "app/frame/app_controllers.h"
 #include "app/model/display_info.h"
+#include "app/modules/system_display_settings/color_profile_catalogue.h"
 #include "app/modules/system_display_settings/display_catalogue.h"
+#include "app/modules/system_display_settings/display_inventory.h"
+#include "app/modules/system_display_settings/mode_catalogue.h"
+#include "app/modules/system_display_settings/page_notice.h"
+#include "app/modules/system_display_settings/rotation_sync.h"
 #include "app/modules/system_display_settings/selection_memory.h"
+#include "app/modules/system_display_settings/settings_launcher.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -30,9 +37,6 @@ class PanelBridgeDisplayApi;
 class DisplayModeClient;
 class ProcessLauncher;
 
-// The application life-cycle states the UI framework reports, in their order.
-enum class AppLifecycleState { detached, resumed, inactive, hidden, paused };
-
 // What the system display controller works with; all outlive it.
 struct SystemDisplayServices {
     HomeController& home; // source of the display list
@@ -52,7 +56,9 @@ struct SystemDisplayServices {
 // The app-wide owner of the Windows display inventory: the attached
 // displays, the one the system display page works on, its resolution,
 // refresh-rate, rotation and colour-profile catalogues, and the 3-second
-// check that notices plugging, unplugging, rotation and mode changes.
+// check that notices plugging, unplugging, rotation and mode changes. The
+// page's façade: the work is done by the parts it composes, and updated()
+// is the inventory's change only (each selector has its own signal).
 class SystemDisplayController : public Controller {
     Q_OBJECT
     QML_ELEMENT
@@ -65,26 +71,24 @@ class SystemDisplayController : public Controller {
     Q_PROPERTY(int selectedRotation READ selectedRotation NOTIFY updated)
     Q_PROPERTY(QString rotationMode READ rotationMode NOTIFY updated)
     Q_PROPERTY(int currentRotation READ currentRotation NOTIFY updated)
-    Q_PROPERTY(QVariantList resolutionItems READ resolutionItems NOTIFY updated)
-    Q_PROPERTY(QVariant currentResolutionIndex READ currentResolutionIndexForView NOTIFY updated)
-    Q_PROPERTY(bool isLoadingResolutions READ isLoadingResolutions NOTIFY updated)
-    Q_PROPERTY(QVariantList refreshRateItems READ refreshRateItems NOTIFY updated)
-    Q_PROPERTY(QVariant currentRefreshRate READ currentRefreshRateForView NOTIFY updated)
-    Q_PROPERTY(bool isLoadingRefreshRates READ isLoadingRefreshRates NOTIFY updated)
-    Q_PROPERTY(QVariantList colorProfileItems READ colorProfileItems NOTIFY updated)
-    Q_PROPERTY(QString colorProfileValue READ colorProfileValue NOTIFY updated)
-    Q_PROPERTY(bool isLoadingColorProfileSelector READ isLoadingColorProfileSelector NOTIFY updated)
-    Q_PROPERTY(bool colorProfileFetchFailed READ colorProfileFetchFailed NOTIFY updated)
-    Q_PROPERTY(bool isApplyingChange READ isApplyingChange NOTIFY updated)
-    Q_PROPERTY(bool isOpeningSettings READ isOpeningSettings NOTIFY updated)
+    Q_PROPERTY(QVariantList resolutionItems READ resolutionItems NOTIFY resolutionsChanged)
+    Q_PROPERTY(QVariant currentResolutionIndex READ currentResolutionIndexForView NOTIFY resolutionsChanged)
+    Q_PROPERTY(bool isLoadingResolutions READ isLoadingResolutions NOTIFY resolutionsChanged)
+    Q_PROPERTY(QVariantList refreshRateItems READ refreshRateItems NOTIFY refreshRatesChanged)
+    Q_PROPERTY(QVariant currentRefreshRate READ currentRefreshRateForView NOTIFY refreshRatesChanged)
+    Q_PROPERTY(bool isLoadingRefreshRates READ isLoadingRefreshRates NOTIFY refreshRatesChanged)
+    Q_PROPERTY(QVariantList colorProfileItems READ colorProfileItems NOTIFY colorProfileChanged)
+    Q_PROPERTY(QString colorProfileValue READ colorProfileValue NOTIFY colorProfileChanged)
+    Q_PROPERTY(
+        bool isLoadingColorProfileSelector READ isLoadingColorProfileSelector NOTIFY colorProfileChanged)
+    Q_PROPERTY(bool colorProfileFetchFailed READ colorProfileFetchFailed NOTIFY colorProfileChanged)
+    Q_PROPERTY(bool isApplyingChange READ isApplyingChange NOTIFY applyingChangeChanged)
+    Q_PROPERTY(bool isOpeningSettings READ isOpeningSettings NOTIFY openingSettingsChanged)
     // The transient bar now showing: {titleKey, messageKey, isError}, empty when none.
-    Q_PROPERTY(QVariantMap currentNotice READ currentNotice NOTIFY updated)
+    Q_PROPERTY(QVariantMap currentNotice READ currentNotice NOTIFY currentNoticeChanged)
 public:
-    static constexpr Milliseconds kDisplayCheckInterval{3000};
+    static constexpr Milliseconds kDisplayCheckInterval = DisplayInventory::kCheckInterval;
     static constexpr Milliseconds kRefreshAfterSettingsDelay{500};
-    // Windows needs this long to apply an orientation before the list reads it back.
-    static constexpr Milliseconds kRotationSettleDelay{300};
-    static constexpr int kForcedPortraitRotation = 90;
 
     explicit SystemDisplayController(SystemDisplayServices services, QObject* parent = nullptr);
     ~SystemDisplayController() override;
@@ -93,38 +97,38 @@ public:
     void onClose() override;
 
     // ---- state ----
-    const std::vector<DisplayInfo>& displays() const { return displays_; }
-    const std::optional<DisplayInfo>& selectedDisplay() const { return selectedDisplay_; }
-    bool isLoading() const { return isLoading_; }
+    const std::vector<DisplayInfo>& displays() const { return inventory_.displays(); }
+    const std::optional<DisplayInfo>& selectedDisplay() const { return inventory_.selected(); }
+    bool isLoading() const { return inventory_.isLoading(); }
     int currentRotation() const { return currentRotation_; }
-    const std::optional<std::string>& displayConfigHash() const { return displayConfigHash_; }
-    bool isSyncingDdcCiRotation() const { return isSyncingDdcCiRotation_; }
-    bool isForcingSecondaryRotation() const { return isForcingSecondaryRotation_; }
-    const std::vector<ResolutionEntry>& resolutions() const { return resolutions_; }
-    std::optional<int> currentResolutionIndex() const { return currentResolutionIndex_; }
-    bool isLoadingResolutions() const { return isLoadingResolutions_; }
-    const std::vector<double>& refreshRates() const { return refreshRates_; }
-    std::optional<double> currentRefreshRate() const { return currentRefreshRate_; }
-    bool isLoadingRefreshRates() const { return isLoadingRefreshRates_; }
-    const std::optional<ReplyMap>& currentColorProfile() const { return currentColorProfile_; }
-    const std::vector<ReplyMap>& availableColorSpaces() const { return availableColorSpaces_; }
-    bool isLoadingColorProfile() const { return isLoadingColorProfile_; }
-    bool isLoadingColorSpaces() const { return isLoadingColorSpaces_; }
+    const std::optional<std::string>& displayConfigHash() const { return inventory_.configHash(); }
+    bool isSyncingDdcCiRotation() const { return rotationSync_.isSyncing(); }
+    bool isForcingSecondaryRotation() const { return rotationSync_.isForcing(); }
+    const std::vector<ResolutionEntry>& resolutions() const { return modes_.resolutions(); }
+    std::optional<int> currentResolutionIndex() const { return modes_.currentResolutionIndex(); }
+    bool isLoadingResolutions() const { return modes_.isLoadingResolutions(); }
+    const std::vector<double>& refreshRates() const { return modes_.refreshRates(); }
+    std::optional<double> currentRefreshRate() const { return modes_.currentRefreshRate(); }
+    bool isLoadingRefreshRates() const { return modes_.isLoadingRefreshRates(); }
+    const std::optional<ReplyMap>& currentColorProfile() const { return colorProfiles_.currentProfile(); }
+    const std::vector<ReplyMap>& availableColorSpaces() const { return colorProfiles_.availableSpaces(); }
+    bool isLoadingColorProfile() const { return colorProfiles_.isLoadingProfile(); }
+    bool isLoadingColorSpaces() const { return colorProfiles_.isLoadingSpaces(); }
     bool isApplyingChange() const { return changesRunning_ > 0; }
-    bool isOpeningSettings() const { return isOpeningSettings_; }
-    QVariantMap currentNotice() const { return currentNotice_; }
+    bool isOpeningSettings() const { return settingsLauncher_.isOpening(); }
+    QVariantMap currentNotice() const { return notices_.currentNotice(); }
     Q_INVOKABLE void dismissNotice();
 
     // The vendor id of every listed display (the navigation's portrait-panel rule).
-    std::vector<std::optional<int64_t>> displayVendorIds() const;
+    std::vector<std::optional<int64_t>> displayVendorIds() const { return inventory_.vendorIds(); }
 
     // ---- inventory and selection ----
     QCoro::Task<void> loadDisplayInfo();
     void selectDisplay(DisplayInfo display);
     QCoro::Task<void> refreshAfterSettings();
-    void didChangeAppLifecycleState(AppLifecycleState state);
+    void didChangeAppLifecycleState(AppLifecycleState state) { inventory_.didChangeAppLifecycleState(state); }
     QCoro::Task<void> _silentRefreshDisplayInfo();
-    QCoro::Task<std::string> _getDisplayConfigHash();
+    QCoro::Task<std::string> _getDisplayConfigHash() { return inventory_.readConfigHash(); }
     QCoro::Task<void> _checkAndRefreshDisplayConfig();
 
     // ---- rotation ----
@@ -133,8 +137,8 @@ public:
     QCoro::Task<void> _ensureForcedSecondaryDisplayRotation();
 
     // ---- resolution and refresh rate ----
-    QCoro::Task<void> loadResolutions();
-    QCoro::Task<void> loadRefreshRates();
+    QCoro::Task<void> loadResolutions() { return modes_.loadResolutions(); }
+    QCoro::Task<void> loadRefreshRates() { return modes_.loadRefreshRates(); }
     QCoro::Task<void> refreshResolutions() { co_await loadResolutions(); }
     QCoro::Task<void> refreshRefreshRates() { co_await loadRefreshRates(); }
     QCoro::Task<void> setDisplayResolution(int64_t displayId, int64_t width, int64_t height);
@@ -145,37 +149,38 @@ public:
     QCoro::Task<void> loadColorProfileInfo(int64_t displayId);
     QCoro::Task<void> setDisplayColorSpace(int64_t displayId, std::string colorSpaceName);
     // The selector model: the current profile's name, the offered items and the shown value.
-    std::string currentColorProfileName() const;
-    std::vector<std::string> offeredColorSpaces() const;
-    std::string shownColorSpace() const;
+    std::string currentColorProfileName() const { return colorProfiles_.currentProfileName(); }
+    std::vector<std::string> offeredColorSpaces() const { return colorProfiles_.offeredSpaces(); }
+    std::string shownColorSpace() const { return colorProfiles_.shownSpace(); }
 
     // ---- Windows display settings ----
-    QCoro::Task<void> openSystemDisplaySettings();
+    QCoro::Task<void> openSystemDisplaySettings() { return settingsLauncher_.open(); }
 
     // ---- for the page ----
-    QVariantList displaysForView() const;
-    bool hasSelection() const { return selectedDisplay_.has_value(); }
-    QVariantMap selectedDisplayForView() const;
-    QString selectedName() const {
-        return selectedDisplay_ ? QString::fromStdString(selectedDisplay_->getDisplayName(chineseUi()))
-                                : QString();
-    }
-    int selectedRotation() const { return selectedDisplay_ ? selectedDisplay_->rotation : 0; }
+    QVariantList displaysForView() const { return inventory_.displaysForView(); }
+    bool hasSelection() const { return selectedDisplay().has_value(); }
+    QVariantMap selectedDisplayForView() const { return inventory_.selectedDisplayForView(); }
+    QString selectedName() const { return inventory_.selectedName(); }
+    int selectedRotation() const { return selectedDisplay() ? selectedDisplay()->rotation : 0; }
     // "selector", "readOnly" (the portrait panel) or "hidden" (the primary display).
-    QString rotationMode() const;
-    QVariantList resolutionItems() const;
-    QVariant currentResolutionIndexForView() const;
-    QVariantList refreshRateItems() const;
-    QVariant currentRefreshRateForView() const;
-    QVariantList colorProfileItems() const;
-    QString colorProfileValue() const { return QString::fromStdString(shownColorSpace()); }
-    bool isLoadingColorProfileSelector() const { return isLoadingColorProfile_ || isLoadingColorSpaces_; }
-    bool colorProfileFetchFailed() const { return !currentColorProfile_ && availableColorSpaces_.empty(); }
+    QString rotationMode() const { return inventory_.rotationMode(); }
+    QVariantList resolutionItems() const { return modes_.resolutionItems(); }
+    QVariant currentResolutionIndexForView() const { return modes_.currentResolutionIndexForView(); }
+    QVariantList refreshRateItems() const { return modes_.refreshRateItems(); }
+    QVariant currentRefreshRateForView() const { return modes_.currentRefreshRateForView(); }
+    QVariantList colorProfileItems() const { return colorProfiles_.items(); }
+    QString colorProfileValue() const { return colorProfiles_.value(); }
+    bool isLoadingColorProfileSelector() const { return colorProfiles_.isLoading(); }
+    bool colorProfileFetchFailed() const { return colorProfiles_.fetchFailed(); }
 
     // The layout drawn in an area of width × height: one {x, y, width, height} per display.
-    Q_INVOKABLE QVariantList layoutRects(double width, double height) const;
+    Q_INVOKABLE QVariantList layoutRects(double width, double height) const {
+        return inventory_.layoutRects(width, height);
+    }
     // The display under a point of that area, -1 in a gap.
-    Q_INVOKABLE int displayIndexAt(double width, double height, double x, double y) const;
+    Q_INVOKABLE int displayIndexAt(double width, double height, double x, double y) const {
+        return inventory_.displayIndexAt(width, height, x, y);
+    }
     Q_INVOKABLE void selectDisplayAt(int index);
     Q_INVOKABLE void chooseResolution(int index);
     Q_INVOKABLE void chooseRefreshRate(double rate);
@@ -188,6 +193,12 @@ signals:
     // message (shown in the UI language; error details go to the log only),
     // error (red) or info (blue), how long.
     void notice(const QString& titleKey, const QString& messageKey, bool isError, int durationMs);
+    void currentNoticeChanged();
+    void colorProfileChanged();
+    void resolutionsChanged();
+    void refreshRatesChanged();
+    void applyingChangeChanged();
+    void openingSettingsChanged();
 
 private:
     struct SelectionOutcome {
@@ -195,72 +206,29 @@ private:
         bool chosenByDefault = false;
     };
     QCoro::Task<SelectionOutcome> applySelectionRule();
-    // The displays whose Windows rotation follows their VCP 0xAA.
-    static bool followsOrientationOf(const DisplayInfo& display);
-    QCoro::Task<bool> syncRotationOnce();
-    // The rotation applied to Windows, or nullopt when none was.
-    QCoro::Task<std::optional<int64_t>> syncDisplayRotation(DisplayInfo display);
-    // The sync runs every check: a problem that lasts (a monitor without
-    // DDC/CI) is logged when it begins and again only once it changed, not
-    // on every check; per display, so two monitors' problems do not alternate.
-    void warnRotationSync(int64_t displayId, std::string line);
-    static constexpr int64_t kListWarning = -1; // displayIds are 31-bit, never negative
-    QCoro::Task<void> forceSecondaryRotationOnce();
-    QCoro::Task<void> _loadCurrentColorProfile(int64_t displayId);
-    QCoro::Task<void> _loadAvailableColorSpaces(int64_t displayId);
-    QCoro::Task<double> _getCurrentRefreshRate(std::optional<double> currentRate);
     QCoro::Task<void> _cacheSelectedDisplayId(int64_t displayId);
     QCoro::Task<void> runChange(QCoro::Task<void> change);
-    void _startPeriodicDisplayCheck();
     void clearCatalogues();
     void startCatalogueLoaders(int64_t displayId);
-    NameContext nameContext() const;
-    bool chineseUi() const;
-    void settingsOpened(bool opened, const std::string& error);
     // Tells the user, in the UI language, that Windows kept the resolution.
     void resolutionRefused();
     static constexpr int kRefusedNoticeMs = 5000;
     // Tells observers, and publishes the list when its displays changed.
     void notify();
+    void publishListedDisplays() { inventory_.publish(); }
     void showNotice(const char* titleKey, const char* messageKey, bool isError, int durationMs);
 
     SystemDisplayServices services_;
     PreferenceSelectionMemory storedSelection_;
     SelectionMemory& selectionMemory_;
-    std::vector<std::optional<int64_t>> publishedVendorIds_;
-    bool published_ = false;
-    std::vector<DisplayInfo> displays_;
-    std::optional<DisplayInfo> selectedDisplay_;
-    bool isLoading_ = true;
-    TimerHandle displayCheckTimer_;
-    std::optional<std::string> displayConfigHash_;
-    bool isSyncingDdcCiRotation_ = false;
-    std::map<int64_t, std::string> rotationSyncWarnings_; // per display, the problem last logged
-    bool isForcingSecondaryRotation_ = false;
+    DisplayInventory inventory_;
     int currentRotation_ = 0;
-    std::optional<ReplyMap> currentColorProfile_;
-    std::vector<ReplyMap> availableColorSpaces_;
-    bool isLoadingColorProfile_ = false;
-    bool isLoadingColorSpaces_ = false;
-    std::vector<ResolutionEntry> resolutions_;
-    bool isLoadingResolutions_ = false;
-    std::optional<int> currentResolutionIndex_;
-    std::vector<double> refreshRates_;
-    bool isLoadingRefreshRates_ = false;
-    std::optional<double> currentRefreshRate_;
     int changesRunning_ = 0;
-    bool isOpeningSettings_ = false;
-    // Loaders may overlap (a new selection starts new ones): only the latest
-    // of each kind writes its results, so one display's modes never show for another.
-    uint64_t resolutionsGeneration_ = 0;
-    uint64_t refreshRatesGeneration_ = 0;
-    uint64_t colorProfileGeneration_ = 0;
-    uint64_t colorSpacesGeneration_ = 0;
-    // A failed list read must always count as a change, even twice in one millisecond.
-    int64_t lastFailureSignature_ = 0;
-    QMetaObject::Connection lifecycleConnection_;
-    QVariantMap currentNotice_;
-    TimerHandle noticeTimer_;
+    PageNotice notices_;
+    ColorProfileCatalogue colorProfiles_;
+    ModeCatalogue modes_;
+    RotationSync rotationSync_;
+    SettingsLauncher settingsLauncher_;
 };
 
 // The system display page's handle on the inventory.

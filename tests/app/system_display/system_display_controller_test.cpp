@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 namespace qelmor::app {
 namespace {
@@ -689,6 +691,43 @@ TEST_F(Inventory, ProfileOfTheRealPluginIsOfferedAsTheOneColourSpace) {
     ASSERT_TRUE(controller->currentColorProfile());
     ASSERT_EQ(controller->offeredColorSpaces().size(), 1u);
     EXPECT_EQ(controller->shownColorSpace(), controller->currentColorProfileName());
+}
+
+// ---- what re-renders
+
+// Each selector has its own change signal: reloading one, or a notice,
+// never tells the display list (and the pages that draw it) to re-render.
+TEST_F(Inventory, ASelectorOrNoticeChangeSignalsOnlyItsOwnPart) {
+    start("laptop+companion", id("GWD4140"));
+    settle();
+    std::map<std::string, int> signalled;
+    const auto count = [&](const char* name) { return [&signalled, name] { ++signalled[name]; }; };
+    QObject::connect(controller.get(), &Controller::updated, count("list"));
+    QObject::connect(controller.get(), &SystemDisplayController::colorProfileChanged, count("profile"));
+    QObject::connect(controller.get(), &SystemDisplayController::resolutionsChanged, count("resolutions"));
+    QObject::connect(controller.get(), &SystemDisplayController::refreshRatesChanged, count("rates"));
+    QObject::connect(controller.get(), &SystemDisplayController::currentNoticeChanged, count("notice"));
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        std::string signalled;
+    };
+    const std::vector<Step> steps = {
+        {"colour profile", [&] { testing::watch(controller->refreshColorProfileInfo())->result(); },
+         "profile"},
+        {"resolutions", [&] { testing::watch(controller->refreshResolutions())->result(); }, "resolutions"},
+        {"refresh rates", [&] { testing::watch(controller->refreshRefreshRates())->result(); }, "rates"},
+        {"notice", [&] { controller->openSettings(); }, "notice"},
+    };
+    for (const Step& step : steps) {
+        signalled.clear();
+        step.run();
+        settle();
+        std::string fired;
+        for (const auto& [name, times] : signalled)
+            fired += (fired.empty() ? "" : " ") + name;
+        EXPECT_EQ(fired, step.signalled) << step.what;
+    }
 }
 
 // ---- the Windows display settings
