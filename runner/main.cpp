@@ -10,6 +10,7 @@
 #include "app/shell/app_tray_manager.h"
 #include "app/startup.h"
 #include "engine/method_channel.h"
+#include "runner/bench_probes.h"
 #include "runner/logic/command_line.h"
 #include "runner/logic/display_mode_channel.h"
 #include "runner/runner_host.h"
@@ -303,7 +304,10 @@ int runProgram(int argc, char* argv[]) {
     qelmor::app::TimerHandle pageWalk;
     QObject::connect(&host, &qelmor::runner::RunnerHost::firstFrameReady, &host,
                      [&host, &root, &pageWalk, report = firstFrameReportFromEnvironment(offscreen)] {
+                         qelmor::runner::printStartUpCpu("QELMOR");
                          reportFirstFrame(host.window(), host.trayService(), report);
+                         // After the first-frame screenshot, which only checks and benchmarks take.
+                         qelmor::runner::watchUiThreadGaps("QELMOR");
                          root.firstFrame().markShown();
                          // Percent-encoded UTF-8: Wine hands a Windows process its
                          // environment in the ANSI code page.
