@@ -5,6 +5,7 @@
 #include "app/modules/home/home_controller.h"
 #include "app/shell/app_tray_manager.h"
 #include "engine/method_channel.h"
+#include "runner/bench_probes.h"
 #include "runner/logic/display_mode_channel.h"
 #include "runner/runner_host.h"
 #include "runner/startup_phases.h"
@@ -224,7 +225,10 @@ qelmor::app::TimerHandle walkPagesFromEnvironment(qelmor::app::AppRoot& root) {
 StartupDiagnostics::StartupDiagnostics(RunnerHost& host, app::AppRoot& root, bool offscreen) {
     const FirstFrameReport report = firstFrameReportFromEnvironment(offscreen);
     QObject::connect(&host, &RunnerHost::firstFrameReady, &context_, [this, &host, &root, report] {
+        printStartUpCpu("QELMOR");
         reportFirstFrame(host.window(), host.trayService(), report);
+        // After the first-frame screenshot, which only checks and benchmarks take.
+        watchUiThreadGaps("QELMOR");
         // Percent-encoded UTF-8: Wine hands a Windows process its
         // environment in the ANSI code page.
         const QString probeText = QUrl::fromPercentEncoding(qgetenv("QELMOR_FIRST_FRAME_TEXT"));

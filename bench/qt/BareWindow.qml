@@ -1,8 +1,8 @@
 import QtQuick
 
 Window {
-    width: 1280
-    height: 720
+    width: 1200
+    height: 800
     visible: false
     title: "bare window"
 

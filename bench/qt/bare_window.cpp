@@ -1,13 +1,18 @@
 // The reference for QELMOR's start-up: a bare Qt Quick window (one Rectangle,
-// one Text) of the same size, from the same Qt and build type. Like QELMOR
+// one Text), from the same Qt and build type, of the size QELMOR takes on the
+// same screen (BARE_WINDOW_SIZE=<width>x<height>, which scripts/bench reads
+// from QELMOR's first frame; 1200 x 800 without it). Like QELMOR
 // started with QELMOR_EXIT_AFTER_FIRST_FRAME it prints a line at its first
 // frame (flushed at once), grabs that frame when offscreen, and quits
 // (stays open with BARE_WINDOW_STAY_OPEN set: the idle reference).
+#include "runner/bench_probes.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <chrono>
 #include <cstdio>
@@ -33,6 +38,10 @@ int main(int argc, char* argv[]) {
     markPhase("application");
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    const QStringList size = qEnvironmentVariable("BARE_WINDOW_SIZE").split(QLatin1Char('x'));
+    if (size.size() == 2 && size[0].toInt() > 0 && size[1].toInt() > 0)
+        engine.setInitialProperties(
+            {{QStringLiteral("width"), size[0].toInt()}, {QStringLiteral("height"), size[1].toInt()}});
     markPhase("engine");
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/BareWindow/BareWindow.qml")));
     markPhase("qml");
@@ -45,11 +54,13 @@ int main(int argc, char* argv[]) {
         window, &QQuickWindow::frameSwapped, window,
         [window, offscreen, stayOpen] {
             markPhase("frame");
+            qelmor::runner::printStartUpCpu("bare window");
             std::printf("bare window: first frame ready\n");
             std::fflush(stdout);
             if (offscreen)
                 window->grabWindow().save(QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
                                               .filePath(QStringLiteral("bare-window-first-frame.png")));
+            qelmor::runner::watchUiThreadGaps("bare window");
             if (!stayOpen)
                 QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                                           Qt::QueuedConnection);

@@ -24,7 +24,7 @@ Rectangle {
     Column {
         id: loadingView
         objectName: "loadingView"
-        visible: page.controller.isLoading || content.status === Loader.Null
+        visible: page.controller.isLoading || content.status === Loader.Null || content.status === Loader.Loading
         anchors.centerIn: parent
         spacing: 16 * page.hf
 
@@ -43,10 +43,13 @@ Rectangle {
     // The cards: built the first time the inventory has loaded and the
     // window has shown its first frame, so the start-up frame (the loading
     // view) neither creates nor waits for any of their controls; once built
-    // they stay, keeping focus and hover across later loads.
+    // they stay, keeping focus and hover across later loads. Incubated a
+    // slice at a time: built at once they held the UI thread for 25-40 ms
+    // right after the first frame, when the first input may come.
     Loader {
         id: content
         anchors.fill: parent
+        asynchronous: true
         visible: !page.loading
     }
 

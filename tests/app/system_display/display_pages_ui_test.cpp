@@ -15,11 +15,15 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace qelmor::app {
 namespace {
@@ -74,8 +78,19 @@ protected:
         desk->scheduler.advanceBy(delta);
         render();
     }
-    // Lets bindings and the scene catch up (no timing rule depends on it).
+    // A Loader is Loading while its component compiles and then while it incubates.
+    bool nothingBeingBuilt() const {
+        const QQmlIncubationController* incubation = view->engine()->incubationController();
+        if (incubation != nullptr && incubation->incubatingObjectCount() > 0) return false;
+        const QList<QQuickItem*> items = view->rootObject()->findChildren<QQuickItem*>();
+        return std::none_of(items.begin(), items.end(), [](const QQuickItem* item) {
+            return item->inherits("QQuickLoader") && item->property("status").toInt() == 2; // Loader.Loading
+        });
+    }
+    // Lets bindings, asynchronous creation (the cards are incubated a slice
+    // at a time) and the scene catch up (no timing rule depends on it).
     void render() {
+        (void)QTest::qWaitFor([this] { return nothingBeingBuilt(); }, 10000);
         bool swapped = false;
         const QMetaObject::Connection frame =
             QObject::connect(view.get(), &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
