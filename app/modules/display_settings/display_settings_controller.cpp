@@ -38,13 +38,6 @@ OsdTarget targetOf(const OsdDisplay& display) {
     return OsdTarget{display.displayId, display.vendorId, display.productId, display.displayName};
 }
 
-std::string targetText(const OsdTarget& target) {
-    if (!target.displayId)
-        return "(型号 " + std::to_string(target.vendorId.value_or(0)) + "/" +
-               std::to_string(target.productId.value_or(0)) + ")";
-    return target.name + ", ID=" + std::to_string(*target.displayId);
-}
-
 std::string cacheValueText(const DisplaySettingsController::CacheValue& value) {
     if (const auto* number = std::get_if<int64_t>(&value)) return std::to_string(*number);
     if (const auto* flag = std::get_if<bool>(&value)) return boolText(*flag);
@@ -71,40 +64,27 @@ std::optional<int> enumIndex(const char* key, const std::optional<int64_t>& stor
 DisplaySettingsController::DisplaySettingsController(PanelBridgeDisplayApi& displayApi,
                                                      OsdDisplayTarget& displays, Scheduler& timers,
                                                      QObject* parent)
-    : Controller(parent), displayApi_(displayApi), displays_(displays), timers_(timers) {
+    : Controller(parent), displayApi_(displayApi), displays_(displays), timers_(timers),
+      writes_(new OsdWriteQueue(
+          timers,
+          {[this](const OsdTarget& target) { return listed(target); },
+           [this](PendingWrite write) { return _performDdcCiWrite(std::move(write)); },
+           [this](PendingWrite write, bool tell) { return restoreAfterFailedWrite(std::move(write), tell); },
+           [this](OsdTarget target, int64_t vcpCode, int64_t value) {
+               return sendOnce(std::move(target), vcpCode, value);
+           }},
+          this)) {
     connect(&displays_, &OsdDisplayTarget::changed, this, &DisplaySettingsController::followTarget);
 }
 
 DisplaySettingsController::DisplaySettingsController(PanelBridgeDisplayApi& displayApi,
                                                      std::unique_ptr<OsdDisplayTarget> displays,
                                                      Scheduler& timers, QObject* parent)
-    : Controller(parent), displayApi_(displayApi), ownedDisplays_(std::move(displays)),
-      displays_(*ownedDisplays_), timers_(timers) {
-    connect(&displays_, &OsdDisplayTarget::changed, this, &DisplaySettingsController::followTarget);
+    : DisplaySettingsController(displayApi, *displays, timers, parent) {
+    ownedDisplays_ = std::move(displays);
 }
 
-DisplaySettingsController::~DisplaySettingsController() {
-    closing_ = true;
-    // Every waiting coroutine returns now, before the members go.
-    while (!pauses_.empty()) {
-        std::shared_ptr<PauseState> waiting = *pauses_.begin();
-        pauses_.erase(pauses_.begin());
-        waiting->timer.cancel();
-        waiting->handle.resume();
-    }
-}
-
-void DisplaySettingsController::Pause::await_suspend(std::coroutine_handle<> handle) {
-    state_->handle = handle;
-    owner_->pauses_.insert(state_);
-    state_->timer =
-        owner_->timers_.singleShot(delay_, [owner = owner_, state = std::weak_ptr<PauseState>(state_)] {
-            std::shared_ptr<PauseState> waiting = state.lock();
-            if (!waiting) return;
-            owner->pauses_.erase(waiting);
-            waiting->handle.resume();
-        });
-}
+DisplaySettingsController::~DisplaySettingsController() = default;
 
 void DisplaySettingsController::onInit() {
     spawn(
@@ -129,9 +109,9 @@ QCoro::Task<bool> DisplaySettingsController::initialize() {
     // Each step catches and logs its own errors.
     Log::info("📱 首先从缓存加载设置...");
     co_await loadAllSettingsFromCache();
-    if (!alive(self)) co_return false;
+    if (!self) co_return false;
     const bool ready = co_await _initializeDdcCi();
-    if (!alive(self)) co_return false;
+    if (!self) co_return false;
     isDdcCiReady_ = ready;
     // From here on a change of the monitor shown reads that monitor.
     initialized_ = true;
@@ -179,13 +159,15 @@ bool DisplaySettingsController::_checkAvailability() {
 }
 
 // Every wait below is a statement of its own (`const bool x = co_await ...;`):
-// GCC 12 resumes a freed frame after `if (!co_await pause(...)) co_return;`
+// GCC 12 resumes a freed frame after `if (!co_await sleep(...)) co_return;`
 // in some coroutines.
 QCoro::Task<void> DisplaySettingsController::syncAllSettingsFromDevice() {
-    const bool settled = co_await pause(kSyncSettle);
+    QPointer<DisplaySettingsController> self(this);
+    const bool settled = co_await timers_.sleep(kSyncSettle, this);
     if (!settled) co_return;
     co_await queryAllOSDSettings();
-    const bool readSettled = co_await pause(kSyncSettle);
+    if (!self) co_return;
+    const bool readSettled = co_await timers_.sleep(kSyncSettle, this);
     if (!readSettled) co_return;
     co_await saveAllSettingsToCache();
 }
@@ -219,7 +201,7 @@ QCoro::Task<void> DisplaySettingsController::queryAllOSDSettings() {
         update();
     }
     Log::info("🔍 开始批量查询所有OSD设置...");
-    const bool paused = co_await pause(timing::kOsdQueryPause);
+    const bool paused = co_await timers_.sleep(timing::kOsdQueryPause, this);
     if (!paused) co_return;
     // Speaker first: the other-settings page shows it without the picture values.
     static constexpr std::array<int, 15> kReadOrder{cmd::kVolume,    cmd::kMute,        cmd::kBrightness,
@@ -235,7 +217,7 @@ QCoro::Task<void> DisplaySettingsController::queryAllOSDSettings() {
         for (size_t i = 0; i < kReadOrder.size(); ++i) {
             if (i > 0) {
                 // (no co_await inside && or ||: GCC 12 miscompiles it)
-                const bool gapped = co_await pause(kReadGap);
+                const bool gapped = co_await timers_.sleep(kReadGap, this);
                 if (!gapped) co_return;
             }
             // Another monitor chosen meanwhile: its own query reads it.
@@ -244,7 +226,7 @@ QCoro::Task<void> DisplaySettingsController::queryAllOSDSettings() {
                 co_return;
             }
             const Reading reading = co_await readFrom(target, kReadOrder[i]);
-            if (!alive(self)) co_return;
+            if (!self) co_return;
             if (reading.outcome == Outcome::done) ++answered;
             if (reading.outcome == Outcome::monitorGone) ++gone;
         }
@@ -288,14 +270,14 @@ QCoro::Task<DisplaySettingsController::Reading> DisplaySettingsController::readF
         co_return Reading{};
     }
     const std::pair<int64_t, int> slot{monitorKey(target), command};
-    const uint64_t queuedBefore = writesQueued_[slot];
+    const uint64_t queuedBefore = writes_->queuedCount(target, command);
     QPointer<DisplaySettingsController> self(this);
     std::string failure;
     bool gone = false;
     try {
         const std::optional<ReplyMap> reply = co_await displayApi_.getDdcCiVcpFeatureInfo(
             *vcpCode, target.displayId, target.vendorId, target.productId, true);
-        if (!alive(self) || !reply) co_return Reading{};
+        if (!self || !reply) co_return Reading{};
         namespace key = contracts::panel_bridge_display::key;
         const auto current = reply->find(key::kCurrentValue);
         if (current == reply->end() || !current->second.asInteger()) co_return Reading{};
@@ -307,7 +289,7 @@ QCoro::Task<DisplaySettingsController::Reading> DisplaySettingsController::readF
         ddcCiMaxima_[{monitorKey(target), *vcpCode}] = maximumValue;
         // A value the user set is on its way: the reply predates it, and the
         // write's outcome decides what the page shows.
-        if (writesQueued_[slot] != queuedBefore || writePending(target, command)) {
+        if (writes_->queuedCount(target, command) != queuedBefore || writes_->pending(target, command)) {
             Log::info("⏳ Windows DDC/CI读取结果未应用(有待写入的值): command=" + hex2(command) +
                       ", value=" + std::to_string(currentValue));
         } else if (!isShown(target)) {
@@ -408,16 +390,7 @@ bool DisplaySettingsController::listed(const OsdTarget& target) const {
     });
 }
 
-bool DisplaySettingsController::writePending(const OsdTarget& target, int command) const {
-    const auto same = [&](const PendingWrite& write) {
-        return write.command == command && write.target.sameMonitor(target);
-    };
-    return (writeInFlight_ && same(*writeInFlight_)) ||
-           std::any_of(pendingWrites_.begin(), pendingWrites_.end(), same);
-}
-
 void DisplaySettingsController::followTarget() {
-    if (closing_) return;
     const std::optional<OsdTarget> target = _selectedDdcCiDisplay();
     const bool same = target ? stateTarget_ && stateTarget_->sameMonitor(*target) : !stateTarget_;
     if (!same) {
@@ -569,17 +542,17 @@ QCoro::Task<void> DisplaySettingsController::updateSceneMode(SceneMode mode) {
     sceneMode_ = mode;
     update(); // the tile follows the tap at once; the writes below take their time
     co_await _setOsdValue(cmd::kSceneMode, mapSceneModeToDevice(mode), "情景模式");
-    if (!alive(self)) co_return;
+    if (!self) co_return;
     co_await saveSettingToCache(sp_keys::kDisplaySceneMode, int64_t{static_cast<int>(mode)});
-    if (!alive(self)) co_return;
+    if (!self) co_return;
     if (mode != SceneMode::standard && mode != SceneMode::text) {
         const ColorMode follows = mode == SceneMode::movie ? ColorMode::warm : ColorMode::cool;
         if (follows != colorMode_) {
             colorMode_ = follows;
             co_await _setOsdValue(cmd::kColorMode, mapColorModeToDevice(follows), "色彩模式");
-            if (!alive(self)) co_return;
+            if (!self) co_return;
             co_await saveSettingToCache(sp_keys::kDisplayColorMode, int64_t{static_cast<int>(follows)});
-            if (!alive(self)) co_return;
+            if (!self) co_return;
             Log::info("✅ 情景模式 " + toString(mode) + " 自动设置色彩模式为: " + toString(follows));
         }
     }
@@ -596,9 +569,9 @@ QCoro::Task<void> DisplaySettingsController::updateColorMode(ColorMode mode) {
     colorMode_ = mode;
     update();
     co_await _setOsdValue(cmd::kColorMode, mapColorModeToDevice(mode), "色彩模式");
-    if (!alive(self)) co_return;
+    if (!self) co_return;
     co_await saveSettingToCache(sp_keys::kDisplayColorMode, int64_t{static_cast<int>(mode)});
-    if (!alive(self)) co_return;
+    if (!self) co_return;
     update();
     spawn(refreshAllSettings(), "DisplaySettingsController.refreshAllSettings");
 }
@@ -613,21 +586,18 @@ QCoro::Task<bool> DisplaySettingsController::resetOSDMenu() {
     }
     QPointer<DisplaySettingsController> self(this);
     // Changes queued before the reset land first; the reset then undoes them.
-    if (std::shared_ptr<Drain> drain = activeDrain_) {
-        try {
-            DrainAwaiter drained{drain};
-            co_await drained;
-        } catch (const std::exception&) {
-            // the drain's writers log its failure
-        }
-        if (!alive(self)) co_return false;
+    try {
+        co_await writes_->drained();
+    } catch (const std::exception&) {
+        // the queue's writers log its failure
     }
+    if (!self) co_return false;
     const bool ok = co_await _setDdcCiVcpFeatureWithRetry(*display, contract::kRestoreFactoryDefaultsValue,
                                                           contract::kRestoreFactoryDefaultsVcpCode);
     Log::info("📤 Windows DDC/CI设置: command=" + hex2(cmd::kFactoryReset) +
               ", vcp=" + hex2(contract::kRestoreFactoryDefaultsVcpCode) + ", value=" +
               std::to_string(contract::kRestoreFactoryDefaultsValue) + ", success=" + boolText(ok));
-    if (!alive(self)) co_return false;
+    if (!self) co_return false;
     // The factory colour preset need not be the user one.
     if (ok) customPresetActive_ = false;
     co_return ok;
@@ -671,84 +641,31 @@ QCoro::Task<void> DisplaySettingsController::_writeDdcCiValue(int command, int64
     // The monitor is the one shown now: the value goes there or nowhere.
     const std::optional<OsdTarget> target = _selectedDdcCiDisplay();
     if (!target) co_return;
-    ++writesQueued_[{monitorKey(*target), command}];
-    const auto waiting =
-        std::find_if(pendingWrites_.begin(), pendingWrites_.end(), [&](const PendingWrite& entry) {
-            return entry.command == command && entry.target.sameMonitor(*target);
-        });
-    if (waiting != pendingWrites_.end())
-        waiting->value = value;
-    else
-        pendingWrites_.push_back(PendingWrite{*target, command, value});
-    std::shared_ptr<Drain> drain = activeDrain_;
-    if (!drain) {
-        drain = std::make_shared<Drain>();
-        activeDrain_ = drain;
-        spawn(_drainDdcCiWrites(drain), "DisplaySettingsController._drainDdcCiWrites");
-    }
-    // Named: GCC 12 destroys a brace-initialised temporary awaiter twice.
-    DrainAwaiter finished{drain};
-    co_await finished;
-}
-
-QCoro::Task<void> DisplaySettingsController::_drainDdcCiWrites(std::shared_ptr<Drain> drain) {
-    QPointer<DisplaySettingsController> self(this);
-    try {
-        while (alive(self) && !pendingWrites_.empty()) {
-            const PendingWrite write = pendingWrites_.front();
-            pendingWrites_.erase(pendingWrites_.begin());
-            writeInFlight_ = write;
-            const Outcome outcome = co_await _performDdcCiWrite(write);
-            if (!alive(self)) break;
-            writeInFlight_.reset();
-            if (outcome == Outcome::failed) {
-                co_await restoreAfterFailedWrite(write, drain);
-                if (!alive(self)) break;
-            }
-            // The gap a monitor needs between two DDC/CI commands (timing.h).
-            const bool gapped = co_await pause(timing::kDdcCiWriteGap);
-            if (!gapped) break;
-        }
-    } catch (...) {
-        drain->error = std::current_exception();
-    }
-    if (self) {
-        self->writeInFlight_.reset();
-        if (activeDrain_ == drain) activeDrain_.reset();
-    }
-    drain->finished = true;
-    const std::vector<std::coroutine_handle<>> waiters = std::move(drain->waiters);
-    for (std::coroutine_handle<> waiter : waiters)
-        waiter.resume();
+    PendingWrite write{*target, command, value}; // named: GCC 12 frees a braced temporary twice
+    co_await writes_->write(std::move(write));
 }
 
 QCoro::Task<DisplaySettingsController::Outcome>
 DisplaySettingsController::_performDdcCiWrite(PendingWrite write) {
     const std::optional<int64_t> vcpCode = vcpCodeForOsdCommand(write.command);
     if (!vcpCode) co_return Outcome::done;
-    if (!listed(write.target)) {
-        Log::warning(
-            "⚠️ Windows DDC/CI写入已丢弃(显示器已断开): command=" + hex2(write.command) +
-            ", value=" + std::to_string(write.value) + ", " + targetText(write.target));
-        co_return Outcome::monitorGone;
-    }
     const int command = write.command;
     QPointer<DisplaySettingsController> self(this);
     int64_t maximum = 0;
     if (writeNeedsMaximum(command)) {
         maximum = co_await _ddcCiMaximum(write.target, *vcpCode);
-        if (!alive(self)) co_return Outcome::failed;
+        if (!self) co_return Outcome::failed;
     }
     const int64_t written = normalizeDdcCiWriteValue(command, write.value, maximum);
     if (command == cmd::kColorMode && written != kVcpPresetUser1) customPresetActive_ = false;
     if (command == cmd::kRedGain || command == cmd::kGreenGain || command == cmd::kBlueGain) {
         co_await _ensureDdcCiCustomColorPreset(write.target);
-        if (!alive(self)) co_return Outcome::failed;
+        if (!self) co_return Outcome::failed;
     }
-    const Outcome outcome = co_await sendWithRetry(write.target, written, *vcpCode);
+    const Outcome outcome = co_await writes_->sendWithRetry(write.target, *vcpCode, written);
     Log::info("📤 Windows DDC/CI设置: command=" + hex2(command) + ", vcp=" + hex2(*vcpCode) +
               ", value=" + std::to_string(written) + ", success=" + boolText(outcome == Outcome::done));
-    if (!alive(self)) co_return outcome;
+    if (!self) co_return outcome;
     if (outcome == Outcome::monitorGone) {
         Log::warning("⚠️ Windows DDC/CI写入已丢弃(显示器已断开): command=" + hex2(command) +
                      ", value=" + std::to_string(written) + ", " + targetText(write.target));
@@ -767,13 +684,9 @@ DisplaySettingsController::_performDdcCiWrite(PendingWrite write) {
     co_return outcome;
 }
 
-QCoro::Task<void> DisplaySettingsController::restoreAfterFailedWrite(PendingWrite write,
-                                                                     std::shared_ptr<Drain> drain) {
-    // A newer value for the same setting follows: that one decides.
-    if (writePending(write.target, write.command)) co_return;
+QCoro::Task<void> DisplaySettingsController::restoreAfterFailedWrite(PendingWrite write, bool tell) {
     QPointer<DisplaySettingsController> self(this);
-    if (!drain->failureTold) {
-        drain->failureTold = true;
+    if (tell) {
         if (noticeContext_)
             SimpleToast::instance().error(
                 noticeContext_, AppLocale::instance().localizations().text("osd_write_failed_message"));
@@ -783,8 +696,8 @@ QCoro::Task<void> DisplaySettingsController::restoreAfterFailedWrite(PendingWrit
     // The page and the cache go back to what the monitor holds: read it, or
     // take its last known value when it does not answer now.
     const Reading reading = co_await readFrom(write.target, write.command);
-    if (!alive(self)) co_return;
-    if (!isShown(write.target) || writePending(write.target, write.command)) co_return;
+    if (!self) co_return;
+    if (!isShown(write.target) || writes_->pending(write.target, write.command)) co_return;
     if (reading.outcome != Outcome::done) {
         const auto known = monitorHolds_.find({monitorKey(write.target), write.command});
         if (known != monitorHolds_.end())
@@ -804,7 +717,7 @@ QCoro::Task<int64_t> DisplaySettingsController::_ddcCiMaximum(OsdTarget display,
     try {
         const std::optional<ReplyMap> reply = co_await displayApi_.getDdcCiVcpFeatureInfo(
             vcpCode, display.displayId, display.vendorId, display.productId, true);
-        if (!alive(self)) co_return 0;
+        if (!self) co_return 0;
         namespace key = contracts::panel_bridge_display::key;
         int64_t maximum = 0;
         if (reply)
@@ -825,47 +738,28 @@ QCoro::Task<bool> DisplaySettingsController::_ensureDdcCiCustomColorPreset(OsdTa
     if (customPresetActive_) co_return true;
     QPointer<DisplaySettingsController> self(this);
     // RGB gains take effect only on the user preset (MCCS 0x14 = 0x0B).
-    const Outcome outcome = co_await sendWithRetry(display, kVcpPresetUser1, kVcpSelectColorPreset);
-    if (!alive(self)) co_return false;
+    const Outcome outcome = co_await writes_->sendWithRetry(display, kVcpSelectColorPreset, kVcpPresetUser1);
+    if (!self) co_return false;
     const bool ok = outcome == Outcome::done;
     customPresetActive_ = ok;
     if (!ok)
         Log::warning("⚠️ Windows DDC/CI切换自定义色彩预设失败，继续尝试写入RGB增益");
-    const bool gapped = co_await pause(timing::kDdcCiWriteGap);
+    const bool gapped = co_await timers_.sleep(timing::kDdcCiWriteGap, this);
     if (!gapped) co_return false;
     co_return ok;
 }
 
 QCoro::Task<bool> DisplaySettingsController::_setDdcCiVcpFeatureWithRetry(OsdTarget display, int64_t value,
                                                                           int64_t vcpCode) {
-    const Outcome outcome = co_await sendWithRetry(std::move(display), value, vcpCode);
+    const Outcome outcome = co_await writes_->sendWithRetry(std::move(display), vcpCode, value);
     co_return outcome == Outcome::done;
 }
 
-QCoro::Task<DisplaySettingsController::Outcome>
-DisplaySettingsController::sendWithRetry(OsdTarget display, int64_t value, int64_t vcpCode) {
-    std::string lastError = "null";
-    for (int attempt = 1; attempt <= kWriteAttempts; ++attempt) {
-        bool gone = false;
-        try {
-            // Exact: a monitor that has gone is an error, never another display.
-            const bool ok = co_await displayApi_.setDdcCiVcpFeature(
-                vcpCode, value, display.displayId, display.vendorId, display.productId, true);
-            if (ok) co_return Outcome::done;
-        } catch (const ChannelError& e) {
-            lastError = e.what();
-            gone = e.code() == contracts::panel_bridge_display::error::kDisplayNotFound;
-        } catch (const std::exception& e) {
-            lastError = e.what();
-        }
-        if (gone) co_return Outcome::monitorGone;
-        // Back off longer after each refusal: a busy scaler answers again after a while.
-        const bool backedOff = co_await pause(attempt * timing::kDdcCiWriteGap);
-        if (!backedOff) co_return Outcome::failed;
-    }
-    Log::error("❌ Windows DDC/CI设置失败: vcp=" + hex2(vcpCode) + ", value=" + std::to_string(value) +
-               ", error=" + lastError);
-    co_return Outcome::failed;
+QCoro::Task<bool> DisplaySettingsController::sendOnce(OsdTarget display, int64_t vcpCode, int64_t value) {
+    // Exact: a monitor that has gone is an error, never another display.
+    const bool ok = co_await displayApi_.setDdcCiVcpFeature(vcpCode, value, display.displayId,
+                                                            display.vendorId, display.productId, true);
+    co_return ok;
 }
 
 void DisplaySettingsController::saveFieldToCache(int command) {
@@ -901,37 +795,37 @@ QCoro::Task<void> DisplaySettingsController::saveAllSettingsToCache() {
     std::string failure;
     try {
         co_await Sp::setInt(sp_keys::kDisplayBrightness, brightness_);
-        if (!alive(self)) co_return;
+        if (!self) co_return;
         co_await Sp::setInt(sp_keys::kDisplayContrast, contrast_);
-        if (!alive(self)) co_return;
+        if (!self) co_return;
         co_await Sp::setInt(sp_keys::kDisplaySharpness, sharpness_);
-        if (!alive(self)) co_return;
+        if (!self) co_return;
         co_await Sp::setInt(sp_keys::kDisplayBlueLightFilter, blueLightFilter_);
-        if (!alive(self)) co_return;
+        if (!self) co_return;
         co_await Sp::setInt(sp_keys::kDisplayColorMode, static_cast<int>(colorMode_));
-        if (!alive(self)) co_return;
+        if (!self) co_return;
         co_await Sp::setString(sp_keys::kDisplayRedLevel, doubleText(redLevel_));
-        if (!alive(self)) co_return;
+        if (!self) co_return;
         co_await Sp::setString(sp_keys::kDisplayGreenLevel, doubleText(greenLevel_));
-        if (!alive(self)) co_return;
+        if (!self) co_return;
         co_await Sp::setString(sp_keys::kDisplayBlueLevel, doubleText(blueLevel_));
-        if (!alive(self)) co_return;
+        if (!self) co_return;
         co_await Sp::setInt(sp_keys::kDisplaySceneMode, static_cast<int>(sceneMode_));
-        if (!alive(self)) co_return;
+        if (!self) co_return;
         co_await Sp::setInt(sp_keys::kDisplayAspectRatio, static_cast<int>(aspectRatio_));
-        if (!alive(self)) co_return;
+        if (!self) co_return;
         if (hdrMode_) { // an HDR state nobody read or chose stays unknown
             co_await Sp::setInt(sp_keys::kDisplayHdrMode, static_cast<int>(*hdrMode_));
-            if (!alive(self)) co_return;
+            if (!self) co_return;
         }
         co_await Sp::setInt(sp_keys::kDisplayGravitySensor, static_cast<int>(gravitySensor_));
-        if (!alive(self)) co_return;
+        if (!self) co_return;
         co_await Sp::setInt(sp_keys::kDisplayDcrMode, static_cast<int>(dcrMode_));
-        if (!alive(self)) co_return;
+        if (!self) co_return;
         co_await Sp::setInt(sp_keys::kDisplayVolume, volume_);
-        if (!alive(self)) co_return;
+        if (!self) co_return;
         co_await Sp::setBool(sp_keys::kDisplayIsMuted, isMuted_);
-        if (!alive(self)) co_return;
+        if (!self) co_return;
         co_await Sp::setInt(sp_keys::kDisplayLanguageCode, languageCode_);
         Log::info("✅ 所有设置已保存到缓存");
         co_return;
@@ -969,19 +863,19 @@ QCoro::Task<void> DisplaySettingsController::loadFields() {
     std::optional<int> index;
 
     stored = co_await Sp::getInt(sp_keys::kDisplayBrightness);
-    if (!alive(self)) co_return;
+    if (!self) co_return;
     if (stored) brightness_ = toInt(*stored);
     stored = co_await Sp::getInt(sp_keys::kDisplayContrast);
-    if (!alive(self)) co_return;
+    if (!self) co_return;
     if (stored) contrast_ = toInt(*stored);
     stored = co_await Sp::getInt(sp_keys::kDisplaySharpness);
-    if (!alive(self)) co_return;
+    if (!self) co_return;
     if (stored) sharpness_ = toInt(*stored);
     stored = co_await Sp::getInt(sp_keys::kDisplayBlueLightFilter);
-    if (!alive(self)) co_return;
+    if (!self) co_return;
     if (stored) blueLightFilter_ = toInt(*stored);
     stored = co_await Sp::getInt(sp_keys::kDisplayColorMode);
-    if (!alive(self)) co_return;
+    if (!self) co_return;
     index = enumIndex(sp_keys::kDisplayColorMode, stored, kColorModeCount);
     if (index) colorMode_ = static_cast<ColorMode>(*index);
 
@@ -990,39 +884,39 @@ QCoro::Task<void> DisplaySettingsController::loadFields() {
                                sp_keys::kDisplayBlueLevel};
     for (size_t i = 0; i < 3; ++i) {
         text = co_await Sp::getString(levelKeys[i]);
-        if (!alive(self)) co_return;
+        if (!self) co_return;
         const std::optional<double> level = text ? parseDouble(*text) : std::nullopt;
         if (level) *levels[i] = *level;
     }
 
     stored = co_await Sp::getInt(sp_keys::kDisplaySceneMode);
-    if (!alive(self)) co_return;
+    if (!self) co_return;
     index = enumIndex(sp_keys::kDisplaySceneMode, stored, kSceneModeCount);
     if (index) sceneMode_ = static_cast<SceneMode>(*index);
     stored = co_await Sp::getInt(sp_keys::kDisplayAspectRatio);
-    if (!alive(self)) co_return;
+    if (!self) co_return;
     index = enumIndex(sp_keys::kDisplayAspectRatio, stored, kAspectRatioCount);
     if (index) aspectRatio_ = static_cast<AspectRatioType>(*index);
     stored = co_await Sp::getInt(sp_keys::kDisplayHdrMode);
-    if (!alive(self)) co_return;
+    if (!self) co_return;
     index = enumIndex(sp_keys::kDisplayHdrMode, stored, kHdrModeCount);
     if (index) hdrMode_ = static_cast<HDRMode>(*index);
     stored = co_await Sp::getInt(sp_keys::kDisplayGravitySensor);
-    if (!alive(self)) co_return;
+    if (!self) co_return;
     index = enumIndex(sp_keys::kDisplayGravitySensor, stored, kGravitySensorCount);
     if (index) gravitySensor_ = static_cast<GravitySensor>(*index);
     stored = co_await Sp::getInt(sp_keys::kDisplayDcrMode);
-    if (!alive(self)) co_return;
+    if (!self) co_return;
     index = enumIndex(sp_keys::kDisplayDcrMode, stored, kDcrModeCount);
     if (index) dcrMode_ = static_cast<DCRMode>(*index);
     stored = co_await Sp::getInt(sp_keys::kDisplayVolume);
-    if (!alive(self)) co_return;
+    if (!self) co_return;
     if (stored) volume_ = toInt(*stored);
     const std::optional<bool> muted = co_await Sp::getBool(sp_keys::kDisplayIsMuted);
-    if (!alive(self)) co_return;
+    if (!self) co_return;
     if (muted) isMuted_ = *muted;
     stored = co_await Sp::getInt(sp_keys::kDisplayLanguageCode);
-    if (!alive(self)) co_return;
+    if (!self) co_return;
     if (stored) languageCode_ = toInt(*stored);
 }
 
@@ -1032,7 +926,7 @@ QCoro::Task<void> DisplaySettingsController::loadAllSettingsFromCache() {
     std::string failure;
     try {
         co_await loadFields();
-        if (!alive(self)) co_return;
+        if (!self) co_return;
         Log::info("✅ 从缓存加载设置完成");
         Log::info("💡 缓存中的亮度值: " + std::to_string(brightness_));
         Log::info("🎨 缓存中的色彩模式: " + toString(colorMode_));
@@ -1043,7 +937,7 @@ QCoro::Task<void> DisplaySettingsController::loadAllSettingsFromCache() {
         failure = e.what();
     }
     Log::error("❌ 从缓存加载设置失败: " + failure);
-    if (alive(self)) update(); // the keys before the broken one were taken
+    if (self) update(); // the keys before the broken one were taken
 }
 
 // ---- monitor selector ---------------------------------------------------------

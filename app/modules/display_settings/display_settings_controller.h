@@ -5,6 +5,7 @@
 #include "app/frame/app_controllers.h"
 #include "app/modules/display_settings/osd_display_target.h"
 #include "app/modules/display_settings/osd_mappings.h"
+#include "app/modules/display_settings/osd_write_queue.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -75,12 +76,6 @@ public:
     // monitor's); ready: its values were read; notAnswering: it is attached
     // but answers no DDC/CI read.
     enum class MonitorState { noDevice, reading, ready, notAnswering };
-    // One write waiting in the queue.
-    struct PendingWrite {
-        OsdTarget target;
-        int command = 0;
-        int64_t value = 0;
-    };
     using SceneMode = osd::SceneMode;
     using ColorMode = osd::ColorMode;
     using AspectRatioType = osd::AspectRatioType;
@@ -96,7 +91,6 @@ public:
     static constexpr int64_t kCompanionProductId = 16704;
     static constexpr Milliseconds kSyncSettle{100};
     static constexpr Milliseconds kReadGap{20};
-    static constexpr int kWriteAttempts = 3;
 
     // `displays` is the display inventory (selected display, listed displays).
     DisplaySettingsController(PanelBridgeDisplayApi& displayApi, OsdDisplayTarget& displays,
@@ -129,9 +123,7 @@ public:
     int languageCode() const { return languageCode_; }
     bool isDdcCiReady() const { return isDdcCiReady_; }
     bool customPresetActive() const { return customPresetActive_; }
-    bool drainActive() const { return activeDrain_ != nullptr; }
-    // The writes waiting, in queue order.
-    const std::vector<PendingWrite>& pendingWrites() const { return pendingWrites_; }
+    bool drainActive() const { return writes_->draining(); }
     MonitorState monitorState() const;
     int monitorStateIndex() const { return static_cast<int>(monitorState()); }
     // HDR overrides the picture settings only while it is known to be on:
@@ -216,65 +208,22 @@ public:
     int dcrModeIndex() const { return static_cast<int>(dcrMode_); }
 
 private:
-    // A wait on the scheduler that the controller ends (with false) when it
-    // goes: its coroutines then return without touching it, and no timer
-    // outlives it.
-    struct PauseState {
-        std::coroutine_handle<> handle;
-        TimerHandle timer;
-    };
-    // Copyable (the compiler may copy an awaiter): the copies share one state.
-    class Pause {
-    public:
-        Pause(DisplaySettingsController& owner, Milliseconds delay)
-            : owner_(&owner), delay_(delay), state_(std::make_shared<PauseState>()) {}
-        bool await_ready() const noexcept { return owner_->closing_; }
-        void await_suspend(std::coroutine_handle<> handle);
-        bool await_resume() const noexcept { return !owner_->closing_; }
-
-    private:
-        DisplaySettingsController* owner_;
-        Milliseconds delay_;
-        std::shared_ptr<PauseState> state_;
-    };
-    Pause pause(Milliseconds delay) { return Pause(*this, delay); }
-    // Whether a coroutine may go on using the controller after an await.
-    static bool alive(const QPointer<DisplaySettingsController>& self) { return self && !self->closing_; }
-
-    // One run of the write queue, shared by the writers that wait for it.
-    struct Drain {
-        bool finished = false;
-        bool failureTold = false;
-        std::exception_ptr error;
-        std::vector<std::coroutine_handle<>> waiters;
-    };
-    struct DrainAwaiter {
-        std::shared_ptr<Drain> drain;
-        bool await_ready() const noexcept { return drain->finished; }
-        void await_suspend(std::coroutine_handle<> handle) { drain->waiters.push_back(handle); }
-        void await_resume() const {
-            if (drain->error) std::rethrow_exception(drain->error);
-        }
-    };
-
     // How one read or one write ended.
-    enum class Outcome { done, failed, monitorGone };
+    using Outcome = OsdWriteQueue::Outcome;
+    using PendingWrite = OsdWriteQueue::Write;
     struct Reading {
         Outcome outcome = Outcome::failed;
         std::optional<int64_t> current;
         int64_t maximum = 0;
     };
     QCoro::Task<Reading> readFrom(OsdTarget target, int command);
-    QCoro::Task<void> _drainDdcCiWrites(std::shared_ptr<Drain> drain);
     QCoro::Task<Outcome> _performDdcCiWrite(PendingWrite write);
     QCoro::Task<bool> _ensureDdcCiCustomColorPreset(OsdTarget display);
     // The maximum the monitor reports for the code (0: none), as last read;
     // read now when this monitor has not been read yet.
     QCoro::Task<int64_t> _ddcCiMaximum(OsdTarget display, int64_t vcpCode);
-    QCoro::Task<Outcome> sendWithRetry(OsdTarget display, int64_t value, int64_t vcpCode);
-    QCoro::Task<void> restoreAfterFailedWrite(PendingWrite write, std::shared_ptr<Drain> drain);
-    // Whether a value for this monitor and command waits in the queue or is being sent.
-    bool writePending(const OsdTarget& target, int command) const;
+    QCoro::Task<bool> sendOnce(OsdTarget display, int64_t vcpCode, int64_t value);
+    QCoro::Task<void> restoreAfterFailedWrite(PendingWrite write, bool tell);
     bool isShown(const OsdTarget& target) const;
     bool listed(const OsdTarget& target) const;
     void followTarget();
@@ -307,13 +256,8 @@ private:
     bool isMuted_ = false;
     int languageCode_ = 0;
     bool isDdcCiReady_ = false;
-    // Latest value per command, in first-insertion order (a handful of
-    // commands at most: a vector beats a map here).
-    std::vector<PendingWrite> pendingWrites_;
-    std::optional<PendingWrite> writeInFlight_;
-    // Per (monitor, command): how many writes were queued, so that a reading
-    // started before one of them is not applied after it.
-    std::map<std::pair<int64_t, int>, uint64_t> writesQueued_;
+    // A child: it goes after the controller's own waits have ended.
+    OsdWriteQueue* writes_;
     // Per (monitor, command): the monitor's last known (current, maximum).
     std::map<std::pair<int64_t, int>, std::pair<int64_t, int64_t>> monitorHolds_;
     // The monitor the state is about, and what its last full read found.
@@ -322,13 +266,10 @@ private:
     MonitorState state_ = MonitorState::reading;
     bool initialized_ = false;
     QPointer<QObject> noticeContext_;
-    std::shared_ptr<Drain> activeDrain_;
     // (displayId, VCP code) → the maximum that monitor reported: writes are
     // scaled to it, as reads are.
     std::map<std::pair<int64_t, int64_t>, int64_t> ddcCiMaxima_;
     bool customPresetActive_ = false;
-    std::set<std::shared_ptr<PauseState>> pauses_;
-    bool closing_ = false;
 };
 
 // The pages' handle on the permanent DisplaySettingsController.
