@@ -20,7 +20,9 @@
 namespace qelmor::app {
 
 using namespace osd;
-namespace cmd = osd::command;
+namespace settings = contracts::osd_settings;
+using settings::kOsdSettings;
+using settings::OsdCommand;
 
 namespace {
 
@@ -44,9 +46,21 @@ std::string cacheValueText(const DisplaySettingsController::CacheValue& value) {
     return doubleText(std::get<double>(value));
 }
 
-int toInt(int64_t value) {
-    return static_cast<int>(
-        std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+// The VCP code of an OSD command number; nullopt for commands DDC/CI cannot carry.
+std::optional<int64_t> vcpCodeOf(int command) {
+    if (command < static_cast<int>(OsdCommand::brightness) ||
+        command > static_cast<int>(OsdCommand::osdLanguage))
+        return std::nullopt;
+    const auto code = settings::VcpCodeForOsdCommand(static_cast<OsdCommand>(command));
+    if (!code) return std::nullopt;
+    return *code;
+}
+
+const settings::OsdSetting* rowOf(int command) {
+    if (command < static_cast<int>(OsdCommand::brightness) ||
+        command > static_cast<int>(OsdCommand::osdLanguage))
+        return nullptr;
+    return settings::FindOsdSetting(static_cast<OsdCommand>(command));
 }
 
 // A stored enum index: a member when below the count, nothing when at or
@@ -74,7 +88,14 @@ DisplaySettingsController::DisplaySettingsController(PanelBridgeDisplayApi& disp
                return sendOnce(std::move(target), vcpCode, value);
            }},
           this)) {
+    for (size_t row = 0; row < kOsdSettings.size(); ++row)
+        values_[row] = kOsdSettings[row].initial;
     connect(&displays_, &OsdDisplayTarget::changed, this, &DisplaySettingsController::followTarget);
+}
+
+int DisplaySettingsController::toInt(double value) {
+    return static_cast<int>(
+        std::clamp<double>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 DisplaySettingsController::DisplaySettingsController(PanelBridgeDisplayApi& displayApi,
@@ -203,18 +224,12 @@ QCoro::Task<void> DisplaySettingsController::queryAllOSDSettings() {
     Log::info("🔍 开始批量查询所有OSD设置...");
     const bool paused = co_await timers_.sleep(timing::kOsdQueryPause, this);
     if (!paused) co_return;
-    // Speaker first: the other-settings page shows it without the picture values.
-    static constexpr std::array<int, 15> kReadOrder{cmd::kVolume,    cmd::kMute,        cmd::kBrightness,
-                                                    cmd::kContrast,  cmd::kSharpness,   cmd::kLowBlueLight,
-                                                    cmd::kColorMode, cmd::kRedGain,     cmd::kGreenGain,
-                                                    cmd::kBlueGain,  cmd::kSceneMode,   cmd::kDynamicContrast,
-                                                    cmd::kHdr,       cmd::kAspectRatio, cmd::kOsdLanguage};
     QPointer<DisplaySettingsController> self(this);
     std::string failure;
     int answered = 0;
     int gone = 0;
     try {
-        for (size_t i = 0; i < kReadOrder.size(); ++i) {
+        for (size_t i = 0; i < settings::kReadOrder.size(); ++i) {
             if (i > 0) {
                 // (no co_await inside && or ||: GCC 12 miscompiles it)
                 const bool gapped = co_await timers_.sleep(kReadGap, this);
@@ -225,7 +240,7 @@ QCoro::Task<void> DisplaySettingsController::queryAllOSDSettings() {
                 Log::info("🔄 显示器已切换，停止读取: " + targetText(target));
                 co_return;
             }
-            const Reading reading = co_await readFrom(target, kReadOrder[i]);
+            const Reading reading = co_await readFrom(target, static_cast<int>(settings::kReadOrder[i]));
             if (!self) co_return;
             if (reading.outcome == Outcome::done) ++answered;
             if (reading.outcome == Outcome::monitorGone) ++gone;
@@ -254,8 +269,7 @@ QCoro::Task<void> DisplaySettingsController::queryAllOSDSettings() {
 QCoro::Task<std::optional<int64_t>> DisplaySettingsController::_readDdcCiValue(int command) {
     const std::optional<OsdTarget> target = _selectedDdcCiDisplay();
     if (!target) {
-        if (!vcpCodeForOsdCommand(command))
-            Log::warning("⚠️ Windows DDC/CI暂未映射OSD命令: " + hex2(command));
+        if (!vcpCodeOf(command)) Log::warning("⚠️ Windows DDC/CI暂未映射OSD命令: " + hex2(command));
         co_return std::nullopt;
     }
     const Reading reading = co_await readFrom(*target, command);
@@ -264,7 +278,7 @@ QCoro::Task<std::optional<int64_t>> DisplaySettingsController::_readDdcCiValue(i
 
 QCoro::Task<DisplaySettingsController::Reading> DisplaySettingsController::readFrom(OsdTarget target,
                                                                                     int command) {
-    const std::optional<int64_t> vcpCode = vcpCodeForOsdCommand(command);
+    const std::optional<int64_t> vcpCode = vcpCodeOf(command);
     if (!vcpCode) {
         Log::warning("⚠️ Windows DDC/CI暂未映射OSD命令: " + hex2(command));
         co_return Reading{};
@@ -312,39 +326,13 @@ QCoro::Task<DisplaySettingsController::Reading> DisplaySettingsController::readF
 }
 
 void DisplaySettingsController::_applyDdcCiValue(int command, int64_t current, int64_t maximum) {
-    switch (command) {
-    case cmd::kBrightness:
-        brightness_ = toInt(scaleDdcCiValueToPercent(current, maximum));
-        break;
-    case cmd::kContrast:
-        contrast_ = toInt(scaleDdcCiValueToPercent(current, maximum));
-        break;
-    case cmd::kSharpness:
-        sharpness_ = toInt(sharpnessFromDdcCi(current, maximum));
-        break;
-    case cmd::kColorMode:
-        colorMode_ = mapDdcCiColorPresetToColorMode(current);
-        break;
-    case cmd::kRedGain:
-        redLevel_ = static_cast<double>(scaleDdcCiValueToPercent(current, maximum));
-        break;
-    case cmd::kGreenGain:
-        greenLevel_ = static_cast<double>(scaleDdcCiValueToPercent(current, maximum));
-        break;
-    case cmd::kBlueGain:
-        blueLevel_ = static_cast<double>(scaleDdcCiValueToPercent(current, maximum));
-        break;
-    case cmd::kVolume:
-        volume_ = toInt(scaleDdcCiValueToPercent(current, maximum));
-        break;
-    case cmd::kMute:
-        isMuted_ = current != 0;
-        break;
-    default:
+    const settings::OsdSetting* row = rowOf(command);
+    if (!row || !row->fromVcp) {
         Log::warning("⚠️ Windows DDC/CI读取到未处理命令: command=" + hex2(command) +
                      ", value=" + std::to_string(current));
         return;
     }
+    values_[rowIndex(static_cast<OsdCommand>(command))] = row->fromVcp(current, maximum);
     Log::info("✅ Windows DDC/CI解析: command=" + hex2(command) + ", value=" + std::to_string(current) +
               ", maximum=" + std::to_string(maximum));
     update();
@@ -429,129 +417,88 @@ void DisplaySettingsController::startSave(const char* key, CacheValue value) {
     spawn(saveSettingToCache(key, value), "OSD cache save");
 }
 
-void DisplaySettingsController::updateBrightness(int value) {
-    brightness_ = toInt(clampTo(value, 0, 100));
-    Log::info("🔆 设置亮度: UI=" + std::to_string(brightness_) +
-              ", 设备=" + std::to_string(mapUIBrightnessToDevice(brightness_)));
-    startWrite(cmd::kBrightness, mapUIBrightnessToDevice(brightness_), "亮度");
-    startSave(sp_keys::kDisplayBrightness, int64_t{brightness_});
+void DisplaySettingsController::change(OsdCommand command, double user, const std::string& shown) {
+    const size_t row = rowIndex(command);
+    values_[row] = user;
+    const int64_t device = kOsdSettings[row].toOsd(user);
+    Log::info(shown + ", 设备=" + std::to_string(device));
+    startWrite(static_cast<int>(command), device, "");
+    startSave(kOsdSettings[row].cacheKey.data(), cacheValue(row));
     update();
+}
+
+void DisplaySettingsController::updateBrightness(int value) {
+    const int shown = toInt(std::clamp<int64_t>(value, 0, 100));
+    change(OsdCommand::brightness, shown, "🔆 设置亮度: UI=" + std::to_string(shown));
 }
 
 void DisplaySettingsController::updateContrast(int value) {
-    contrast_ = value;
-    const int64_t device = clampTo(value, 0, 100);
-    Log::info("🌗 设置对比度: UI=" + std::to_string(value) + ", 设备=" + std::to_string(device));
-    startWrite(cmd::kContrast, device, "对比度");
-    startSave(sp_keys::kDisplayContrast, int64_t{contrast_});
-    update();
+    change(OsdCommand::contrast, value, "🌗 设置对比度: UI=" + std::to_string(value));
 }
 
 void DisplaySettingsController::updateSharpness(int value) {
-    sharpness_ = value;
-    const int64_t device = clampTo(value, 0, 4);
-    Log::info("🔪 设置锐度: UI=" + std::to_string(value) + ", 设备=" + std::to_string(device));
-    startWrite(cmd::kSharpness, device, "锐度");
-    startSave(sp_keys::kDisplaySharpness, int64_t{sharpness_});
-    update();
+    change(OsdCommand::sharpness, value, "🔪 设置锐度: UI=" + std::to_string(value));
 }
 
 void DisplaySettingsController::updateBlueLightFilter(int value) {
-    blueLightFilter_ = value;
-    const int64_t device = mapUIBlueLightToDevice(value);
-    Log::info("👁️ 设置低蓝光: UI=" + std::to_string(value) + ", 设备=" + std::to_string(device));
-    startWrite(cmd::kLowBlueLight, device, "低蓝光");
-    startSave(sp_keys::kDisplayBlueLightFilter, int64_t{blueLightFilter_});
-    update();
+    change(OsdCommand::lowBlueLight, value, "👁️ 设置低蓝光: UI=" + std::to_string(value));
 }
 
 void DisplaySettingsController::updateRedLevel(double value) {
-    redLevel_ = value;
-    Log::info("🔴 设置红色增益: UI=" + doubleText(value) +
-              ", 设备=" + std::to_string(mapUIColorToDevice(value)));
-    startWrite(cmd::kRedGain, mapUIColorToDevice(value), "红色增益");
-    startSave(sp_keys::kDisplayRedLevel, value);
-    update();
+    change(OsdCommand::redGain, value, "🔴 设置红色增益: UI=" + doubleText(value));
 }
 
 void DisplaySettingsController::updateGreenLevel(double value) {
-    greenLevel_ = value;
-    Log::info("🟢 设置绿色增益: UI=" + doubleText(value) +
-              ", 设备=" + std::to_string(mapUIColorToDevice(value)));
-    startWrite(cmd::kGreenGain, mapUIColorToDevice(value), "绿色增益");
-    startSave(sp_keys::kDisplayGreenLevel, value);
-    update();
+    change(OsdCommand::greenGain, value, "🟢 设置绿色增益: UI=" + doubleText(value));
 }
 
 void DisplaySettingsController::updateBlueLevel(double value) {
-    blueLevel_ = value;
-    Log::info("🔵 设置蓝色增益: UI=" + doubleText(value) +
-              ", 设备=" + std::to_string(mapUIColorToDevice(value)));
-    startWrite(cmd::kBlueGain, mapUIColorToDevice(value), "蓝色增益");
-    startSave(sp_keys::kDisplayBlueLevel, value);
-    update();
+    change(OsdCommand::blueGain, value, "🔵 设置蓝色增益: UI=" + doubleText(value));
 }
 
 void DisplaySettingsController::updateDCR(DCRMode mode) {
-    dcrMode_ = mode;
-    const int64_t device = mode == DCRMode::on ? 1 : 0;
-    Log::info("🌓 设置动态对比度: UI=" + std::to_string(static_cast<int>(mode)) +
-              ", 设备=" + std::to_string(device));
-    startWrite(cmd::kDynamicContrast, device, "动态对比度");
-    startSave(sp_keys::kDisplayDcrMode, int64_t{static_cast<int>(mode)});
-    update();
+    change(OsdCommand::dynamicContrast, static_cast<int>(mode),
+           "🌓 设置动态对比度: UI=" + std::to_string(static_cast<int>(mode)));
 }
 
 void DisplaySettingsController::updateHDRMode(HDRMode mode) {
-    hdrMode_ = mode;
-    Log::info("🌈 设置HDR: UI=" + std::to_string(static_cast<int>(mode)) +
-              ", 设备=" + std::to_string(mapHDRModeToDevice(mode)));
-    startWrite(cmd::kHdr, mapHDRModeToDevice(mode), "HDR");
-    startSave(sp_keys::kDisplayHdrMode, int64_t{static_cast<int>(mode)});
-    update();
+    change(OsdCommand::hdr, static_cast<int>(mode),
+           "🌈 设置HDR: UI=" + std::to_string(static_cast<int>(mode)));
 }
 
 void DisplaySettingsController::updateAspectRatio(AspectRatioType ratio) {
-    aspectRatio_ = ratio;
-    Log::info("📐 设置画面比例: UI=" + std::to_string(static_cast<int>(ratio)) +
-              ", 设备=" + std::to_string(mapAspectRatioToDevice(ratio)));
-    startWrite(cmd::kAspectRatio, mapAspectRatioToDevice(ratio), "画面比例");
-    startSave(sp_keys::kDisplayAspectRatio, int64_t{static_cast<int>(ratio)});
-    update();
+    change(OsdCommand::aspectRatio, static_cast<int>(ratio),
+           "📐 设置画面比例: UI=" + std::to_string(static_cast<int>(ratio)));
 }
 
 void DisplaySettingsController::updateVolume(int value) {
-    volume_ = toInt(clampTo(value, 0, 100));
-    Log::info("🔊 设置音量: UI=" + std::to_string(volume_) +
-              ", 设备=" + std::to_string(mapUIVolumeToDevice(volume_)));
-    startWrite(cmd::kVolume, mapUIVolumeToDevice(volume_), "音量");
-    startSave(sp_keys::kDisplayVolume, int64_t{volume_});
-    update();
+    const int shown = toInt(std::clamp<int64_t>(value, 0, 100));
+    change(OsdCommand::volume, shown, "🔊 设置音量: UI=" + std::to_string(shown));
 }
 
 void DisplaySettingsController::updateMute(bool muted) {
-    isMuted_ = muted;
-    Log::info(std::string("🔇 设置静音: UI=") + boolText(muted) + ", 设备=" + (muted ? "1" : "0"));
-    startWrite(cmd::kMute, muted ? 1 : 0, "静音");
-    startSave(sp_keys::kDisplayIsMuted, muted);
-    update();
+    change(OsdCommand::mute, muted ? 1 : 0, std::string("🔇 设置静音: UI=") + boolText(muted));
 }
 
 QCoro::Task<void> DisplaySettingsController::updateSceneMode(SceneMode mode) {
     QPointer<DisplaySettingsController> self(this);
-    sceneMode_ = mode;
+    const size_t sceneRow = rowIndex(OsdCommand::sceneMode);
+    const size_t colorRow = rowIndex(OsdCommand::colorMode);
+    values_[sceneRow] = static_cast<int>(mode);
     update(); // the tile follows the tap at once; the writes below take their time
-    co_await _setOsdValue(cmd::kSceneMode, mapSceneModeToDevice(mode), "情景模式");
+    co_await _setOsdValue(static_cast<int>(OsdCommand::sceneMode),
+                          kOsdSettings[sceneRow].toOsd(values_[sceneRow]), "情景模式");
     if (!self) co_return;
-    co_await saveSettingToCache(sp_keys::kDisplaySceneMode, int64_t{static_cast<int>(mode)});
+    co_await saveSettingToCache(std::string(kOsdSettings[sceneRow].cacheKey), cacheValue(sceneRow));
     if (!self) co_return;
     if (mode != SceneMode::standard && mode != SceneMode::text) {
         const ColorMode follows = mode == SceneMode::movie ? ColorMode::warm : ColorMode::cool;
-        if (follows != colorMode_) {
-            colorMode_ = follows;
-            co_await _setOsdValue(cmd::kColorMode, mapColorModeToDevice(follows), "色彩模式");
+        if (follows != colorMode()) {
+            values_[colorRow] = static_cast<int>(follows);
+            co_await _setOsdValue(static_cast<int>(OsdCommand::colorMode),
+                                  kOsdSettings[colorRow].toOsd(values_[colorRow]), "色彩模式");
             if (!self) co_return;
-            co_await saveSettingToCache(sp_keys::kDisplayColorMode, int64_t{static_cast<int>(follows)});
+            co_await saveSettingToCache(std::string(kOsdSettings[colorRow].cacheKey), cacheValue(colorRow));
             if (!self) co_return;
             Log::info("✅ 情景模式 " + toString(mode) + " 自动设置色彩模式为: " + toString(follows));
         }
@@ -561,16 +508,18 @@ QCoro::Task<void> DisplaySettingsController::updateSceneMode(SceneMode mode) {
 }
 
 QCoro::Task<void> DisplaySettingsController::updateColorMode(ColorMode mode) {
-    if (sceneMode_ != SceneMode::standard && sceneMode_ != SceneMode::text) {
+    if (sceneMode() != SceneMode::standard && sceneMode() != SceneMode::text) {
         Log::warning("⚠️ 当前情景模式下色彩模式不可编辑");
         co_return;
     }
     QPointer<DisplaySettingsController> self(this);
-    colorMode_ = mode;
+    const size_t row = rowIndex(OsdCommand::colorMode);
+    values_[row] = static_cast<int>(mode);
     update();
-    co_await _setOsdValue(cmd::kColorMode, mapColorModeToDevice(mode), "色彩模式");
+    co_await _setOsdValue(static_cast<int>(OsdCommand::colorMode), kOsdSettings[row].toOsd(values_[row]),
+                          "色彩模式");
     if (!self) co_return;
-    co_await saveSettingToCache(sp_keys::kDisplayColorMode, int64_t{static_cast<int>(mode)});
+    co_await saveSettingToCache(std::string(kOsdSettings[row].cacheKey), cacheValue(row));
     if (!self) co_return;
     update();
     spawn(refreshAllSettings(), "DisplaySettingsController.refreshAllSettings");
@@ -594,7 +543,7 @@ QCoro::Task<bool> DisplaySettingsController::resetOSDMenu() {
     if (!self) co_return false;
     const bool ok = co_await _setDdcCiVcpFeatureWithRetry(*display, contract::kRestoreFactoryDefaultsValue,
                                                           contract::kRestoreFactoryDefaultsVcpCode);
-    Log::info("📤 Windows DDC/CI设置: command=" + hex2(cmd::kFactoryReset) +
+    Log::info("📤 Windows DDC/CI设置: command=" + hex2(static_cast<int>(OsdCommand::factoryReset)) +
               ", vcp=" + hex2(contract::kRestoreFactoryDefaultsVcpCode) + ", value=" +
               std::to_string(contract::kRestoreFactoryDefaultsValue) + ", success=" + boolText(ok));
     if (!self) co_return false;
@@ -634,7 +583,7 @@ QCoro::Task<void> DisplaySettingsController::_setOsdValue(int command, int64_t v
 }
 
 QCoro::Task<void> DisplaySettingsController::_writeDdcCiValue(int command, int64_t value) {
-    if (!vcpCodeForOsdCommand(command)) {
+    if (!vcpCodeOf(command)) {
         Log::warning("⚠️ Windows DDC/CI暂未映射OSD命令: " + hex2(command));
         co_return;
     }
@@ -647,18 +596,20 @@ QCoro::Task<void> DisplaySettingsController::_writeDdcCiValue(int command, int64
 
 QCoro::Task<DisplaySettingsController::Outcome>
 DisplaySettingsController::_performDdcCiWrite(PendingWrite write) {
-    const std::optional<int64_t> vcpCode = vcpCodeForOsdCommand(write.command);
+    const std::optional<int64_t> vcpCode = vcpCodeOf(write.command);
     if (!vcpCode) co_return Outcome::done;
     const int command = write.command;
     QPointer<DisplaySettingsController> self(this);
     int64_t maximum = 0;
-    if (writeNeedsMaximum(command)) {
+    const settings::OsdSetting& row = *rowOf(command);
+    if (row.scaledToMaximum) {
         maximum = co_await _ddcCiMaximum(write.target, *vcpCode);
         if (!self) co_return Outcome::failed;
     }
-    const int64_t written = normalizeDdcCiWriteValue(command, write.value, maximum);
-    if (command == cmd::kColorMode && written != kVcpPresetUser1) customPresetActive_ = false;
-    if (command == cmd::kRedGain || command == cmd::kGreenGain || command == cmd::kBlueGain) {
+    const int64_t written = row.toVcp(write.value, maximum);
+    const bool presetWrite = row.command == OsdCommand::colorMode;
+    if (presetWrite && written != settings::kUserColorPreset) customPresetActive_ = false;
+    if (row.needsUserPreset) {
         co_await _ensureDdcCiCustomColorPreset(write.target);
         if (!self) co_return Outcome::failed;
     }
@@ -679,8 +630,7 @@ DisplaySettingsController::_performDdcCiWrite(PendingWrite write) {
         const auto known = monitorHolds_.find(key);
         monitorHolds_[key] = {written, known == monitorHolds_.end() ? 0 : known->second.second};
     }
-    if (command == cmd::kColorMode && written == kVcpPresetUser1)
-        customPresetActive_ = outcome == Outcome::done;
+    if (presetWrite && written == settings::kUserColorPreset) customPresetActive_ = outcome == Outcome::done;
     co_return outcome;
 }
 
@@ -738,7 +688,8 @@ QCoro::Task<bool> DisplaySettingsController::_ensureDdcCiCustomColorPreset(OsdTa
     if (customPresetActive_) co_return true;
     QPointer<DisplaySettingsController> self(this);
     // RGB gains take effect only on the user preset (MCCS 0x14 = 0x0B).
-    const Outcome outcome = co_await writes_->sendWithRetry(display, kVcpSelectColorPreset, kVcpPresetUser1);
+    const Outcome outcome = co_await writes_->sendWithRetry(
+        display, *settings::VcpCodeForOsdCommand(OsdCommand::colorMode), settings::kUserColorPreset);
     if (!self) co_return false;
     const bool ok = outcome == Outcome::done;
     customPresetActive_ = ok;
@@ -762,29 +713,21 @@ QCoro::Task<bool> DisplaySettingsController::sendOnce(OsdTarget display, int64_t
     co_return ok;
 }
 
-void DisplaySettingsController::saveFieldToCache(int command) {
-    switch (command) {
-    case cmd::kBrightness:
-        return startSave(sp_keys::kDisplayBrightness, int64_t{brightness_});
-    case cmd::kContrast:
-        return startSave(sp_keys::kDisplayContrast, int64_t{contrast_});
-    case cmd::kSharpness:
-        return startSave(sp_keys::kDisplaySharpness, int64_t{sharpness_});
-    case cmd::kColorMode:
-        return startSave(sp_keys::kDisplayColorMode, int64_t{static_cast<int>(colorMode_)});
-    case cmd::kRedGain:
-        return startSave(sp_keys::kDisplayRedLevel, redLevel_);
-    case cmd::kGreenGain:
-        return startSave(sp_keys::kDisplayGreenLevel, greenLevel_);
-    case cmd::kBlueGain:
-        return startSave(sp_keys::kDisplayBlueLevel, blueLevel_);
-    case cmd::kVolume:
-        return startSave(sp_keys::kDisplayVolume, int64_t{volume_});
-    case cmd::kMute:
-        return startSave(sp_keys::kDisplayIsMuted, isMuted_);
-    default:
-        return;
+DisplaySettingsController::CacheValue DisplaySettingsController::cacheValue(size_t row) const {
+    switch (kOsdSettings[row].cacheKind) {
+    case settings::CacheKind::boolean:
+        return values_[row] != 0;
+    case settings::CacheKind::decimalText:
+        return values_[row];
+    case settings::CacheKind::integer:
+        break;
     }
+    return int64_t{toInt(values_[row])};
+}
+
+void DisplaySettingsController::saveFieldToCache(int command) {
+    if (const settings::OsdSetting* row = rowOf(command); row && !row->cacheKey.empty())
+        startSave(row->cacheKey.data(), cacheValue(rowIndex(static_cast<OsdCommand>(command))));
 }
 
 // ---- cache --------------------------------------------------------------------
@@ -794,39 +737,20 @@ QCoro::Task<void> DisplaySettingsController::saveAllSettingsToCache() {
     Log::info("💾 保存所有设置到本地缓存...");
     std::string failure;
     try {
-        co_await Sp::setInt(sp_keys::kDisplayBrightness, brightness_);
-        if (!self) co_return;
-        co_await Sp::setInt(sp_keys::kDisplayContrast, contrast_);
-        if (!self) co_return;
-        co_await Sp::setInt(sp_keys::kDisplaySharpness, sharpness_);
-        if (!self) co_return;
-        co_await Sp::setInt(sp_keys::kDisplayBlueLightFilter, blueLightFilter_);
-        if (!self) co_return;
-        co_await Sp::setInt(sp_keys::kDisplayColorMode, static_cast<int>(colorMode_));
-        if (!self) co_return;
-        co_await Sp::setString(sp_keys::kDisplayRedLevel, doubleText(redLevel_));
-        if (!self) co_return;
-        co_await Sp::setString(sp_keys::kDisplayGreenLevel, doubleText(greenLevel_));
-        if (!self) co_return;
-        co_await Sp::setString(sp_keys::kDisplayBlueLevel, doubleText(blueLevel_));
-        if (!self) co_return;
-        co_await Sp::setInt(sp_keys::kDisplaySceneMode, static_cast<int>(sceneMode_));
-        if (!self) co_return;
-        co_await Sp::setInt(sp_keys::kDisplayAspectRatio, static_cast<int>(aspectRatio_));
-        if (!self) co_return;
-        if (hdrMode_) { // an HDR state nobody read or chose stays unknown
-            co_await Sp::setInt(sp_keys::kDisplayHdrMode, static_cast<int>(*hdrMode_));
+        for (size_t row = 0; row < kOsdSettings.size(); ++row) {
+            const settings::OsdSetting& setting = kOsdSettings[row];
+            // Not cached, or a state nobody read or chose (HDR): it stays unknown.
+            const bool unknown = setting.initial < setting.minimum && values_[row] == setting.initial;
+            if (setting.cacheKey.empty() || unknown) continue;
+            const std::string key(setting.cacheKey);
+            if (setting.cacheKind == settings::CacheKind::boolean)
+                co_await Sp::setBool(key, values_[row] != 0);
+            else if (setting.cacheKind == settings::CacheKind::decimalText)
+                co_await Sp::setString(key, doubleText(values_[row]));
+            else
+                co_await Sp::setInt(key, toInt(values_[row]));
             if (!self) co_return;
         }
-        co_await Sp::setInt(sp_keys::kDisplayGravitySensor, static_cast<int>(gravitySensor_));
-        if (!self) co_return;
-        co_await Sp::setInt(sp_keys::kDisplayDcrMode, static_cast<int>(dcrMode_));
-        if (!self) co_return;
-        co_await Sp::setInt(sp_keys::kDisplayVolume, volume_);
-        if (!self) co_return;
-        co_await Sp::setBool(sp_keys::kDisplayIsMuted, isMuted_);
-        if (!self) co_return;
-        co_await Sp::setInt(sp_keys::kDisplayLanguageCode, languageCode_);
         Log::info("✅ 所有设置已保存到缓存");
         co_return;
     } catch (const std::exception& e) {
@@ -858,66 +782,31 @@ QCoro::Task<void> DisplaySettingsController::loadFields() {
     // Each field changes as its key is read, so a broken key keeps what came
     // before it. (Every co_await is a statement of its own: GCC 12 mislays
     // awaits inside conditions and argument lists.)
-    std::optional<int64_t> stored;
-    std::optional<std::string> text;
-    std::optional<int> index;
-
-    stored = co_await Sp::getInt(sp_keys::kDisplayBrightness);
-    if (!self) co_return;
-    if (stored) brightness_ = toInt(*stored);
-    stored = co_await Sp::getInt(sp_keys::kDisplayContrast);
-    if (!self) co_return;
-    if (stored) contrast_ = toInt(*stored);
-    stored = co_await Sp::getInt(sp_keys::kDisplaySharpness);
-    if (!self) co_return;
-    if (stored) sharpness_ = toInt(*stored);
-    stored = co_await Sp::getInt(sp_keys::kDisplayBlueLightFilter);
-    if (!self) co_return;
-    if (stored) blueLightFilter_ = toInt(*stored);
-    stored = co_await Sp::getInt(sp_keys::kDisplayColorMode);
-    if (!self) co_return;
-    index = enumIndex(sp_keys::kDisplayColorMode, stored, kColorModeCount);
-    if (index) colorMode_ = static_cast<ColorMode>(*index);
-
-    double* levels[] = {&redLevel_, &greenLevel_, &blueLevel_};
-    const char* levelKeys[] = {sp_keys::kDisplayRedLevel, sp_keys::kDisplayGreenLevel,
-                               sp_keys::kDisplayBlueLevel};
-    for (size_t i = 0; i < 3; ++i) {
-        text = co_await Sp::getString(levelKeys[i]);
-        if (!self) co_return;
-        const std::optional<double> level = text ? parseDouble(*text) : std::nullopt;
-        if (level) *levels[i] = *level;
+    for (size_t row = 0; row < kOsdSettings.size(); ++row) {
+        const settings::OsdSetting& setting = kOsdSettings[row];
+        if (setting.cacheKey.empty()) continue;
+        const std::string key(setting.cacheKey);
+        if (setting.cacheKind == settings::CacheKind::boolean) {
+            const std::optional<bool> stored = co_await Sp::getBool(key);
+            if (!self) co_return;
+            if (stored) values_[row] = *stored ? 1 : 0;
+        } else if (setting.cacheKind == settings::CacheKind::decimalText) {
+            const std::optional<std::string> text = co_await Sp::getString(key);
+            if (!self) co_return;
+            const std::optional<double> level = text ? parseDouble(*text) : std::nullopt;
+            if (level) values_[row] = *level;
+        } else if (setting.numeric()) {
+            const std::optional<int64_t> stored = co_await Sp::getInt(key);
+            if (!self) co_return;
+            if (stored) values_[row] = toInt(*stored);
+        } else {
+            const std::optional<int64_t> stored = co_await Sp::getInt(key);
+            if (!self) co_return;
+            const int choices = static_cast<int>(setting.maximum - setting.minimum) + 1;
+            if (const std::optional<int> index = enumIndex(key.c_str(), stored, choices))
+                values_[row] = *index;
+        }
     }
-
-    stored = co_await Sp::getInt(sp_keys::kDisplaySceneMode);
-    if (!self) co_return;
-    index = enumIndex(sp_keys::kDisplaySceneMode, stored, kSceneModeCount);
-    if (index) sceneMode_ = static_cast<SceneMode>(*index);
-    stored = co_await Sp::getInt(sp_keys::kDisplayAspectRatio);
-    if (!self) co_return;
-    index = enumIndex(sp_keys::kDisplayAspectRatio, stored, kAspectRatioCount);
-    if (index) aspectRatio_ = static_cast<AspectRatioType>(*index);
-    stored = co_await Sp::getInt(sp_keys::kDisplayHdrMode);
-    if (!self) co_return;
-    index = enumIndex(sp_keys::kDisplayHdrMode, stored, kHdrModeCount);
-    if (index) hdrMode_ = static_cast<HDRMode>(*index);
-    stored = co_await Sp::getInt(sp_keys::kDisplayGravitySensor);
-    if (!self) co_return;
-    index = enumIndex(sp_keys::kDisplayGravitySensor, stored, kGravitySensorCount);
-    if (index) gravitySensor_ = static_cast<GravitySensor>(*index);
-    stored = co_await Sp::getInt(sp_keys::kDisplayDcrMode);
-    if (!self) co_return;
-    index = enumIndex(sp_keys::kDisplayDcrMode, stored, kDcrModeCount);
-    if (index) dcrMode_ = static_cast<DCRMode>(*index);
-    stored = co_await Sp::getInt(sp_keys::kDisplayVolume);
-    if (!self) co_return;
-    if (stored) volume_ = toInt(*stored);
-    const std::optional<bool> muted = co_await Sp::getBool(sp_keys::kDisplayIsMuted);
-    if (!self) co_return;
-    if (muted) isMuted_ = *muted;
-    stored = co_await Sp::getInt(sp_keys::kDisplayLanguageCode);
-    if (!self) co_return;
-    if (stored) languageCode_ = toInt(*stored);
 }
 
 QCoro::Task<void> DisplaySettingsController::loadAllSettingsFromCache() {
@@ -928,9 +817,9 @@ QCoro::Task<void> DisplaySettingsController::loadAllSettingsFromCache() {
         co_await loadFields();
         if (!self) co_return;
         Log::info("✅ 从缓存加载设置完成");
-        Log::info("💡 缓存中的亮度值: " + std::to_string(brightness_));
-        Log::info("🎨 缓存中的色彩模式: " + toString(colorMode_));
-        Log::info("🎮 缓存中的情景模式: " + toString(sceneMode_));
+        Log::info("💡 缓存中的亮度值: " + std::to_string(brightness()));
+        Log::info("🎨 缓存中的色彩模式: " + toString(colorMode()));
+        Log::info("🎮 缓存中的情景模式: " + toString(sceneMode()));
         update();
         co_return;
     } catch (const std::exception& e) {

@@ -14,6 +14,7 @@
 
 #include <qcorotask.h>
 
+#include <array>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -76,6 +78,8 @@ public:
     // monitor's); ready: its values were read; notAnswering: it is attached
     // but answers no DDC/CI read.
     enum class MonitorState { noDevice, reading, ready, notAnswering };
+    using OsdCommand = contracts::osd_settings::OsdCommand;
+    using OsdSetting = contracts::osd_settings::OsdSetting;
     using SceneMode = osd::SceneMode;
     using ColorMode = osd::ColorMode;
     using AspectRatioType = osd::AspectRatioType;
@@ -104,23 +108,28 @@ public:
     void onClose() override;
 
     // ---- fields ----
-    int brightness() const { return brightness_; }
-    int contrast() const { return contrast_; }
-    int sharpness() const { return sharpness_; }
-    int blueLightFilter() const { return blueLightFilter_; }
-    ColorMode colorMode() const { return colorMode_; }
-    double redLevel() const { return redLevel_; }
-    double greenLevel() const { return greenLevel_; }
-    double blueLevel() const { return blueLevel_; }
-    SceneMode sceneMode() const { return sceneMode_; }
-    AspectRatioType aspectRatio() const { return aspectRatio_; }
+    int brightness() const { return intValue(OsdCommand::brightness); }
+    int contrast() const { return intValue(OsdCommand::contrast); }
+    int sharpness() const { return intValue(OsdCommand::sharpness); }
+    int blueLightFilter() const { return intValue(OsdCommand::lowBlueLight); }
+    ColorMode colorMode() const { return static_cast<ColorMode>(intValue(OsdCommand::colorMode)); }
+    double redLevel() const { return value(OsdCommand::redGain); }
+    double greenLevel() const { return value(OsdCommand::greenGain); }
+    double blueLevel() const { return value(OsdCommand::blueGain); }
+    SceneMode sceneMode() const { return static_cast<SceneMode>(intValue(OsdCommand::sceneMode)); }
+    AspectRatioType aspectRatio() const {
+        return static_cast<AspectRatioType>(intValue(OsdCommand::aspectRatio));
+    }
     // None until the user chooses one: no VCP code reports it.
-    std::optional<HDRMode> hdrMode() const { return hdrMode_; }
-    GravitySensor gravitySensor() const { return gravitySensor_; }
-    DCRMode dcrMode() const { return dcrMode_; }
-    int volume() const { return volume_; }
-    bool isMuted() const { return isMuted_; }
-    int languageCode() const { return languageCode_; }
+    std::optional<HDRMode> hdrMode() const {
+        const int index = intValue(OsdCommand::hdr);
+        return index < 0 ? std::nullopt : std::optional<HDRMode>(static_cast<HDRMode>(index));
+    }
+    GravitySensor gravitySensor() const { return static_cast<GravitySensor>(toInt(values_[kGravityRow])); }
+    DCRMode dcrMode() const { return static_cast<DCRMode>(intValue(OsdCommand::dynamicContrast)); }
+    int volume() const { return intValue(OsdCommand::volume); }
+    bool isMuted() const { return value(OsdCommand::mute) != 0; }
+    int languageCode() const { return intValue(OsdCommand::osdLanguage); }
     bool isDdcCiReady() const { return isDdcCiReady_; }
     bool customPresetActive() const { return customPresetActive_; }
     bool drainActive() const { return writes_->draining(); }
@@ -129,9 +138,9 @@ public:
     // HDR overrides the picture settings only while it is known to be on:
     // "auto" follows the signal, and an HDR state nobody read or chose
     // must not lock the user out.
-    bool isHdrOverriding() const { return hdrMode_ == HDRMode::hdr2084; }
+    bool isHdrOverriding() const { return hdrMode() == HDRMode::hdr2084; }
     bool isDisplayAdjustmentEnabled() const {
-        return sceneMode_ == SceneMode::standard && !isHdrOverriding() && dcrMode_ == DCRMode::off;
+        return sceneMode() == SceneMode::standard && !isHdrOverriding() && dcrMode() == DCRMode::off;
     }
 
     // ---- start-up and reading ----
@@ -200,12 +209,12 @@ public:
     QVariantList monitorItems() const;
     int shownMonitorIndex() const;
 
-    int colorModeIndex() const { return static_cast<int>(colorMode_); }
-    int sceneModeIndex() const { return static_cast<int>(sceneMode_); }
-    int aspectRatioIndex() const { return static_cast<int>(aspectRatio_); }
+    int colorModeIndex() const { return intValue(OsdCommand::colorMode); }
+    int sceneModeIndex() const { return intValue(OsdCommand::sceneMode); }
+    int aspectRatioIndex() const { return intValue(OsdCommand::aspectRatio); }
     // -1 while unknown.
-    int hdrModeIndex() const { return hdrMode_ ? static_cast<int>(*hdrMode_) : -1; }
-    int dcrModeIndex() const { return static_cast<int>(dcrMode_); }
+    int hdrModeIndex() const { return intValue(OsdCommand::hdr); }
+    int dcrModeIndex() const { return intValue(OsdCommand::dynamicContrast); }
 
 private:
     // How one read or one write ended.
@@ -227,6 +236,16 @@ private:
     bool isShown(const OsdTarget& target) const;
     bool listed(const OsdTarget& target) const;
     void followTarget();
+    static constexpr size_t rowIndex(OsdCommand command) {
+        return contracts::osd_settings::OsdSettingIndex(command);
+    }
+    static constexpr size_t kGravityRow = contracts::osd_settings::OsdSettingIndex("gravity-sensor");
+    static int toInt(double value);
+    double value(OsdCommand command) const { return values_[rowIndex(command)]; }
+    int intValue(OsdCommand command) const { return toInt(value(command)); }
+    // Sets a row's user value, logs it with what the OSD gets, writes and caches it.
+    void change(OsdCommand command, double user, const std::string& shown);
+    CacheValue cacheValue(size_t row) const;
     void saveFieldToCache(int command);
     QCoro::Task<void> loadFields();
 
@@ -239,22 +258,8 @@ private:
     OsdDisplayTarget& displays_;
     Scheduler& timers_;
 
-    int brightness_ = 50;
-    int contrast_ = 50;
-    int sharpness_ = 2;
-    int blueLightFilter_ = 2;
-    ColorMode colorMode_ = ColorMode::custom;
-    double redLevel_ = 50.0;
-    double greenLevel_ = 50.0;
-    double blueLevel_ = 50.0;
-    SceneMode sceneMode_ = SceneMode::standard;
-    AspectRatioType aspectRatio_ = AspectRatioType::widescreen;
-    std::optional<HDRMode> hdrMode_;
-    GravitySensor gravitySensor_ = GravitySensor::on;
-    DCRMode dcrMode_ = DCRMode::off;
-    int volume_ = 50;
-    bool isMuted_ = false;
-    int languageCode_ = 0;
+    // Each row's user value (contracts/osd_settings.h), in table order.
+    std::array<double, contracts::osd_settings::kOsdSettings.size()> values_;
     bool isDdcCiReady_ = false;
     // A child: it goes after the controller's own waits have ended.
     OsdWriteQueue* writes_;
