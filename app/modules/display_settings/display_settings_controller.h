@@ -21,7 +21,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,16 +32,13 @@ namespace qelmor::app {
 class PanelBridgeDisplayApi;
 
 // The app's model of the monitor's own OSD settings: the last known value of
-// each, the DDC/CI reads that bring them up to date, one write queue that
-// sends the user's changes, and the preference cache that shows plausible
-// values before the monitor answers.
-//
-// Writes are serialised: at most one DDC/CI write is in flight, 120 ms apart,
-// and a command written again to the same monitor while waiting keeps its
-// place in the queue with the newest value, so a slider drag sends one write
-// per drain round. Each write and read is bound to the monitor it was made
-// for: a write whose monitor has gone is dropped, never sent to another one,
-// and a reading never replaces a value still on its way to the monitor.
+// each row of the settings table (contracts/osd_settings.h), the DDC/CI reads
+// that bring them up to date, the write queue that sends the user's changes
+// (OsdWriteQueue: one at a time, the newest value per monitor and command),
+// and the preference cache that shows plausible values before the monitor
+// answers. Each write and read is bound to the monitor it was made for: a
+// write whose monitor has gone is dropped, never sent to another one, and a
+// reading never replaces a value still on its way to the monitor.
 class DisplaySettingsController : public Controller {
     Q_OBJECT
     QML_ELEMENT
@@ -79,7 +75,6 @@ public:
     // but answers no DDC/CI read.
     enum class MonitorState { noDevice, reading, ready, notAnswering };
     using OsdCommand = contracts::osd_settings::OsdCommand;
-    using OsdSetting = contracts::osd_settings::OsdSetting;
     using SceneMode = osd::SceneMode;
     using ColorMode = osd::ColorMode;
     using AspectRatioType = osd::AspectRatioType;
