@@ -36,10 +36,6 @@ int64_t monitorKey(const OsdTarget& target) {
     return target.displayId.value_or(-1);
 }
 
-OsdTarget targetOf(const OsdDisplay& display) {
-    return OsdTarget{display.displayId, display.vendorId, display.productId, display.displayName};
-}
-
 std::string cacheValueText(const DisplaySettingsController::CacheValue& value) {
     if (const auto* number = std::get_if<int64_t>(&value)) return std::to_string(*number);
     if (const auto* flag = std::get_if<bool>(&value)) return boolText(*flag);
@@ -78,7 +74,7 @@ std::optional<int> enumIndex(const char* key, const std::optional<int64_t>& stor
 DisplaySettingsController::DisplaySettingsController(PanelBridgeDisplayApi& displayApi,
                                                      OsdDisplayTarget& displays, Scheduler& timers,
                                                      QObject* parent)
-    : Controller(parent), displayApi_(displayApi), displays_(displays), timers_(timers),
+    : Controller(parent), displayApi_(displayApi), displays_(displays), choice_(displays), timers_(timers),
       writes_(new OsdWriteQueue(
           timers,
           {[this](const OsdTarget& target) { return listed(target); },
@@ -338,44 +334,11 @@ void DisplaySettingsController::_applyDdcCiValue(int command, int64_t current, i
     update();
 }
 
-std::optional<OsdDisplay> DisplaySettingsController::currentDisplay() const {
-    if (!displays_.inventoryAvailable()) return std::nullopt;
-    return displays_.selectedDisplay();
-}
-
-std::optional<OsdTarget> DisplaySettingsController::_selectedDdcCiDisplay() const {
-    // While another vendor's display is selected (the laptop panel, by
-    // default) the monitor selector shows the first of the maker's displays:
-    // the controls act on the monitor the page names, never on a hidden one.
-    if (!displays_.inventoryAvailable()) return std::nullopt;
-    const std::vector<OsdDisplay> makers = makerDisplays();
-    if (const int shown = shownMonitorIndex(); shown >= 0)
-        return targetOf(makers[static_cast<size_t>(shown)]);
-    if (displays_.displays().empty()) return std::nullopt;
-    // None of the maker's displays listed: the companion can still be there,
-    // mirrored with the laptop; the model is addressed exactly, so an absent
-    // one is "no device", never the laptop panel or another monitor.
-    return OsdTarget{std::nullopt, kMakerVendorId, kCompanionProductId, {}};
-}
-
 DisplaySettingsController::MonitorState DisplaySettingsController::monitorState() const {
     const std::optional<OsdTarget> target = _selectedDdcCiDisplay();
     if (!target) return MonitorState::noDevice;
     if (!stateTarget_ || !stateTarget_->sameMonitor(*target)) return MonitorState::reading;
     return state_;
-}
-
-bool DisplaySettingsController::isShown(const OsdTarget& target) const {
-    const std::optional<OsdTarget> shown = _selectedDdcCiDisplay();
-    return shown && shown->sameMonitor(target);
-}
-
-bool DisplaySettingsController::listed(const OsdTarget& target) const {
-    if (!target.displayId || !displays_.inventoryAvailable()) return true; // the plug-in decides
-    const std::vector<OsdDisplay> attached = displays_.displays();
-    return std::any_of(attached.begin(), attached.end(), [&target](const OsdDisplay& display) {
-        return display.displayId == *target.displayId;
-    });
 }
 
 void DisplaySettingsController::followTarget() {
@@ -831,14 +794,6 @@ QCoro::Task<void> DisplaySettingsController::loadAllSettingsFromCache() {
 
 // ---- monitor selector ---------------------------------------------------------
 
-std::vector<OsdDisplay> DisplaySettingsController::makerDisplays() const {
-    std::vector<OsdDisplay> makers;
-    if (!displays_.inventoryAvailable()) return makers;
-    for (OsdDisplay& display : displays_.displays())
-        if (display.vendorId == kMakerVendorId) makers.push_back(std::move(display));
-    return makers;
-}
-
 QStringList DisplaySettingsController::monitorNames() const {
     QStringList names;
     for (const OsdDisplay& display : makerDisplays())
@@ -854,21 +809,8 @@ QVariantList DisplaySettingsController::monitorItems() const {
     return items;
 }
 
-int DisplaySettingsController::shownMonitorIndex() const {
-    const std::vector<OsdDisplay> makers = makerDisplays();
-    if (makers.empty()) return -1;
-    if (const std::optional<OsdDisplay> selected = currentDisplay()) {
-        for (size_t i = 0; i < makers.size(); ++i)
-            if (makers[i].displayId == selected->displayId) return static_cast<int>(i);
-    }
-    return 0;
-}
-
 void DisplaySettingsController::chooseMonitor(int index) {
-    const std::vector<OsdDisplay> makers = makerDisplays();
-    if (index < 0 || index >= static_cast<int>(makers.size()) || index == shownMonitorIndex()) return;
-    displays_.selectDisplay(makers[static_cast<size_t>(index)].displayId);
-    followTarget(); // re-reads the chosen monitor
+    if (choice_.choose(index)) followTarget(); // re-reads the chosen monitor
 }
 
 } // namespace qelmor::app

@@ -5,6 +5,7 @@
 #include "app/frame/app_controllers.h"
 #include "app/modules/display_settings/osd_display_target.h"
 #include "app/modules/display_settings/osd_mappings.h"
+#include "app/modules/display_settings/osd_monitor_choice.h"
 #include "app/modules/display_settings/osd_write_queue.h"
 
 #include <QPointer>
@@ -84,10 +85,8 @@ public:
     // What saveSettingToCache stores: an integer, a bool, or a double as text.
     using CacheValue = std::variant<int64_t, bool, double>;
 
-    // The maker's displays, the only ones the monitor selector lists (packed PnP code).
-    static constexpr int64_t kMakerVendorId = 7908;
-    // The companion model (packed "GWD", product 0x4140), addressed where it is mirrored.
-    static constexpr int64_t kCompanionProductId = 16704;
+    static constexpr int64_t kMakerVendorId = OsdMonitorChoice::kMakerVendorId;
+    static constexpr int64_t kCompanionProductId = OsdMonitorChoice::kCompanionProductId;
     static constexpr Milliseconds kSyncSettle{100};
     static constexpr Milliseconds kReadGap{20};
 
@@ -148,11 +147,9 @@ public:
     QCoro::Task<std::optional<int64_t>> _readDdcCiValue(int command);
     void _applyDdcCiValue(int command, int64_t current, int64_t maximum);
 
-    std::optional<OsdDisplay> currentDisplay() const;
-    // The monitor the pages show: the maker's display the selector shows;
-    // none listed, the maker's model (reached only where it is mirrored);
-    // nothing while no display is listed.
-    std::optional<OsdTarget> _selectedDdcCiDisplay() const;
+    std::optional<OsdDisplay> currentDisplay() const { return choice_.selected(); }
+    // The monitor the pages show (OsdMonitorChoice).
+    std::optional<OsdTarget> _selectedDdcCiDisplay() const { return choice_.shown(); }
 
     // ---- user changes ----
     Q_INVOKABLE void updateBrightness(int value);
@@ -198,11 +195,11 @@ public:
     QCoro::Task<void> loadAllSettingsFromCache();
 
     // ---- monitor selector ----
-    bool hasDisplays() const { return displays_.inventoryAvailable() && !displays_.displays().empty(); }
-    std::vector<OsdDisplay> makerDisplays() const;
+    bool hasDisplays() const { return choice_.hasDisplays(); }
+    std::vector<OsdDisplay> makerDisplays() const { return choice_.makerDisplays(); }
     QStringList monitorNames() const;
     QVariantList monitorItems() const;
-    int shownMonitorIndex() const;
+    int shownMonitorIndex() const { return choice_.shownIndex(); }
 
     int colorModeIndex() const { return intValue(OsdCommand::colorMode); }
     int sceneModeIndex() const { return intValue(OsdCommand::sceneMode); }
@@ -228,8 +225,8 @@ private:
     QCoro::Task<int64_t> _ddcCiMaximum(OsdTarget display, int64_t vcpCode);
     QCoro::Task<bool> sendOnce(OsdTarget display, int64_t vcpCode, int64_t value);
     QCoro::Task<void> restoreAfterFailedWrite(PendingWrite write, bool tell);
-    bool isShown(const OsdTarget& target) const;
-    bool listed(const OsdTarget& target) const;
+    bool isShown(const OsdTarget& target) const { return choice_.isShown(target); }
+    bool listed(const OsdTarget& target) const { return choice_.listed(target); }
     void followTarget();
     static constexpr size_t rowIndex(OsdCommand command) {
         return contracts::osd_settings::OsdSettingIndex(command);
@@ -251,6 +248,7 @@ private:
     PanelBridgeDisplayApi& displayApi_;
     std::unique_ptr<OsdDisplayTarget> ownedDisplays_;
     OsdDisplayTarget& displays_;
+    OsdMonitorChoice choice_;
     Scheduler& timers_;
 
     // Each row's user value (contracts/osd_settings.h), in table order.
