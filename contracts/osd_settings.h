@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -34,41 +36,10 @@ enum class OsdCommand : int {
     osdLanguage = 16,
 };
 
-// MCCS VCP codes (VESA MCCS 2.2): restore factory defaults, luminance,
-// contrast, select colour preset, video gains, audio speaker volume,
-// sharpness, audio mute. Commands without a code are kept by the app and
-// never sent over DDC/CI.
 // MCCS 0x04 "Restore Factory Defaults": write-only; any non-zero value
 // restores every factory default the monitor keeps.
 inline constexpr uint8_t kRestoreFactoryDefaultsVcpCode = 0x04;
 inline constexpr int64_t kRestoreFactoryDefaultsValue = 1;
-
-constexpr std::optional<uint8_t> VcpCodeForOsdCommand(OsdCommand command) {
-    switch (command) {
-    case OsdCommand::factoryReset:
-        return kRestoreFactoryDefaultsVcpCode;
-    case OsdCommand::brightness:
-        return 0x10;
-    case OsdCommand::contrast:
-        return 0x12;
-    case OsdCommand::sharpness:
-        return 0x87;
-    case OsdCommand::colorMode:
-        return 0x14;
-    case OsdCommand::redGain:
-        return 0x16;
-    case OsdCommand::greenGain:
-        return 0x18;
-    case OsdCommand::blueGain:
-        return 0x1A;
-    case OsdCommand::volume:
-        return 0x62;
-    case OsdCommand::mute:
-        return 0x8D;
-    default:
-        return std::nullopt;
-    }
-}
 
 // std::round's result as an integer, usable in constant expressions: the
 // fraction is taken exactly (v - trunc(v) is exact for doubles), so no
@@ -296,5 +267,352 @@ constexpr std::optional<ScreenRotation> ScreenRotationFromDevice(int64_t value) 
     if (value == 2) return ScreenRotation::off;
     return std::nullopt;
 }
+
+// --- The settings as data ------------------------------------------------------
+//
+// One row per setting: what the app's OSD controller reads, writes and
+// caches, and what the command line names. A user value is a number on the
+// setting's range, or for a setting with choices the index of one (in
+// `choices` order). Writing goes user value → OSD value (`toOsd`) → VCP
+// value (`toVcp`, scaled to the maximum the monitor reports where
+// `scaledToMaximum`); reading takes the VCP reading back to a user value
+// (`fromVcp`; -1: a reading no choice stands for).
+
+// How the app's preference cache stores a setting's user value.
+enum class CacheKind { integer, boolean, decimalText };
+
+// VCP codes are MCCS 2.2's (VESA): 0x10 luminance, 0x12 contrast, 0x14 select
+// colour preset, 0x16/0x18/0x1A video gains, 0x62 audio speaker volume, 0x87
+// sharpness, 0x8D audio mute; 0xAA and 0xAB are the companion's own.
+struct OsdSetting {
+    std::string_view name;             // the command line's name
+    std::optional<OsdCommand> command; // none: not an OSD command (the companion's own codes, or app-only)
+    std::optional<uint8_t> vcpCode;    // none: never sent over DDC/CI
+    double minimum = 0;
+    double maximum = 0;
+    double initial = 0;       // shown before anything is read or cached
+    std::string_view choices; // names by user value, '|'-separated; empty: numeric
+    std::string_view values;  // what it takes, for messages
+    int64_t (*toOsd)(double user) = nullptr;
+    int64_t (*toVcp)(int64_t osd, int64_t maximum) = nullptr;
+    double (*fromVcp)(int64_t current, int64_t maximum) = nullptr;
+    bool scaledToMaximum = false; // toVcp needs the monitor's maximum
+    bool needsUserPreset = false; // a gain: takes effect on the user colour preset only
+    bool companionOnly = false;   // the companion monitor's own setting
+    std::string_view cacheKey;    // the preference key; empty: not cached
+    CacheKind cacheKind = CacheKind::integer;
+    std::string_view catalogueKey; // the page label's text key; empty: no label
+    bool numeric() const { return choices.empty(); }
+};
+
+namespace rows {
+constexpr int64_t Percent(double user) {
+    return Clamp(RoundHalfAwayFromZero(user), int64_t{0}, kPercentScale);
+}
+constexpr int64_t Index(double user) {
+    return RoundHalfAwayFromZero(user);
+}
+constexpr int64_t PercentToVcp(int64_t osd, int64_t maximum) {
+    return NormalizeDdcCiWriteValue(OsdCommand::brightness, osd, maximum);
+}
+constexpr int64_t SharpnessToVcp(int64_t osd, int64_t maximum) {
+    return NormalizeDdcCiWriteValue(OsdCommand::sharpness, osd, maximum);
+}
+constexpr int64_t GainToVcp(int64_t osd, int64_t maximum) {
+    return NormalizeDdcCiWriteValue(OsdCommand::redGain, osd, maximum);
+}
+constexpr int64_t Unchanged(int64_t osd, int64_t) {
+    return osd;
+}
+constexpr double PercentFromVcp(int64_t current, int64_t maximum) {
+    return static_cast<double>(ScaleDdcCiValueToPercent(current, maximum));
+}
+} // namespace rows
+
+// In the cache's order (a load stops at a broken key and keeps the keys before it).
+inline constexpr std::array<OsdSetting, 18> kOsdSettings{{
+    {"brightness",
+     OsdCommand::brightness,
+     0x10,
+     0,
+     100,
+     50,
+     {},
+     "0-100",
+     rows::Percent,
+     rows::PercentToVcp,
+     rows::PercentFromVcp,
+     true,
+     false,
+     false,
+     "display_brightness",
+     CacheKind::integer,
+     "brightness"},
+    {"contrast",
+     OsdCommand::contrast,
+     0x12,
+     0,
+     100,
+     50,
+     {},
+     "0-100",
+     rows::Percent,
+     rows::PercentToVcp,
+     rows::PercentFromVcp,
+     true,
+     false,
+     false,
+     "display_contrast",
+     CacheKind::integer,
+     "contrast"},
+    {"sharpness",
+     OsdCommand::sharpness,
+     0x87,
+     0,
+     4,
+     2,
+     {},
+     "0-4",
+     [](double user) { return Clamp(RoundHalfAwayFromZero(user), int64_t{0}, kSharpnessScale); },
+     rows::SharpnessToVcp,
+     [](int64_t current, int64_t maximum) {
+         return static_cast<double>(SharpnessFromDdcCi(current, maximum));
+     },
+     true,
+     false,
+     false,
+     "display_sharpness",
+     CacheKind::integer,
+     "sharpness"},
+    // A 25-step slider on the OSD's 0 … 4 scale; no VCP code carries it.
+    {"low-blue-light",
+     OsdCommand::lowBlueLight,
+     std::nullopt,
+     0,
+     100,
+     2,
+     {},
+     "0-100",
+     [](double user) {
+         return Clamp(
+             RoundHalfAwayFromZero(Clamp(RoundHalfAwayFromZero(user), int64_t{0}, int64_t{100}) / 25.0),
+             int64_t{0}, int64_t{4});
+     },
+     rows::Unchanged,
+     nullptr,
+     false,
+     false,
+     false,
+     "display_blue_light_filter",
+     CacheKind::integer,
+     "blue_light_filter"},
+    {"preset", OsdCommand::colorMode, 0x14, 0, 3, 3, "srgb|warm|cool|custom", "srgb|warm|cool|custom",
+     [](double user) {
+         return ColorModeToDevice(static_cast<ColorMode>(Clamp(rows::Index(user), int64_t{0}, int64_t{3})));
+     },
+     [](int64_t osd, int64_t) { return HidColorPresetToDdcCi(osd); },
+     [](int64_t current, int64_t) { return static_cast<double>(DdcCiColorPresetToColorMode(current)); },
+     false, false, false, "display_color_mode", CacheKind::integer, "color_mode"},
+    // Red, green and blue travel as 0 … 255 in the OSD protocol and as percent over DDC/CI.
+    {"red",
+     OsdCommand::redGain,
+     0x16,
+     0,
+     100,
+     50,
+     {},
+     "0-100",
+     UiColorToDevice,
+     rows::GainToVcp,
+     rows::PercentFromVcp,
+     true,
+     true,
+     false,
+     "display_red_level",
+     CacheKind::decimalText,
+     "red"},
+    {"green",
+     OsdCommand::greenGain,
+     0x18,
+     0,
+     100,
+     50,
+     {},
+     "0-100",
+     UiColorToDevice,
+     rows::GainToVcp,
+     rows::PercentFromVcp,
+     true,
+     true,
+     false,
+     "display_green_level",
+     CacheKind::decimalText,
+     "green"},
+    {"blue",
+     OsdCommand::blueGain,
+     0x1A,
+     0,
+     100,
+     50,
+     {},
+     "0-100",
+     UiColorToDevice,
+     rows::GainToVcp,
+     rows::PercentFromVcp,
+     true,
+     true,
+     false,
+     "display_blue_level",
+     CacheKind::decimalText,
+     "blue"},
+    {"scene", OsdCommand::sceneMode, std::nullopt, 0, 5, 0, "standard|text|game|movie|low-latency|pcm",
+     "standard|text|game|movie|low-latency|pcm", rows::Index, rows::Unchanged, nullptr, false, false, false,
+     "display_scene_mode", CacheKind::integer, "scene_mode"},
+    {"aspect-ratio", OsdCommand::aspectRatio, std::nullopt, 0, 2, 0, "widescreen|4:3|16:9",
+     "widescreen|4:3|16:9", rows::Index, rows::Unchanged, nullptr, false, false, false,
+     "display_aspect_ratio", CacheKind::integer, "aspect_ratio"},
+    // Unknown until read or chosen (no VCP code reports it): initial -1.
+    {"hdr", OsdCommand::hdr, std::nullopt, 0, 2, -1, "auto|hdr2084|off", "auto|hdr2084|off",
+     [](double user) -> int64_t {
+         const int64_t index = rows::Index(user);
+         return index == 0 ? 1 : (index == 1 ? 2 : 0);
+     },
+     rows::Unchanged, nullptr, false, false, false, "display_hdr_mode", CacheKind::integer, "hdr"},
+    {"gravity-sensor",
+     std::nullopt,
+     std::nullopt,
+     0,
+     1,
+     0,
+     "on|off",
+     "on|off",
+     nullptr,
+     nullptr,
+     nullptr,
+     false,
+     false,
+     false,
+     "display_gravity_sensor",
+     CacheKind::integer,
+     {}},
+    {"dynamic-contrast", OsdCommand::dynamicContrast, std::nullopt, 0, 1, 1, "on|off", "on|off",
+     [](double user) -> int64_t { return rows::Index(user) == 0 ? 1 : 0; }, rows::Unchanged, nullptr, false,
+     false, false, "display_dcr_mode", CacheKind::integer, "dynamic_contrast"},
+    {"volume",
+     OsdCommand::volume,
+     0x62,
+     0,
+     100,
+     50,
+     {},
+     "0-100",
+     rows::Percent,
+     rows::PercentToVcp,
+     rows::PercentFromVcp,
+     true,
+     false,
+     false,
+     "display_volume",
+     CacheKind::integer,
+     "volume"},
+    {"mute", OsdCommand::mute, 0x8D, 0, 1, 0, "off|on", "on|off",
+     [](double user) { return MuteToDevice(user != 0); }, rows::Unchanged,
+     [](int64_t current, int64_t) { return MutedFromDdcCi(current) ? 1.0 : 0.0; }, false, false, false,
+     "display_is_muted", CacheKind::boolean, "mute"},
+    {"osd-language",
+     OsdCommand::osdLanguage,
+     std::nullopt,
+     0,
+     255,
+     0,
+     {},
+     "0-255",
+     rows::Index,
+     rows::Unchanged,
+     nullptr,
+     false,
+     false,
+     false,
+     "display_language_code",
+     CacheKind::integer,
+     {}},
+    {"dual-mode",
+     std::nullopt,
+     kDualScreenModeVcpCode,
+     0,
+     2,
+     0,
+     "mirror|cascade|extend",
+     "mirror|cascade|extend",
+     rows::Index,
+     rows::Unchanged,
+     [](int64_t current, int64_t) {
+         const auto mode = DualScreenModeFromDevice(current);
+         return mode ? static_cast<double>(*mode) : -1.0;
+     },
+     false,
+     false,
+     true,
+     {},
+     CacheKind::integer,
+     {}},
+    {"top-rotation",
+     std::nullopt,
+     kScreenRotationVcpCode,
+     0,
+     2,
+     0,
+     "auto|180|off",
+     "auto|180|off",
+     rows::Index,
+     rows::Unchanged,
+     [](int64_t current, int64_t) {
+         const auto rotation = ScreenRotationFromDevice(current);
+         return rotation ? static_cast<double>(*rotation) : -1.0;
+     },
+     false,
+     false,
+     true,
+     {},
+     CacheKind::integer,
+     {}},
+}};
+
+// The row of an OSD command; nullptr for a command that is no setting (factory reset).
+constexpr const OsdSetting* FindOsdSetting(OsdCommand command) {
+    for (const OsdSetting& setting : kOsdSettings)
+        if (setting.command == command) return &setting;
+    return nullptr;
+}
+
+// A row's position in the table; kOsdSettings.size() when there is none.
+constexpr size_t OsdSettingIndex(OsdCommand command) {
+    for (size_t i = 0; i < kOsdSettings.size(); ++i)
+        if (kOsdSettings[i].command == command) return i;
+    return kOsdSettings.size();
+}
+constexpr size_t OsdSettingIndex(std::string_view name) {
+    for (size_t i = 0; i < kOsdSettings.size(); ++i)
+        if (kOsdSettings[i].name == name) return i;
+    return kOsdSettings.size();
+}
+
+// A command's VCP code (its row's); nullopt for commands DDC/CI cannot carry.
+constexpr std::optional<uint8_t> VcpCodeForOsdCommand(OsdCommand command) {
+    if (command == OsdCommand::factoryReset) return kRestoreFactoryDefaultsVcpCode;
+    for (const OsdSetting& setting : kOsdSettings)
+        if (setting.command == command) return setting.vcpCode;
+    return std::nullopt;
+}
+static_assert(VcpCodeForOsdCommand(OsdCommand::sharpness) == 0x87);
+static_assert(!VcpCodeForOsdCommand(OsdCommand::hdr));
+
+// The order the app reads the monitor: the speaker first (the other-settings
+// page shows it without the picture values).
+inline constexpr std::array<OsdCommand, 15> kReadOrder{
+    OsdCommand::volume,    OsdCommand::mute,         OsdCommand::brightness, OsdCommand::contrast,
+    OsdCommand::sharpness, OsdCommand::lowBlueLight, OsdCommand::colorMode,  OsdCommand::redGain,
+    OsdCommand::greenGain, OsdCommand::blueGain,     OsdCommand::sceneMode,  OsdCommand::dynamicContrast,
+    OsdCommand::hdr,       OsdCommand::aspectRatio,  OsdCommand::osdLanguage};
 
 } // namespace qelmor::contracts::osd_settings

@@ -56,9 +56,9 @@ public:
     TimerHandle periodic(Milliseconds interval, std::function<void()> callback);
 
     class SleepAwaitable;
-    // `co_await scheduler.sleep(120ms, this)` resumes after the delay and
-    // yields false when `guard` was destroyed meanwhile: check it before
-    // touching `this` again.
+    // `co_await scheduler.sleep(120ms, this)` resumes after the delay, or at
+    // once with false when `guard` is destroyed meanwhile (from its
+    // destructor): return without touching `this` then.
     SleepAwaitable sleep(Milliseconds delay, const QObject* guard = nullptr);
 
     bool isActive(uint64_t id) const;
@@ -87,20 +87,43 @@ private:
 class Scheduler::SleepAwaitable {
 public:
     SleepAwaitable(Scheduler& scheduler, Milliseconds delay, const QObject* guard)
-        : scheduler_(scheduler), delay_(delay), guard_(guard), guarded_(guard != nullptr) {}
+        : scheduler_(&scheduler), delay_(delay), guard_(guard), guarded_(guard != nullptr),
+          wait_(std::make_unique<Wait>()) {}
+    SleepAwaitable(SleepAwaitable&&) noexcept = default;
+    ~SleepAwaitable() {
+        if (wait_) QObject::disconnect(wait_->guardGone);
+    }
 
-    bool await_ready() const noexcept { return false; }
+    bool await_ready() const noexcept { return guarded_ && guard_.isNull(); }
     void await_suspend(std::coroutine_handle<> handle) {
-        timer_ = scheduler_.singleShot(delay_, [handle] { handle.resume(); });
+        Wait* wait = wait_.get();
+        wait->timer = scheduler_->singleShot(delay_, [wait, handle] {
+            QObject::disconnect(wait->guardGone);
+            handle.resume();
+        });
+        // The guard's end wakes the sleeper at once (with false) and takes the
+        // timer with it, so no timer outlives the object that set it.
+        if (guarded_)
+            wait->guardGone = QObject::connect(guard_.data(), &QObject::destroyed, [wait, handle] {
+                QObject::disconnect(wait->guardGone);
+                wait->timer.cancel();
+                handle.resume();
+            });
     }
     bool await_resume() const noexcept { return !guarded_ || !guard_.isNull(); }
 
 private:
-    Scheduler& scheduler_;
+    // Where the callbacks find the wait, whichever copy of the awaiter the
+    // coroutine keeps.
+    struct Wait {
+        TimerHandle timer;
+        QMetaObject::Connection guardGone;
+    };
+    Scheduler* scheduler_;
     Milliseconds delay_;
     QPointer<const QObject> guard_;
     bool guarded_;
-    TimerHandle timer_;
+    std::unique_ptr<Wait> wait_;
 };
 
 // Production scheduler: QTimer on the thread that owns it.

@@ -149,7 +149,7 @@ int GetValue(const Options& options, std::ostream& out, const std::string& featu
                         {EncodableValue("model"), EncodableValue(target.monitor)}};
     std::string text = target.monitor + " VCP " + std::to_string(target.code) + " = " +
                        std::to_string(current) + " (maximum " + std::to_string(maximum) + ")";
-    if (target.setting && target.setting->fromDevice) {
+    if (target.setting) {
         const EncodableValue value = target.setting->fromDevice(current, maximum);
         result[EncodableValue("setting")] = EncodableValue(std::string(target.setting->name));
         result[EncodableValue("value")] = value;

@@ -20,7 +20,9 @@
 namespace qelmor::app {
 
 using namespace osd;
-namespace cmd = osd::command;
+namespace settings = contracts::osd_settings;
+using settings::kOsdSettings;
+using settings::OsdCommand;
 
 namespace {
 
@@ -34,26 +36,27 @@ int64_t monitorKey(const OsdTarget& target) {
     return target.displayId.value_or(-1);
 }
 
-OsdTarget targetOf(const OsdDisplay& display) {
-    return OsdTarget{display.displayId, display.vendorId, display.productId, display.displayName};
-}
-
-std::string targetText(const OsdTarget& target) {
-    if (!target.displayId)
-        return "(型号 " + std::to_string(target.vendorId.value_or(0)) + "/" +
-               std::to_string(target.productId.value_or(0)) + ")";
-    return target.name + ", ID=" + std::to_string(*target.displayId);
-}
-
 std::string cacheValueText(const DisplaySettingsController::CacheValue& value) {
     if (const auto* number = std::get_if<int64_t>(&value)) return std::to_string(*number);
     if (const auto* flag = std::get_if<bool>(&value)) return boolText(*flag);
     return doubleText(std::get<double>(value));
 }
 
-int toInt(int64_t value) {
-    return static_cast<int>(
-        std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+// The VCP code of an OSD command number; nullopt for commands DDC/CI cannot carry.
+std::optional<int64_t> vcpCodeOf(int command) {
+    if (command < static_cast<int>(OsdCommand::brightness) ||
+        command > static_cast<int>(OsdCommand::osdLanguage))
+        return std::nullopt;
+    const auto code = settings::VcpCodeForOsdCommand(static_cast<OsdCommand>(command));
+    if (!code) return std::nullopt;
+    return *code;
+}
+
+const settings::OsdSetting* rowOf(int command) {
+    if (command < static_cast<int>(OsdCommand::brightness) ||
+        command > static_cast<int>(OsdCommand::osdLanguage))
+        return nullptr;
+    return settings::FindOsdSetting(static_cast<OsdCommand>(command));
 }
 
 // A stored enum index: a member when below the count, nothing when at or
@@ -71,40 +74,34 @@ std::optional<int> enumIndex(const char* key, const std::optional<int64_t>& stor
 DisplaySettingsController::DisplaySettingsController(PanelBridgeDisplayApi& displayApi,
                                                      OsdDisplayTarget& displays, Scheduler& timers,
                                                      QObject* parent)
-    : Controller(parent), displayApi_(displayApi), displays_(displays), timers_(timers) {
+    : Controller(parent), displayApi_(displayApi), displays_(displays), choice_(displays), timers_(timers),
+      writes_(new OsdWriteQueue(
+          timers,
+          {[this](const OsdTarget& target) { return listed(target); },
+           [this](PendingWrite write) { return _performDdcCiWrite(std::move(write)); },
+           [this](PendingWrite write, bool tell) { return restoreAfterFailedWrite(std::move(write), tell); },
+           [this](OsdTarget target, int64_t vcpCode, int64_t value) {
+               return sendOnce(std::move(target), vcpCode, value);
+           }},
+          this)) {
+    for (size_t row = 0; row < kOsdSettings.size(); ++row)
+        values_[row] = kOsdSettings[row].initial;
     connect(&displays_, &OsdDisplayTarget::changed, this, &DisplaySettingsController::followTarget);
+}
+
+int DisplaySettingsController::toInt(double value) {
+    return static_cast<int>(
+        std::clamp<double>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 DisplaySettingsController::DisplaySettingsController(PanelBridgeDisplayApi& displayApi,
                                                      std::unique_ptr<OsdDisplayTarget> displays,
                                                      Scheduler& timers, QObject* parent)
-    : Controller(parent), displayApi_(displayApi), ownedDisplays_(std::move(displays)),
-      displays_(*ownedDisplays_), timers_(timers) {
-    connect(&displays_, &OsdDisplayTarget::changed, this, &DisplaySettingsController::followTarget);
+    : DisplaySettingsController(displayApi, *displays, timers, parent) {
+    ownedDisplays_ = std::move(displays);
 }
 
-DisplaySettingsController::~DisplaySettingsController() {
-    closing_ = true;
-    // Every waiting coroutine returns now, before the members go.
-    while (!pauses_.empty()) {
-        std::shared_ptr<PauseState> waiting = *pauses_.begin();
-        pauses_.erase(pauses_.begin());
-        waiting->timer.cancel();
-        waiting->handle.resume();
-    }
-}
-
-void DisplaySettingsController::Pause::await_suspend(std::coroutine_handle<> handle) {
-    state_->handle = handle;
-    owner_->pauses_.insert(state_);
-    state_->timer =
-        owner_->timers_.singleShot(delay_, [owner = owner_, state = std::weak_ptr<PauseState>(state_)] {
-            std::shared_ptr<PauseState> waiting = state.lock();
-            if (!waiting) return;
-            owner->pauses_.erase(waiting);
-            waiting->handle.resume();
-        });
-}
+DisplaySettingsController::~DisplaySettingsController() = default;
 
 void DisplaySettingsController::onInit() {
     spawn(
@@ -129,9 +126,9 @@ QCoro::Task<bool> DisplaySettingsController::initialize() {
     // Each step catches and logs its own errors.
     Log::info("📱 首先从缓存加载设置...");
     co_await loadAllSettingsFromCache();
-    if (!alive(self)) co_return false;
+    if (!self) co_return false;
     const bool ready = co_await _initializeDdcCi();
-    if (!alive(self)) co_return false;
+    if (!self) co_return false;
     isDdcCiReady_ = ready;
     // From here on a change of the monitor shown reads that monitor.
     initialized_ = true;
@@ -179,13 +176,15 @@ bool DisplaySettingsController::_checkAvailability() {
 }
 
 // Every wait below is a statement of its own (`const bool x = co_await ...;`):
-// GCC 12 resumes a freed frame after `if (!co_await pause(...)) co_return;`
+// GCC 12 resumes a freed frame after `if (!co_await sleep(...)) co_return;`
 // in some coroutines.
 QCoro::Task<void> DisplaySettingsController::syncAllSettingsFromDevice() {
-    const bool settled = co_await pause(kSyncSettle);
+    QPointer<DisplaySettingsController> self(this);
+    const bool settled = co_await timers_.sleep(kSyncSettle, this);
     if (!settled) co_return;
     co_await queryAllOSDSettings();
-    const bool readSettled = co_await pause(kSyncSettle);
+    if (!self) co_return;
+    const bool readSettled = co_await timers_.sleep(kSyncSettle, this);
     if (!readSettled) co_return;
     co_await saveAllSettingsToCache();
 }
@@ -219,23 +218,17 @@ QCoro::Task<void> DisplaySettingsController::queryAllOSDSettings() {
         update();
     }
     Log::info("🔍 开始批量查询所有OSD设置...");
-    const bool paused = co_await pause(timing::kOsdQueryPause);
+    const bool paused = co_await timers_.sleep(timing::kOsdQueryPause, this);
     if (!paused) co_return;
-    // Speaker first: the other-settings page shows it without the picture values.
-    static constexpr std::array<int, 15> kReadOrder{cmd::kVolume,    cmd::kMute,        cmd::kBrightness,
-                                                    cmd::kContrast,  cmd::kSharpness,   cmd::kLowBlueLight,
-                                                    cmd::kColorMode, cmd::kRedGain,     cmd::kGreenGain,
-                                                    cmd::kBlueGain,  cmd::kSceneMode,   cmd::kDynamicContrast,
-                                                    cmd::kHdr,       cmd::kAspectRatio, cmd::kOsdLanguage};
     QPointer<DisplaySettingsController> self(this);
     std::string failure;
     int answered = 0;
     int gone = 0;
     try {
-        for (size_t i = 0; i < kReadOrder.size(); ++i) {
+        for (size_t i = 0; i < settings::kReadOrder.size(); ++i) {
             if (i > 0) {
                 // (no co_await inside && or ||: GCC 12 miscompiles it)
-                const bool gapped = co_await pause(kReadGap);
+                const bool gapped = co_await timers_.sleep(kReadGap, this);
                 if (!gapped) co_return;
             }
             // Another monitor chosen meanwhile: its own query reads it.
@@ -243,8 +236,8 @@ QCoro::Task<void> DisplaySettingsController::queryAllOSDSettings() {
                 Log::info("🔄 显示器已切换，停止读取: " + targetText(target));
                 co_return;
             }
-            const Reading reading = co_await readFrom(target, kReadOrder[i]);
-            if (!alive(self)) co_return;
+            const Reading reading = co_await readFrom(target, static_cast<int>(settings::kReadOrder[i]));
+            if (!self) co_return;
             if (reading.outcome == Outcome::done) ++answered;
             if (reading.outcome == Outcome::monitorGone) ++gone;
         }
@@ -272,8 +265,7 @@ QCoro::Task<void> DisplaySettingsController::queryAllOSDSettings() {
 QCoro::Task<std::optional<int64_t>> DisplaySettingsController::_readDdcCiValue(int command) {
     const std::optional<OsdTarget> target = _selectedDdcCiDisplay();
     if (!target) {
-        if (!vcpCodeForOsdCommand(command))
-            Log::warning("⚠️ Windows DDC/CI暂未映射OSD命令: " + hex2(command));
+        if (!vcpCodeOf(command)) Log::warning("⚠️ Windows DDC/CI暂未映射OSD命令: " + hex2(command));
         co_return std::nullopt;
     }
     const Reading reading = co_await readFrom(*target, command);
@@ -282,20 +274,20 @@ QCoro::Task<std::optional<int64_t>> DisplaySettingsController::_readDdcCiValue(i
 
 QCoro::Task<DisplaySettingsController::Reading> DisplaySettingsController::readFrom(OsdTarget target,
                                                                                     int command) {
-    const std::optional<int64_t> vcpCode = vcpCodeForOsdCommand(command);
+    const std::optional<int64_t> vcpCode = vcpCodeOf(command);
     if (!vcpCode) {
         Log::warning("⚠️ Windows DDC/CI暂未映射OSD命令: " + hex2(command));
         co_return Reading{};
     }
     const std::pair<int64_t, int> slot{monitorKey(target), command};
-    const uint64_t queuedBefore = writesQueued_[slot];
+    const uint64_t queuedBefore = writes_->queuedCount(target, command);
     QPointer<DisplaySettingsController> self(this);
     std::string failure;
     bool gone = false;
     try {
         const std::optional<ReplyMap> reply = co_await displayApi_.getDdcCiVcpFeatureInfo(
             *vcpCode, target.displayId, target.vendorId, target.productId, true);
-        if (!alive(self) || !reply) co_return Reading{};
+        if (!self || !reply) co_return Reading{};
         namespace key = contracts::panel_bridge_display::key;
         const auto current = reply->find(key::kCurrentValue);
         if (current == reply->end() || !current->second.asInteger()) co_return Reading{};
@@ -307,7 +299,7 @@ QCoro::Task<DisplaySettingsController::Reading> DisplaySettingsController::readF
         ddcCiMaxima_[{monitorKey(target), *vcpCode}] = maximumValue;
         // A value the user set is on its way: the reply predates it, and the
         // write's outcome decides what the page shows.
-        if (writesQueued_[slot] != queuedBefore || writePending(target, command)) {
+        if (writes_->queuedCount(target, command) != queuedBefore || writes_->pending(target, command)) {
             Log::info("⏳ Windows DDC/CI读取结果未应用(有待写入的值): command=" + hex2(command) +
                       ", value=" + std::to_string(currentValue));
         } else if (!isShown(target)) {
@@ -330,62 +322,16 @@ QCoro::Task<DisplaySettingsController::Reading> DisplaySettingsController::readF
 }
 
 void DisplaySettingsController::_applyDdcCiValue(int command, int64_t current, int64_t maximum) {
-    switch (command) {
-    case cmd::kBrightness:
-        brightness_ = toInt(scaleDdcCiValueToPercent(current, maximum));
-        break;
-    case cmd::kContrast:
-        contrast_ = toInt(scaleDdcCiValueToPercent(current, maximum));
-        break;
-    case cmd::kSharpness:
-        sharpness_ = toInt(sharpnessFromDdcCi(current, maximum));
-        break;
-    case cmd::kColorMode:
-        colorMode_ = mapDdcCiColorPresetToColorMode(current);
-        break;
-    case cmd::kRedGain:
-        redLevel_ = static_cast<double>(scaleDdcCiValueToPercent(current, maximum));
-        break;
-    case cmd::kGreenGain:
-        greenLevel_ = static_cast<double>(scaleDdcCiValueToPercent(current, maximum));
-        break;
-    case cmd::kBlueGain:
-        blueLevel_ = static_cast<double>(scaleDdcCiValueToPercent(current, maximum));
-        break;
-    case cmd::kVolume:
-        volume_ = toInt(scaleDdcCiValueToPercent(current, maximum));
-        break;
-    case cmd::kMute:
-        isMuted_ = current != 0;
-        break;
-    default:
+    const settings::OsdSetting* row = rowOf(command);
+    if (!row || !row->fromVcp) {
         Log::warning("⚠️ Windows DDC/CI读取到未处理命令: command=" + hex2(command) +
                      ", value=" + std::to_string(current));
         return;
     }
+    values_[rowIndex(static_cast<OsdCommand>(command))] = row->fromVcp(current, maximum);
     Log::info("✅ Windows DDC/CI解析: command=" + hex2(command) + ", value=" + std::to_string(current) +
               ", maximum=" + std::to_string(maximum));
     update();
-}
-
-std::optional<OsdDisplay> DisplaySettingsController::currentDisplay() const {
-    if (!displays_.inventoryAvailable()) return std::nullopt;
-    return displays_.selectedDisplay();
-}
-
-std::optional<OsdTarget> DisplaySettingsController::_selectedDdcCiDisplay() const {
-    // While another vendor's display is selected (the laptop panel, by
-    // default) the monitor selector shows the first of the maker's displays:
-    // the controls act on the monitor the page names, never on a hidden one.
-    if (!displays_.inventoryAvailable()) return std::nullopt;
-    const std::vector<OsdDisplay> makers = makerDisplays();
-    if (const int shown = shownMonitorIndex(); shown >= 0)
-        return targetOf(makers[static_cast<size_t>(shown)]);
-    if (displays_.displays().empty()) return std::nullopt;
-    // None of the maker's displays listed: the companion can still be there,
-    // mirrored with the laptop; the model is addressed exactly, so an absent
-    // one is "no device", never the laptop panel or another monitor.
-    return OsdTarget{std::nullopt, kMakerVendorId, kCompanionProductId, {}};
 }
 
 DisplaySettingsController::MonitorState DisplaySettingsController::monitorState() const {
@@ -395,29 +341,7 @@ DisplaySettingsController::MonitorState DisplaySettingsController::monitorState(
     return state_;
 }
 
-bool DisplaySettingsController::isShown(const OsdTarget& target) const {
-    const std::optional<OsdTarget> shown = _selectedDdcCiDisplay();
-    return shown && shown->sameMonitor(target);
-}
-
-bool DisplaySettingsController::listed(const OsdTarget& target) const {
-    if (!target.displayId || !displays_.inventoryAvailable()) return true; // the plug-in decides
-    const std::vector<OsdDisplay> attached = displays_.displays();
-    return std::any_of(attached.begin(), attached.end(), [&target](const OsdDisplay& display) {
-        return display.displayId == *target.displayId;
-    });
-}
-
-bool DisplaySettingsController::writePending(const OsdTarget& target, int command) const {
-    const auto same = [&](const PendingWrite& write) {
-        return write.command == command && write.target.sameMonitor(target);
-    };
-    return (writeInFlight_ && same(*writeInFlight_)) ||
-           std::any_of(pendingWrites_.begin(), pendingWrites_.end(), same);
-}
-
 void DisplaySettingsController::followTarget() {
-    if (closing_) return;
     const std::optional<OsdTarget> target = _selectedDdcCiDisplay();
     const bool same = target ? stateTarget_ && stateTarget_->sameMonitor(*target) : !stateTarget_;
     if (!same) {
@@ -456,130 +380,89 @@ void DisplaySettingsController::startSave(const char* key, CacheValue value) {
     spawn(saveSettingToCache(key, value), "OSD cache save");
 }
 
-void DisplaySettingsController::updateBrightness(int value) {
-    brightness_ = toInt(clampTo(value, 0, 100));
-    Log::info("🔆 设置亮度: UI=" + std::to_string(brightness_) +
-              ", 设备=" + std::to_string(mapUIBrightnessToDevice(brightness_)));
-    startWrite(cmd::kBrightness, mapUIBrightnessToDevice(brightness_), "亮度");
-    startSave(sp_keys::kDisplayBrightness, int64_t{brightness_});
+void DisplaySettingsController::change(OsdCommand command, double user, const std::string& shown) {
+    const size_t row = rowIndex(command);
+    values_[row] = user;
+    const int64_t device = kOsdSettings[row].toOsd(user);
+    Log::info(shown + ", 设备=" + std::to_string(device));
+    startWrite(static_cast<int>(command), device, "");
+    startSave(kOsdSettings[row].cacheKey.data(), cacheValue(row));
     update();
+}
+
+void DisplaySettingsController::updateBrightness(int value) {
+    const int shown = toInt(std::clamp<int64_t>(value, 0, 100));
+    change(OsdCommand::brightness, shown, "🔆 设置亮度: UI=" + std::to_string(shown));
 }
 
 void DisplaySettingsController::updateContrast(int value) {
-    contrast_ = value;
-    const int64_t device = clampTo(value, 0, 100);
-    Log::info("🌗 设置对比度: UI=" + std::to_string(value) + ", 设备=" + std::to_string(device));
-    startWrite(cmd::kContrast, device, "对比度");
-    startSave(sp_keys::kDisplayContrast, int64_t{contrast_});
-    update();
+    change(OsdCommand::contrast, value, "🌗 设置对比度: UI=" + std::to_string(value));
 }
 
 void DisplaySettingsController::updateSharpness(int value) {
-    sharpness_ = value;
-    const int64_t device = clampTo(value, 0, 4);
-    Log::info("🔪 设置锐度: UI=" + std::to_string(value) + ", 设备=" + std::to_string(device));
-    startWrite(cmd::kSharpness, device, "锐度");
-    startSave(sp_keys::kDisplaySharpness, int64_t{sharpness_});
-    update();
+    change(OsdCommand::sharpness, value, "🔪 设置锐度: UI=" + std::to_string(value));
 }
 
 void DisplaySettingsController::updateBlueLightFilter(int value) {
-    blueLightFilter_ = value;
-    const int64_t device = mapUIBlueLightToDevice(value);
-    Log::info("👁️ 设置低蓝光: UI=" + std::to_string(value) + ", 设备=" + std::to_string(device));
-    startWrite(cmd::kLowBlueLight, device, "低蓝光");
-    startSave(sp_keys::kDisplayBlueLightFilter, int64_t{blueLightFilter_});
-    update();
+    change(OsdCommand::lowBlueLight, value, "👁️ 设置低蓝光: UI=" + std::to_string(value));
 }
 
 void DisplaySettingsController::updateRedLevel(double value) {
-    redLevel_ = value;
-    Log::info("🔴 设置红色增益: UI=" + doubleText(value) +
-              ", 设备=" + std::to_string(mapUIColorToDevice(value)));
-    startWrite(cmd::kRedGain, mapUIColorToDevice(value), "红色增益");
-    startSave(sp_keys::kDisplayRedLevel, value);
-    update();
+    change(OsdCommand::redGain, value, "🔴 设置红色增益: UI=" + doubleText(value));
 }
 
 void DisplaySettingsController::updateGreenLevel(double value) {
-    greenLevel_ = value;
-    Log::info("🟢 设置绿色增益: UI=" + doubleText(value) +
-              ", 设备=" + std::to_string(mapUIColorToDevice(value)));
-    startWrite(cmd::kGreenGain, mapUIColorToDevice(value), "绿色增益");
-    startSave(sp_keys::kDisplayGreenLevel, value);
-    update();
+    change(OsdCommand::greenGain, value, "🟢 设置绿色增益: UI=" + doubleText(value));
 }
 
 void DisplaySettingsController::updateBlueLevel(double value) {
-    blueLevel_ = value;
-    Log::info("🔵 设置蓝色增益: UI=" + doubleText(value) +
-              ", 设备=" + std::to_string(mapUIColorToDevice(value)));
-    startWrite(cmd::kBlueGain, mapUIColorToDevice(value), "蓝色增益");
-    startSave(sp_keys::kDisplayBlueLevel, value);
-    update();
+    change(OsdCommand::blueGain, value, "🔵 设置蓝色增益: UI=" + doubleText(value));
 }
 
 void DisplaySettingsController::updateDCR(DCRMode mode) {
-    dcrMode_ = mode;
-    const int64_t device = mode == DCRMode::on ? 1 : 0;
-    Log::info("🌓 设置动态对比度: UI=" + std::to_string(static_cast<int>(mode)) +
-              ", 设备=" + std::to_string(device));
-    startWrite(cmd::kDynamicContrast, device, "动态对比度");
-    startSave(sp_keys::kDisplayDcrMode, int64_t{static_cast<int>(mode)});
-    update();
+    change(OsdCommand::dynamicContrast, static_cast<int>(mode),
+           "🌓 设置动态对比度: UI=" + std::to_string(static_cast<int>(mode)));
 }
 
 void DisplaySettingsController::updateHDRMode(HDRMode mode) {
-    hdrMode_ = mode;
-    Log::info("🌈 设置HDR: UI=" + std::to_string(static_cast<int>(mode)) +
-              ", 设备=" + std::to_string(mapHDRModeToDevice(mode)));
-    startWrite(cmd::kHdr, mapHDRModeToDevice(mode), "HDR");
-    startSave(sp_keys::kDisplayHdrMode, int64_t{static_cast<int>(mode)});
-    update();
+    change(OsdCommand::hdr, static_cast<int>(mode),
+           "🌈 设置HDR: UI=" + std::to_string(static_cast<int>(mode)));
 }
 
 void DisplaySettingsController::updateAspectRatio(AspectRatioType ratio) {
-    aspectRatio_ = ratio;
-    Log::info("📐 设置画面比例: UI=" + std::to_string(static_cast<int>(ratio)) +
-              ", 设备=" + std::to_string(mapAspectRatioToDevice(ratio)));
-    startWrite(cmd::kAspectRatio, mapAspectRatioToDevice(ratio), "画面比例");
-    startSave(sp_keys::kDisplayAspectRatio, int64_t{static_cast<int>(ratio)});
-    update();
+    change(OsdCommand::aspectRatio, static_cast<int>(ratio),
+           "📐 设置画面比例: UI=" + std::to_string(static_cast<int>(ratio)));
 }
 
 void DisplaySettingsController::updateVolume(int value) {
-    volume_ = toInt(clampTo(value, 0, 100));
-    Log::info("🔊 设置音量: UI=" + std::to_string(volume_) +
-              ", 设备=" + std::to_string(mapUIVolumeToDevice(volume_)));
-    startWrite(cmd::kVolume, mapUIVolumeToDevice(volume_), "音量");
-    startSave(sp_keys::kDisplayVolume, int64_t{volume_});
-    update();
+    const int shown = toInt(std::clamp<int64_t>(value, 0, 100));
+    change(OsdCommand::volume, shown, "🔊 设置音量: UI=" + std::to_string(shown));
 }
 
 void DisplaySettingsController::updateMute(bool muted) {
-    isMuted_ = muted;
-    Log::info(std::string("🔇 设置静音: UI=") + boolText(muted) + ", 设备=" + (muted ? "1" : "0"));
-    startWrite(cmd::kMute, muted ? 1 : 0, "静音");
-    startSave(sp_keys::kDisplayIsMuted, muted);
-    update();
+    change(OsdCommand::mute, muted ? 1 : 0, std::string("🔇 设置静音: UI=") + boolText(muted));
 }
 
 QCoro::Task<void> DisplaySettingsController::updateSceneMode(SceneMode mode) {
     QPointer<DisplaySettingsController> self(this);
-    sceneMode_ = mode;
+    const size_t sceneRow = rowIndex(OsdCommand::sceneMode);
+    const size_t colorRow = rowIndex(OsdCommand::colorMode);
+    values_[sceneRow] = static_cast<int>(mode);
     update(); // the tile follows the tap at once; the writes below take their time
-    co_await _setOsdValue(cmd::kSceneMode, mapSceneModeToDevice(mode), "情景模式");
-    if (!alive(self)) co_return;
-    co_await saveSettingToCache(sp_keys::kDisplaySceneMode, int64_t{static_cast<int>(mode)});
-    if (!alive(self)) co_return;
+    co_await _setOsdValue(static_cast<int>(OsdCommand::sceneMode),
+                          kOsdSettings[sceneRow].toOsd(values_[sceneRow]), "情景模式");
+    if (!self) co_return;
+    co_await saveSettingToCache(std::string(kOsdSettings[sceneRow].cacheKey), cacheValue(sceneRow));
+    if (!self) co_return;
     if (mode != SceneMode::standard && mode != SceneMode::text) {
         const ColorMode follows = mode == SceneMode::movie ? ColorMode::warm : ColorMode::cool;
-        if (follows != colorMode_) {
-            colorMode_ = follows;
-            co_await _setOsdValue(cmd::kColorMode, mapColorModeToDevice(follows), "色彩模式");
-            if (!alive(self)) co_return;
-            co_await saveSettingToCache(sp_keys::kDisplayColorMode, int64_t{static_cast<int>(follows)});
-            if (!alive(self)) co_return;
+        if (follows != colorMode()) {
+            values_[colorRow] = static_cast<int>(follows);
+            co_await _setOsdValue(static_cast<int>(OsdCommand::colorMode),
+                                  kOsdSettings[colorRow].toOsd(values_[colorRow]), "色彩模式");
+            if (!self) co_return;
+            co_await saveSettingToCache(std::string(kOsdSettings[colorRow].cacheKey), cacheValue(colorRow));
+            if (!self) co_return;
             Log::info("✅ 情景模式 " + toString(mode) + " 自动设置色彩模式为: " + toString(follows));
         }
     }
@@ -588,17 +471,19 @@ QCoro::Task<void> DisplaySettingsController::updateSceneMode(SceneMode mode) {
 }
 
 QCoro::Task<void> DisplaySettingsController::updateColorMode(ColorMode mode) {
-    if (sceneMode_ != SceneMode::standard && sceneMode_ != SceneMode::text) {
+    if (sceneMode() != SceneMode::standard && sceneMode() != SceneMode::text) {
         Log::warning("⚠️ 当前情景模式下色彩模式不可编辑");
         co_return;
     }
     QPointer<DisplaySettingsController> self(this);
-    colorMode_ = mode;
+    const size_t row = rowIndex(OsdCommand::colorMode);
+    values_[row] = static_cast<int>(mode);
     update();
-    co_await _setOsdValue(cmd::kColorMode, mapColorModeToDevice(mode), "色彩模式");
-    if (!alive(self)) co_return;
-    co_await saveSettingToCache(sp_keys::kDisplayColorMode, int64_t{static_cast<int>(mode)});
-    if (!alive(self)) co_return;
+    co_await _setOsdValue(static_cast<int>(OsdCommand::colorMode), kOsdSettings[row].toOsd(values_[row]),
+                          "色彩模式");
+    if (!self) co_return;
+    co_await saveSettingToCache(std::string(kOsdSettings[row].cacheKey), cacheValue(row));
+    if (!self) co_return;
     update();
     spawn(refreshAllSettings(), "DisplaySettingsController.refreshAllSettings");
 }
@@ -613,21 +498,18 @@ QCoro::Task<bool> DisplaySettingsController::resetOSDMenu() {
     }
     QPointer<DisplaySettingsController> self(this);
     // Changes queued before the reset land first; the reset then undoes them.
-    if (std::shared_ptr<Drain> drain = activeDrain_) {
-        try {
-            DrainAwaiter drained{drain};
-            co_await drained;
-        } catch (const std::exception&) {
-            // the drain's writers log its failure
-        }
-        if (!alive(self)) co_return false;
+    try {
+        co_await writes_->drained();
+    } catch (const std::exception&) {
+        // the queue's writers log its failure
     }
+    if (!self) co_return false;
     const bool ok = co_await _setDdcCiVcpFeatureWithRetry(*display, contract::kRestoreFactoryDefaultsValue,
                                                           contract::kRestoreFactoryDefaultsVcpCode);
-    Log::info("📤 Windows DDC/CI设置: command=" + hex2(cmd::kFactoryReset) +
+    Log::info("📤 Windows DDC/CI设置: command=" + hex2(static_cast<int>(OsdCommand::factoryReset)) +
               ", vcp=" + hex2(contract::kRestoreFactoryDefaultsVcpCode) + ", value=" +
               std::to_string(contract::kRestoreFactoryDefaultsValue) + ", success=" + boolText(ok));
-    if (!alive(self)) co_return false;
+    if (!self) co_return false;
     // The factory colour preset need not be the user one.
     if (ok) customPresetActive_ = false;
     co_return ok;
@@ -664,91 +546,40 @@ QCoro::Task<void> DisplaySettingsController::_setOsdValue(int command, int64_t v
 }
 
 QCoro::Task<void> DisplaySettingsController::_writeDdcCiValue(int command, int64_t value) {
-    if (!vcpCodeForOsdCommand(command)) {
+    if (!vcpCodeOf(command)) {
         Log::warning("⚠️ Windows DDC/CI暂未映射OSD命令: " + hex2(command));
         co_return;
     }
     // The monitor is the one shown now: the value goes there or nowhere.
     const std::optional<OsdTarget> target = _selectedDdcCiDisplay();
     if (!target) co_return;
-    ++writesQueued_[{monitorKey(*target), command}];
-    const auto waiting =
-        std::find_if(pendingWrites_.begin(), pendingWrites_.end(), [&](const PendingWrite& entry) {
-            return entry.command == command && entry.target.sameMonitor(*target);
-        });
-    if (waiting != pendingWrites_.end())
-        waiting->value = value;
-    else
-        pendingWrites_.push_back(PendingWrite{*target, command, value});
-    std::shared_ptr<Drain> drain = activeDrain_;
-    if (!drain) {
-        drain = std::make_shared<Drain>();
-        activeDrain_ = drain;
-        spawn(_drainDdcCiWrites(drain), "DisplaySettingsController._drainDdcCiWrites");
-    }
-    // Named: GCC 12 destroys a brace-initialised temporary awaiter twice.
-    DrainAwaiter finished{drain};
-    co_await finished;
-}
-
-QCoro::Task<void> DisplaySettingsController::_drainDdcCiWrites(std::shared_ptr<Drain> drain) {
-    QPointer<DisplaySettingsController> self(this);
-    try {
-        while (alive(self) && !pendingWrites_.empty()) {
-            const PendingWrite write = pendingWrites_.front();
-            pendingWrites_.erase(pendingWrites_.begin());
-            writeInFlight_ = write;
-            const Outcome outcome = co_await _performDdcCiWrite(write);
-            if (!alive(self)) break;
-            writeInFlight_.reset();
-            if (outcome == Outcome::failed) {
-                co_await restoreAfterFailedWrite(write, drain);
-                if (!alive(self)) break;
-            }
-            // The gap a monitor needs between two DDC/CI commands (timing.h).
-            const bool gapped = co_await pause(timing::kDdcCiWriteGap);
-            if (!gapped) break;
-        }
-    } catch (...) {
-        drain->error = std::current_exception();
-    }
-    if (self) {
-        self->writeInFlight_.reset();
-        if (activeDrain_ == drain) activeDrain_.reset();
-    }
-    drain->finished = true;
-    const std::vector<std::coroutine_handle<>> waiters = std::move(drain->waiters);
-    for (std::coroutine_handle<> waiter : waiters)
-        waiter.resume();
+    PendingWrite write{*target, command, value}; // named: GCC 12 frees a braced temporary twice
+    co_await writes_->write(std::move(write));
 }
 
 QCoro::Task<DisplaySettingsController::Outcome>
 DisplaySettingsController::_performDdcCiWrite(PendingWrite write) {
-    const std::optional<int64_t> vcpCode = vcpCodeForOsdCommand(write.command);
+    const std::optional<int64_t> vcpCode = vcpCodeOf(write.command);
     if (!vcpCode) co_return Outcome::done;
-    if (!listed(write.target)) {
-        Log::warning(
-            "⚠️ Windows DDC/CI写入已丢弃(显示器已断开): command=" + hex2(write.command) +
-            ", value=" + std::to_string(write.value) + ", " + targetText(write.target));
-        co_return Outcome::monitorGone;
-    }
     const int command = write.command;
     QPointer<DisplaySettingsController> self(this);
     int64_t maximum = 0;
-    if (writeNeedsMaximum(command)) {
+    const settings::OsdSetting& row = *rowOf(command);
+    if (row.scaledToMaximum) {
         maximum = co_await _ddcCiMaximum(write.target, *vcpCode);
-        if (!alive(self)) co_return Outcome::failed;
+        if (!self) co_return Outcome::failed;
     }
-    const int64_t written = normalizeDdcCiWriteValue(command, write.value, maximum);
-    if (command == cmd::kColorMode && written != kVcpPresetUser1) customPresetActive_ = false;
-    if (command == cmd::kRedGain || command == cmd::kGreenGain || command == cmd::kBlueGain) {
+    const int64_t written = row.toVcp(write.value, maximum);
+    const bool presetWrite = row.command == OsdCommand::colorMode;
+    if (presetWrite && written != settings::kUserColorPreset) customPresetActive_ = false;
+    if (row.needsUserPreset) {
         co_await _ensureDdcCiCustomColorPreset(write.target);
-        if (!alive(self)) co_return Outcome::failed;
+        if (!self) co_return Outcome::failed;
     }
-    const Outcome outcome = co_await sendWithRetry(write.target, written, *vcpCode);
+    const Outcome outcome = co_await writes_->sendWithRetry(write.target, *vcpCode, written);
     Log::info("📤 Windows DDC/CI设置: command=" + hex2(command) + ", vcp=" + hex2(*vcpCode) +
               ", value=" + std::to_string(written) + ", success=" + boolText(outcome == Outcome::done));
-    if (!alive(self)) co_return outcome;
+    if (!self) co_return outcome;
     if (outcome == Outcome::monitorGone) {
         Log::warning("⚠️ Windows DDC/CI写入已丢弃(显示器已断开): command=" + hex2(command) +
                      ", value=" + std::to_string(written) + ", " + targetText(write.target));
@@ -762,18 +593,13 @@ DisplaySettingsController::_performDdcCiWrite(PendingWrite write) {
         const auto known = monitorHolds_.find(key);
         monitorHolds_[key] = {written, known == monitorHolds_.end() ? 0 : known->second.second};
     }
-    if (command == cmd::kColorMode && written == kVcpPresetUser1)
-        customPresetActive_ = outcome == Outcome::done;
+    if (presetWrite && written == settings::kUserColorPreset) customPresetActive_ = outcome == Outcome::done;
     co_return outcome;
 }
 
-QCoro::Task<void> DisplaySettingsController::restoreAfterFailedWrite(PendingWrite write,
-                                                                     std::shared_ptr<Drain> drain) {
-    // A newer value for the same setting follows: that one decides.
-    if (writePending(write.target, write.command)) co_return;
+QCoro::Task<void> DisplaySettingsController::restoreAfterFailedWrite(PendingWrite write, bool tell) {
     QPointer<DisplaySettingsController> self(this);
-    if (!drain->failureTold) {
-        drain->failureTold = true;
+    if (tell) {
         if (noticeContext_)
             SimpleToast::instance().error(
                 noticeContext_, AppLocale::instance().localizations().text("osd_write_failed_message"));
@@ -783,8 +609,8 @@ QCoro::Task<void> DisplaySettingsController::restoreAfterFailedWrite(PendingWrit
     // The page and the cache go back to what the monitor holds: read it, or
     // take its last known value when it does not answer now.
     const Reading reading = co_await readFrom(write.target, write.command);
-    if (!alive(self)) co_return;
-    if (!isShown(write.target) || writePending(write.target, write.command)) co_return;
+    if (!self) co_return;
+    if (!isShown(write.target) || writes_->pending(write.target, write.command)) co_return;
     if (reading.outcome != Outcome::done) {
         const auto known = monitorHolds_.find({monitorKey(write.target), write.command});
         if (known != monitorHolds_.end())
@@ -804,7 +630,7 @@ QCoro::Task<int64_t> DisplaySettingsController::_ddcCiMaximum(OsdTarget display,
     try {
         const std::optional<ReplyMap> reply = co_await displayApi_.getDdcCiVcpFeatureInfo(
             vcpCode, display.displayId, display.vendorId, display.productId, true);
-        if (!alive(self)) co_return 0;
+        if (!self) co_return 0;
         namespace key = contracts::panel_bridge_display::key;
         int64_t maximum = 0;
         if (reply)
@@ -825,72 +651,46 @@ QCoro::Task<bool> DisplaySettingsController::_ensureDdcCiCustomColorPreset(OsdTa
     if (customPresetActive_) co_return true;
     QPointer<DisplaySettingsController> self(this);
     // RGB gains take effect only on the user preset (MCCS 0x14 = 0x0B).
-    const Outcome outcome = co_await sendWithRetry(display, kVcpPresetUser1, kVcpSelectColorPreset);
-    if (!alive(self)) co_return false;
+    const Outcome outcome = co_await writes_->sendWithRetry(
+        display, *settings::VcpCodeForOsdCommand(OsdCommand::colorMode), settings::kUserColorPreset);
+    if (!self) co_return false;
     const bool ok = outcome == Outcome::done;
     customPresetActive_ = ok;
     if (!ok)
         Log::warning("⚠️ Windows DDC/CI切换自定义色彩预设失败，继续尝试写入RGB增益");
-    const bool gapped = co_await pause(timing::kDdcCiWriteGap);
+    const bool gapped = co_await timers_.sleep(timing::kDdcCiWriteGap, this);
     if (!gapped) co_return false;
     co_return ok;
 }
 
 QCoro::Task<bool> DisplaySettingsController::_setDdcCiVcpFeatureWithRetry(OsdTarget display, int64_t value,
                                                                           int64_t vcpCode) {
-    const Outcome outcome = co_await sendWithRetry(std::move(display), value, vcpCode);
+    const Outcome outcome = co_await writes_->sendWithRetry(std::move(display), vcpCode, value);
     co_return outcome == Outcome::done;
 }
 
-QCoro::Task<DisplaySettingsController::Outcome>
-DisplaySettingsController::sendWithRetry(OsdTarget display, int64_t value, int64_t vcpCode) {
-    std::string lastError = "null";
-    for (int attempt = 1; attempt <= kWriteAttempts; ++attempt) {
-        bool gone = false;
-        try {
-            // Exact: a monitor that has gone is an error, never another display.
-            const bool ok = co_await displayApi_.setDdcCiVcpFeature(
-                vcpCode, value, display.displayId, display.vendorId, display.productId, true);
-            if (ok) co_return Outcome::done;
-        } catch (const ChannelError& e) {
-            lastError = e.what();
-            gone = e.code() == contracts::panel_bridge_display::error::kDisplayNotFound;
-        } catch (const std::exception& e) {
-            lastError = e.what();
-        }
-        if (gone) co_return Outcome::monitorGone;
-        // Back off longer after each refusal: a busy scaler answers again after a while.
-        const bool backedOff = co_await pause(attempt * timing::kDdcCiWriteGap);
-        if (!backedOff) co_return Outcome::failed;
+QCoro::Task<bool> DisplaySettingsController::sendOnce(OsdTarget display, int64_t vcpCode, int64_t value) {
+    // Exact: a monitor that has gone is an error, never another display.
+    const bool ok = co_await displayApi_.setDdcCiVcpFeature(vcpCode, value, display.displayId,
+                                                            display.vendorId, display.productId, true);
+    co_return ok;
+}
+
+DisplaySettingsController::CacheValue DisplaySettingsController::cacheValue(size_t row) const {
+    switch (kOsdSettings[row].cacheKind) {
+    case settings::CacheKind::boolean:
+        return values_[row] != 0;
+    case settings::CacheKind::decimalText:
+        return values_[row];
+    case settings::CacheKind::integer:
+        break;
     }
-    Log::error("❌ Windows DDC/CI设置失败: vcp=" + hex2(vcpCode) + ", value=" + std::to_string(value) +
-               ", error=" + lastError);
-    co_return Outcome::failed;
+    return int64_t{toInt(values_[row])};
 }
 
 void DisplaySettingsController::saveFieldToCache(int command) {
-    switch (command) {
-    case cmd::kBrightness:
-        return startSave(sp_keys::kDisplayBrightness, int64_t{brightness_});
-    case cmd::kContrast:
-        return startSave(sp_keys::kDisplayContrast, int64_t{contrast_});
-    case cmd::kSharpness:
-        return startSave(sp_keys::kDisplaySharpness, int64_t{sharpness_});
-    case cmd::kColorMode:
-        return startSave(sp_keys::kDisplayColorMode, int64_t{static_cast<int>(colorMode_)});
-    case cmd::kRedGain:
-        return startSave(sp_keys::kDisplayRedLevel, redLevel_);
-    case cmd::kGreenGain:
-        return startSave(sp_keys::kDisplayGreenLevel, greenLevel_);
-    case cmd::kBlueGain:
-        return startSave(sp_keys::kDisplayBlueLevel, blueLevel_);
-    case cmd::kVolume:
-        return startSave(sp_keys::kDisplayVolume, int64_t{volume_});
-    case cmd::kMute:
-        return startSave(sp_keys::kDisplayIsMuted, isMuted_);
-    default:
-        return;
-    }
+    if (const settings::OsdSetting* row = rowOf(command); row && !row->cacheKey.empty())
+        startSave(row->cacheKey.data(), cacheValue(rowIndex(static_cast<OsdCommand>(command))));
 }
 
 // ---- cache --------------------------------------------------------------------
@@ -900,39 +700,20 @@ QCoro::Task<void> DisplaySettingsController::saveAllSettingsToCache() {
     Log::info("💾 保存所有设置到本地缓存...");
     std::string failure;
     try {
-        co_await Sp::setInt(sp_keys::kDisplayBrightness, brightness_);
-        if (!alive(self)) co_return;
-        co_await Sp::setInt(sp_keys::kDisplayContrast, contrast_);
-        if (!alive(self)) co_return;
-        co_await Sp::setInt(sp_keys::kDisplaySharpness, sharpness_);
-        if (!alive(self)) co_return;
-        co_await Sp::setInt(sp_keys::kDisplayBlueLightFilter, blueLightFilter_);
-        if (!alive(self)) co_return;
-        co_await Sp::setInt(sp_keys::kDisplayColorMode, static_cast<int>(colorMode_));
-        if (!alive(self)) co_return;
-        co_await Sp::setString(sp_keys::kDisplayRedLevel, doubleText(redLevel_));
-        if (!alive(self)) co_return;
-        co_await Sp::setString(sp_keys::kDisplayGreenLevel, doubleText(greenLevel_));
-        if (!alive(self)) co_return;
-        co_await Sp::setString(sp_keys::kDisplayBlueLevel, doubleText(blueLevel_));
-        if (!alive(self)) co_return;
-        co_await Sp::setInt(sp_keys::kDisplaySceneMode, static_cast<int>(sceneMode_));
-        if (!alive(self)) co_return;
-        co_await Sp::setInt(sp_keys::kDisplayAspectRatio, static_cast<int>(aspectRatio_));
-        if (!alive(self)) co_return;
-        if (hdrMode_) { // an HDR state nobody read or chose stays unknown
-            co_await Sp::setInt(sp_keys::kDisplayHdrMode, static_cast<int>(*hdrMode_));
-            if (!alive(self)) co_return;
+        for (size_t row = 0; row < kOsdSettings.size(); ++row) {
+            const settings::OsdSetting& setting = kOsdSettings[row];
+            // Not cached, or a state nobody read or chose (HDR): it stays unknown.
+            const bool unknown = setting.initial < setting.minimum && values_[row] == setting.initial;
+            if (setting.cacheKey.empty() || unknown) continue;
+            const std::string key(setting.cacheKey);
+            if (setting.cacheKind == settings::CacheKind::boolean)
+                co_await Sp::setBool(key, values_[row] != 0);
+            else if (setting.cacheKind == settings::CacheKind::decimalText)
+                co_await Sp::setString(key, doubleText(values_[row]));
+            else
+                co_await Sp::setInt(key, toInt(values_[row]));
+            if (!self) co_return;
         }
-        co_await Sp::setInt(sp_keys::kDisplayGravitySensor, static_cast<int>(gravitySensor_));
-        if (!alive(self)) co_return;
-        co_await Sp::setInt(sp_keys::kDisplayDcrMode, static_cast<int>(dcrMode_));
-        if (!alive(self)) co_return;
-        co_await Sp::setInt(sp_keys::kDisplayVolume, volume_);
-        if (!alive(self)) co_return;
-        co_await Sp::setBool(sp_keys::kDisplayIsMuted, isMuted_);
-        if (!alive(self)) co_return;
-        co_await Sp::setInt(sp_keys::kDisplayLanguageCode, languageCode_);
         Log::info("✅ 所有设置已保存到缓存");
         co_return;
     } catch (const std::exception& e) {
@@ -964,66 +745,31 @@ QCoro::Task<void> DisplaySettingsController::loadFields() {
     // Each field changes as its key is read, so a broken key keeps what came
     // before it. (Every co_await is a statement of its own: GCC 12 mislays
     // awaits inside conditions and argument lists.)
-    std::optional<int64_t> stored;
-    std::optional<std::string> text;
-    std::optional<int> index;
-
-    stored = co_await Sp::getInt(sp_keys::kDisplayBrightness);
-    if (!alive(self)) co_return;
-    if (stored) brightness_ = toInt(*stored);
-    stored = co_await Sp::getInt(sp_keys::kDisplayContrast);
-    if (!alive(self)) co_return;
-    if (stored) contrast_ = toInt(*stored);
-    stored = co_await Sp::getInt(sp_keys::kDisplaySharpness);
-    if (!alive(self)) co_return;
-    if (stored) sharpness_ = toInt(*stored);
-    stored = co_await Sp::getInt(sp_keys::kDisplayBlueLightFilter);
-    if (!alive(self)) co_return;
-    if (stored) blueLightFilter_ = toInt(*stored);
-    stored = co_await Sp::getInt(sp_keys::kDisplayColorMode);
-    if (!alive(self)) co_return;
-    index = enumIndex(sp_keys::kDisplayColorMode, stored, kColorModeCount);
-    if (index) colorMode_ = static_cast<ColorMode>(*index);
-
-    double* levels[] = {&redLevel_, &greenLevel_, &blueLevel_};
-    const char* levelKeys[] = {sp_keys::kDisplayRedLevel, sp_keys::kDisplayGreenLevel,
-                               sp_keys::kDisplayBlueLevel};
-    for (size_t i = 0; i < 3; ++i) {
-        text = co_await Sp::getString(levelKeys[i]);
-        if (!alive(self)) co_return;
-        const std::optional<double> level = text ? parseDouble(*text) : std::nullopt;
-        if (level) *levels[i] = *level;
+    for (size_t row = 0; row < kOsdSettings.size(); ++row) {
+        const settings::OsdSetting& setting = kOsdSettings[row];
+        if (setting.cacheKey.empty()) continue;
+        const std::string key(setting.cacheKey);
+        if (setting.cacheKind == settings::CacheKind::boolean) {
+            const std::optional<bool> stored = co_await Sp::getBool(key);
+            if (!self) co_return;
+            if (stored) values_[row] = *stored ? 1 : 0;
+        } else if (setting.cacheKind == settings::CacheKind::decimalText) {
+            const std::optional<std::string> text = co_await Sp::getString(key);
+            if (!self) co_return;
+            const std::optional<double> level = text ? parseDouble(*text) : std::nullopt;
+            if (level) values_[row] = *level;
+        } else if (setting.numeric()) {
+            const std::optional<int64_t> stored = co_await Sp::getInt(key);
+            if (!self) co_return;
+            if (stored) values_[row] = toInt(*stored);
+        } else {
+            const std::optional<int64_t> stored = co_await Sp::getInt(key);
+            if (!self) co_return;
+            const int choices = static_cast<int>(setting.maximum - setting.minimum) + 1;
+            if (const std::optional<int> index = enumIndex(key.c_str(), stored, choices))
+                values_[row] = *index;
+        }
     }
-
-    stored = co_await Sp::getInt(sp_keys::kDisplaySceneMode);
-    if (!alive(self)) co_return;
-    index = enumIndex(sp_keys::kDisplaySceneMode, stored, kSceneModeCount);
-    if (index) sceneMode_ = static_cast<SceneMode>(*index);
-    stored = co_await Sp::getInt(sp_keys::kDisplayAspectRatio);
-    if (!alive(self)) co_return;
-    index = enumIndex(sp_keys::kDisplayAspectRatio, stored, kAspectRatioCount);
-    if (index) aspectRatio_ = static_cast<AspectRatioType>(*index);
-    stored = co_await Sp::getInt(sp_keys::kDisplayHdrMode);
-    if (!alive(self)) co_return;
-    index = enumIndex(sp_keys::kDisplayHdrMode, stored, kHdrModeCount);
-    if (index) hdrMode_ = static_cast<HDRMode>(*index);
-    stored = co_await Sp::getInt(sp_keys::kDisplayGravitySensor);
-    if (!alive(self)) co_return;
-    index = enumIndex(sp_keys::kDisplayGravitySensor, stored, kGravitySensorCount);
-    if (index) gravitySensor_ = static_cast<GravitySensor>(*index);
-    stored = co_await Sp::getInt(sp_keys::kDisplayDcrMode);
-    if (!alive(self)) co_return;
-    index = enumIndex(sp_keys::kDisplayDcrMode, stored, kDcrModeCount);
-    if (index) dcrMode_ = static_cast<DCRMode>(*index);
-    stored = co_await Sp::getInt(sp_keys::kDisplayVolume);
-    if (!alive(self)) co_return;
-    if (stored) volume_ = toInt(*stored);
-    const std::optional<bool> muted = co_await Sp::getBool(sp_keys::kDisplayIsMuted);
-    if (!alive(self)) co_return;
-    if (muted) isMuted_ = *muted;
-    stored = co_await Sp::getInt(sp_keys::kDisplayLanguageCode);
-    if (!alive(self)) co_return;
-    if (stored) languageCode_ = toInt(*stored);
 }
 
 QCoro::Task<void> DisplaySettingsController::loadAllSettingsFromCache() {
@@ -1032,29 +778,21 @@ QCoro::Task<void> DisplaySettingsController::loadAllSettingsFromCache() {
     std::string failure;
     try {
         co_await loadFields();
-        if (!alive(self)) co_return;
+        if (!self) co_return;
         Log::info("✅ 从缓存加载设置完成");
-        Log::info("💡 缓存中的亮度值: " + std::to_string(brightness_));
-        Log::info("🎨 缓存中的色彩模式: " + toString(colorMode_));
-        Log::info("🎮 缓存中的情景模式: " + toString(sceneMode_));
+        Log::info("💡 缓存中的亮度值: " + std::to_string(brightness()));
+        Log::info("🎨 缓存中的色彩模式: " + toString(colorMode()));
+        Log::info("🎮 缓存中的情景模式: " + toString(sceneMode()));
         update();
         co_return;
     } catch (const std::exception& e) {
         failure = e.what();
     }
     Log::error("❌ 从缓存加载设置失败: " + failure);
-    if (alive(self)) update(); // the keys before the broken one were taken
+    if (self) update(); // the keys before the broken one were taken
 }
 
 // ---- monitor selector ---------------------------------------------------------
-
-std::vector<OsdDisplay> DisplaySettingsController::makerDisplays() const {
-    std::vector<OsdDisplay> makers;
-    if (!displays_.inventoryAvailable()) return makers;
-    for (OsdDisplay& display : displays_.displays())
-        if (display.vendorId == kMakerVendorId) makers.push_back(std::move(display));
-    return makers;
-}
 
 QStringList DisplaySettingsController::monitorNames() const {
     QStringList names;
@@ -1071,21 +809,8 @@ QVariantList DisplaySettingsController::monitorItems() const {
     return items;
 }
 
-int DisplaySettingsController::shownMonitorIndex() const {
-    const std::vector<OsdDisplay> makers = makerDisplays();
-    if (makers.empty()) return -1;
-    if (const std::optional<OsdDisplay> selected = currentDisplay()) {
-        for (size_t i = 0; i < makers.size(); ++i)
-            if (makers[i].displayId == selected->displayId) return static_cast<int>(i);
-    }
-    return 0;
-}
-
 void DisplaySettingsController::chooseMonitor(int index) {
-    const std::vector<OsdDisplay> makers = makerDisplays();
-    if (index < 0 || index >= static_cast<int>(makers.size()) || index == shownMonitorIndex()) return;
-    displays_.selectDisplay(makers[static_cast<size_t>(index)].displayId);
-    followTarget(); // re-reads the chosen monitor
+    if (choice_.choose(index)) followTarget(); // re-reads the chosen monitor
 }
 
 } // namespace qelmor::app

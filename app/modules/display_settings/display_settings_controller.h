@@ -5,6 +5,8 @@
 #include "app/frame/app_controllers.h"
 #include "app/modules/display_settings/osd_display_target.h"
 #include "app/modules/display_settings/osd_mappings.h"
+#include "app/modules/display_settings/osd_monitor_choice.h"
+#include "app/modules/display_settings/osd_write_queue.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -13,14 +15,15 @@
 
 #include <qcorotask.h>
 
+#include <array>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -30,16 +33,13 @@ namespace qelmor::app {
 class PanelBridgeDisplayApi;
 
 // The app's model of the monitor's own OSD settings: the last known value of
-// each, the DDC/CI reads that bring them up to date, one write queue that
-// sends the user's changes, and the preference cache that shows plausible
-// values before the monitor answers.
-//
-// Writes are serialised: at most one DDC/CI write is in flight, 120 ms apart,
-// and a command written again to the same monitor while waiting keeps its
-// place in the queue with the newest value, so a slider drag sends one write
-// per drain round. Each write and read is bound to the monitor it was made
-// for: a write whose monitor has gone is dropped, never sent to another one,
-// and a reading never replaces a value still on its way to the monitor.
+// each row of the settings table (contracts/osd_settings.h), the DDC/CI reads
+// that bring them up to date, the write queue that sends the user's changes
+// (OsdWriteQueue: one at a time, the newest value per monitor and command),
+// and the preference cache that shows plausible values before the monitor
+// answers. Each write and read is bound to the monitor it was made for: a
+// write whose monitor has gone is dropped, never sent to another one, and a
+// reading never replaces a value still on its way to the monitor.
 class DisplaySettingsController : public Controller {
     Q_OBJECT
     QML_ELEMENT
@@ -75,12 +75,7 @@ public:
     // monitor's); ready: its values were read; notAnswering: it is attached
     // but answers no DDC/CI read.
     enum class MonitorState { noDevice, reading, ready, notAnswering };
-    // One write waiting in the queue.
-    struct PendingWrite {
-        OsdTarget target;
-        int command = 0;
-        int64_t value = 0;
-    };
+    using OsdCommand = contracts::osd_settings::OsdCommand;
     using SceneMode = osd::SceneMode;
     using ColorMode = osd::ColorMode;
     using AspectRatioType = osd::AspectRatioType;
@@ -90,13 +85,10 @@ public:
     // What saveSettingToCache stores: an integer, a bool, or a double as text.
     using CacheValue = std::variant<int64_t, bool, double>;
 
-    // The maker's displays, the only ones the monitor selector lists (packed PnP code).
-    static constexpr int64_t kMakerVendorId = 7908;
-    // The companion model (packed "GWD", product 0x4140), addressed where it is mirrored.
-    static constexpr int64_t kCompanionProductId = 16704;
+    static constexpr int64_t kMakerVendorId = OsdMonitorChoice::kMakerVendorId;
+    static constexpr int64_t kCompanionProductId = OsdMonitorChoice::kCompanionProductId;
     static constexpr Milliseconds kSyncSettle{100};
     static constexpr Milliseconds kReadGap{20};
-    static constexpr int kWriteAttempts = 3;
 
     // `displays` is the display inventory (selected display, listed displays).
     DisplaySettingsController(PanelBridgeDisplayApi& displayApi, OsdDisplayTarget& displays,
@@ -110,36 +102,39 @@ public:
     void onClose() override;
 
     // ---- fields ----
-    int brightness() const { return brightness_; }
-    int contrast() const { return contrast_; }
-    int sharpness() const { return sharpness_; }
-    int blueLightFilter() const { return blueLightFilter_; }
-    ColorMode colorMode() const { return colorMode_; }
-    double redLevel() const { return redLevel_; }
-    double greenLevel() const { return greenLevel_; }
-    double blueLevel() const { return blueLevel_; }
-    SceneMode sceneMode() const { return sceneMode_; }
-    AspectRatioType aspectRatio() const { return aspectRatio_; }
+    int brightness() const { return intValue(OsdCommand::brightness); }
+    int contrast() const { return intValue(OsdCommand::contrast); }
+    int sharpness() const { return intValue(OsdCommand::sharpness); }
+    int blueLightFilter() const { return intValue(OsdCommand::lowBlueLight); }
+    ColorMode colorMode() const { return static_cast<ColorMode>(intValue(OsdCommand::colorMode)); }
+    double redLevel() const { return value(OsdCommand::redGain); }
+    double greenLevel() const { return value(OsdCommand::greenGain); }
+    double blueLevel() const { return value(OsdCommand::blueGain); }
+    SceneMode sceneMode() const { return static_cast<SceneMode>(intValue(OsdCommand::sceneMode)); }
+    AspectRatioType aspectRatio() const {
+        return static_cast<AspectRatioType>(intValue(OsdCommand::aspectRatio));
+    }
     // None until the user chooses one: no VCP code reports it.
-    std::optional<HDRMode> hdrMode() const { return hdrMode_; }
-    GravitySensor gravitySensor() const { return gravitySensor_; }
-    DCRMode dcrMode() const { return dcrMode_; }
-    int volume() const { return volume_; }
-    bool isMuted() const { return isMuted_; }
-    int languageCode() const { return languageCode_; }
+    std::optional<HDRMode> hdrMode() const {
+        const int index = intValue(OsdCommand::hdr);
+        return index < 0 ? std::nullopt : std::optional<HDRMode>(static_cast<HDRMode>(index));
+    }
+    GravitySensor gravitySensor() const { return static_cast<GravitySensor>(toInt(values_[kGravityRow])); }
+    DCRMode dcrMode() const { return static_cast<DCRMode>(intValue(OsdCommand::dynamicContrast)); }
+    int volume() const { return intValue(OsdCommand::volume); }
+    bool isMuted() const { return value(OsdCommand::mute) != 0; }
+    int languageCode() const { return intValue(OsdCommand::osdLanguage); }
     bool isDdcCiReady() const { return isDdcCiReady_; }
     bool customPresetActive() const { return customPresetActive_; }
-    bool drainActive() const { return activeDrain_ != nullptr; }
-    // The writes waiting, in queue order.
-    const std::vector<PendingWrite>& pendingWrites() const { return pendingWrites_; }
+    bool drainActive() const { return writes_->draining(); }
     MonitorState monitorState() const;
     int monitorStateIndex() const { return static_cast<int>(monitorState()); }
     // HDR overrides the picture settings only while it is known to be on:
     // "auto" follows the signal, and an HDR state nobody read or chose
     // must not lock the user out.
-    bool isHdrOverriding() const { return hdrMode_ == HDRMode::hdr2084; }
+    bool isHdrOverriding() const { return hdrMode() == HDRMode::hdr2084; }
     bool isDisplayAdjustmentEnabled() const {
-        return sceneMode_ == SceneMode::standard && !isHdrOverriding() && dcrMode_ == DCRMode::off;
+        return sceneMode() == SceneMode::standard && !isHdrOverriding() && dcrMode() == DCRMode::off;
     }
 
     // ---- start-up and reading ----
@@ -152,11 +147,9 @@ public:
     QCoro::Task<std::optional<int64_t>> _readDdcCiValue(int command);
     void _applyDdcCiValue(int command, int64_t current, int64_t maximum);
 
-    std::optional<OsdDisplay> currentDisplay() const;
-    // The monitor the pages show: the maker's display the selector shows;
-    // none listed, the maker's model (reached only where it is mirrored);
-    // nothing while no display is listed.
-    std::optional<OsdTarget> _selectedDdcCiDisplay() const;
+    std::optional<OsdDisplay> currentDisplay() const { return choice_.selected(); }
+    // The monitor the pages show (OsdMonitorChoice).
+    std::optional<OsdTarget> _selectedDdcCiDisplay() const { return choice_.shown(); }
 
     // ---- user changes ----
     Q_INVOKABLE void updateBrightness(int value);
@@ -202,82 +195,49 @@ public:
     QCoro::Task<void> loadAllSettingsFromCache();
 
     // ---- monitor selector ----
-    bool hasDisplays() const { return displays_.inventoryAvailable() && !displays_.displays().empty(); }
-    std::vector<OsdDisplay> makerDisplays() const;
+    bool hasDisplays() const { return choice_.hasDisplays(); }
+    std::vector<OsdDisplay> makerDisplays() const { return choice_.makerDisplays(); }
     QStringList monitorNames() const;
     QVariantList monitorItems() const;
-    int shownMonitorIndex() const;
+    int shownMonitorIndex() const { return choice_.shownIndex(); }
 
-    int colorModeIndex() const { return static_cast<int>(colorMode_); }
-    int sceneModeIndex() const { return static_cast<int>(sceneMode_); }
-    int aspectRatioIndex() const { return static_cast<int>(aspectRatio_); }
+    int colorModeIndex() const { return intValue(OsdCommand::colorMode); }
+    int sceneModeIndex() const { return intValue(OsdCommand::sceneMode); }
+    int aspectRatioIndex() const { return intValue(OsdCommand::aspectRatio); }
     // -1 while unknown.
-    int hdrModeIndex() const { return hdrMode_ ? static_cast<int>(*hdrMode_) : -1; }
-    int dcrModeIndex() const { return static_cast<int>(dcrMode_); }
+    int hdrModeIndex() const { return intValue(OsdCommand::hdr); }
+    int dcrModeIndex() const { return intValue(OsdCommand::dynamicContrast); }
 
 private:
-    // A wait on the scheduler that the controller ends (with false) when it
-    // goes: its coroutines then return without touching it, and no timer
-    // outlives it.
-    struct PauseState {
-        std::coroutine_handle<> handle;
-        TimerHandle timer;
-    };
-    // Copyable (the compiler may copy an awaiter): the copies share one state.
-    class Pause {
-    public:
-        Pause(DisplaySettingsController& owner, Milliseconds delay)
-            : owner_(&owner), delay_(delay), state_(std::make_shared<PauseState>()) {}
-        bool await_ready() const noexcept { return owner_->closing_; }
-        void await_suspend(std::coroutine_handle<> handle);
-        bool await_resume() const noexcept { return !owner_->closing_; }
-
-    private:
-        DisplaySettingsController* owner_;
-        Milliseconds delay_;
-        std::shared_ptr<PauseState> state_;
-    };
-    Pause pause(Milliseconds delay) { return Pause(*this, delay); }
-    // Whether a coroutine may go on using the controller after an await.
-    static bool alive(const QPointer<DisplaySettingsController>& self) { return self && !self->closing_; }
-
-    // One run of the write queue, shared by the writers that wait for it.
-    struct Drain {
-        bool finished = false;
-        bool failureTold = false;
-        std::exception_ptr error;
-        std::vector<std::coroutine_handle<>> waiters;
-    };
-    struct DrainAwaiter {
-        std::shared_ptr<Drain> drain;
-        bool await_ready() const noexcept { return drain->finished; }
-        void await_suspend(std::coroutine_handle<> handle) { drain->waiters.push_back(handle); }
-        void await_resume() const {
-            if (drain->error) std::rethrow_exception(drain->error);
-        }
-    };
-
     // How one read or one write ended.
-    enum class Outcome { done, failed, monitorGone };
+    using Outcome = OsdWriteQueue::Outcome;
+    using PendingWrite = OsdWriteQueue::Write;
     struct Reading {
         Outcome outcome = Outcome::failed;
         std::optional<int64_t> current;
         int64_t maximum = 0;
     };
     QCoro::Task<Reading> readFrom(OsdTarget target, int command);
-    QCoro::Task<void> _drainDdcCiWrites(std::shared_ptr<Drain> drain);
     QCoro::Task<Outcome> _performDdcCiWrite(PendingWrite write);
     QCoro::Task<bool> _ensureDdcCiCustomColorPreset(OsdTarget display);
     // The maximum the monitor reports for the code (0: none), as last read;
     // read now when this monitor has not been read yet.
     QCoro::Task<int64_t> _ddcCiMaximum(OsdTarget display, int64_t vcpCode);
-    QCoro::Task<Outcome> sendWithRetry(OsdTarget display, int64_t value, int64_t vcpCode);
-    QCoro::Task<void> restoreAfterFailedWrite(PendingWrite write, std::shared_ptr<Drain> drain);
-    // Whether a value for this monitor and command waits in the queue or is being sent.
-    bool writePending(const OsdTarget& target, int command) const;
-    bool isShown(const OsdTarget& target) const;
-    bool listed(const OsdTarget& target) const;
+    QCoro::Task<bool> sendOnce(OsdTarget display, int64_t vcpCode, int64_t value);
+    QCoro::Task<void> restoreAfterFailedWrite(PendingWrite write, bool tell);
+    bool isShown(const OsdTarget& target) const { return choice_.isShown(target); }
+    bool listed(const OsdTarget& target) const { return choice_.listed(target); }
     void followTarget();
+    static constexpr size_t rowIndex(OsdCommand command) {
+        return contracts::osd_settings::OsdSettingIndex(command);
+    }
+    static constexpr size_t kGravityRow = contracts::osd_settings::OsdSettingIndex("gravity-sensor");
+    static int toInt(double value);
+    double value(OsdCommand command) const { return values_[rowIndex(command)]; }
+    int intValue(OsdCommand command) const { return toInt(value(command)); }
+    // Sets a row's user value, logs it with what the OSD gets, writes and caches it.
+    void change(OsdCommand command, double user, const std::string& shown);
+    CacheValue cacheValue(size_t row) const;
     void saveFieldToCache(int command);
     QCoro::Task<void> loadFields();
 
@@ -288,32 +248,14 @@ private:
     PanelBridgeDisplayApi& displayApi_;
     std::unique_ptr<OsdDisplayTarget> ownedDisplays_;
     OsdDisplayTarget& displays_;
+    OsdMonitorChoice choice_;
     Scheduler& timers_;
 
-    int brightness_ = 50;
-    int contrast_ = 50;
-    int sharpness_ = 2;
-    int blueLightFilter_ = 2;
-    ColorMode colorMode_ = ColorMode::custom;
-    double redLevel_ = 50.0;
-    double greenLevel_ = 50.0;
-    double blueLevel_ = 50.0;
-    SceneMode sceneMode_ = SceneMode::standard;
-    AspectRatioType aspectRatio_ = AspectRatioType::widescreen;
-    std::optional<HDRMode> hdrMode_;
-    GravitySensor gravitySensor_ = GravitySensor::on;
-    DCRMode dcrMode_ = DCRMode::off;
-    int volume_ = 50;
-    bool isMuted_ = false;
-    int languageCode_ = 0;
+    // Each row's user value (contracts/osd_settings.h), in table order.
+    std::array<double, contracts::osd_settings::kOsdSettings.size()> values_;
     bool isDdcCiReady_ = false;
-    // Latest value per command, in first-insertion order (a handful of
-    // commands at most: a vector beats a map here).
-    std::vector<PendingWrite> pendingWrites_;
-    std::optional<PendingWrite> writeInFlight_;
-    // Per (monitor, command): how many writes were queued, so that a reading
-    // started before one of them is not applied after it.
-    std::map<std::pair<int64_t, int>, uint64_t> writesQueued_;
+    // A child: it goes after the controller's own waits have ended.
+    OsdWriteQueue* writes_;
     // Per (monitor, command): the monitor's last known (current, maximum).
     std::map<std::pair<int64_t, int>, std::pair<int64_t, int64_t>> monitorHolds_;
     // The monitor the state is about, and what its last full read found.
@@ -322,13 +264,10 @@ private:
     MonitorState state_ = MonitorState::reading;
     bool initialized_ = false;
     QPointer<QObject> noticeContext_;
-    std::shared_ptr<Drain> activeDrain_;
     // (displayId, VCP code) → the maximum that monitor reported: writes are
     // scaled to it, as reads are.
     std::map<std::pair<int64_t, int64_t>, int64_t> ddcCiMaxima_;
     bool customPresetActive_ = false;
-    std::set<std::shared_ptr<PauseState>> pauses_;
-    bool closing_ = false;
 };
 
 // The pages' handle on the permanent DisplaySettingsController.

@@ -33,6 +33,14 @@ struct OsdTarget {
     }
 };
 
+// The monitor as the logs name it.
+inline std::string targetText(const OsdTarget& target) {
+    if (!target.displayId)
+        return "(型号 " + std::to_string(target.vendorId.value_or(0)) + "/" +
+               std::to_string(target.productId.value_or(0)) + ")";
+    return target.name + ", ID=" + std::to_string(*target.displayId);
+}
+
 // The display inventory as the OSD controls see it: the listed displays and
 // the selected one. The inventory's owner implements it; changed() follows
 // every change of either.

@@ -107,7 +107,9 @@ TEST(ManualScheduler, GuardedSleepReportsWhetherOwnerSurvived) {
     auto survived = qelmor::testing::watch(sleepGuarded(s, owner.get()));
     auto* gone = new QObject;
     auto died = qelmor::testing::watch(sleepGuarded(s, gone));
-    delete gone;
+    delete gone; // wakes its sleeper at once and takes the timer with it
+    EXPECT_TRUE(died->done);
+    EXPECT_EQ(s.pendingTimers(), 1u);
     s.advanceBy(50ms);
     EXPECT_TRUE(survived->result());
     EXPECT_FALSE(died->result());

@@ -1,12 +1,12 @@
 #include "app/core/sp.h"
+#include "app/l10n/app_localizations.h"
 #include "app/modules/display_settings/osd_mappings.h"
 #include "app/modules/home/home_controller.h"
 #include "osd_fixture.h"
+#include "platform/windows/sim/simulated_windows.h"
 #include "tests/app/frame/log_capture.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 namespace qelmor::app {
 namespace {
@@ -19,41 +19,47 @@ using Osd = DisplaySettingsController;
 // The OSD command whose VCP code that is.
 int vcpCodeCommand(uint8_t code) {
     for (int command = 1; command <= 16; ++command)
-        if (osd::vcpCodeForOsdCommand(command) == code) return command;
+        if (contracts::osd_settings::VcpCodeForOsdCommand(
+                static_cast<contracts::osd_settings::OsdCommand>(command)) == code)
+            return command;
     return 0;
 }
 
 // ---- what the app adds to the shared mappings ------------------------------------------------------
 
-TEST(OsdMappings, FieldsBecomeWrittenValues) {
-    using namespace osd;
-    EXPECT_EQ(vcpCodeForOsdCommand(command::kBrightness), 0x10);
-    EXPECT_EQ(vcpCodeForOsdCommand(command::kSharpness), 0x87);
-    EXPECT_EQ(vcpCodeForOsdCommand(command::kMute), 0x8D);
-    EXPECT_EQ(vcpCodeForOsdCommand(command::kFactoryReset), 0x04);
-    for (int unmapped : {4, 9, 10, 11, 12, 16})
-        EXPECT_EQ(vcpCodeForOsdCommand(unmapped), std::nullopt) << unmapped;
-    // Colour mode: OSD value, then the MCCS preset.
-    const std::pair<ColorMode, int64_t> modes[] = {
-        {ColorMode::srgb, 1}, {ColorMode::warm, 5}, {ColorMode::cool, 8}, {ColorMode::custom, 11}};
-    for (const auto& [mode, preset] : modes)
-        EXPECT_EQ(normalizeDdcCiWriteValue(command::kColorMode, mapColorModeToDevice(mode), 11), preset);
-    EXPECT_EQ(mapHidColorPresetToDdcCi(99), 11);
-    // Gains travel as 0 … 255 and reach the wire as percent again.
-    EXPECT_EQ(mapUIColorToDevice(50.0), 128);
-    EXPECT_EQ(normalizeDdcCiWriteValue(command::kRedGain, 128, 100), 50);
-    EXPECT_EQ(normalizeDdcCiWriteValue(command::kRedGain, 128, 255), 128);
-    EXPECT_TRUE(writeNeedsMaximum(command::kSharpness));
-    EXPECT_FALSE(writeNeedsMaximum(command::kColorMode));
-    EXPECT_EQ(mapUIColorToDevice(140.0), 255);
-    EXPECT_EQ(mapUIColorToDevice(std::nan("")), 0);
-    // Low blue light: 25-step slider to the 0 … 4 OSD scale.
-    const std::pair<int64_t, int64_t> blue[] = {{0, 0},   {2, 0},   {13, 1}, {50, 2},
-                                                {100, 4}, {250, 4}, {-3, 0}};
-    for (const auto& [ui, device] : blue)
-        EXPECT_EQ(mapUIBlueLightToDevice(ui), device) << ui;
-    EXPECT_EQ(hex2(4), "0x04");
-    EXPECT_EQ(hex2(0x8D), "0x8d");
+TEST(OsdMappings, CodesAreLoggedInHex) {
+    EXPECT_EQ(osd::hex2(4), "0x04");
+    EXPECT_EQ(osd::hex2(0x8D), "0x8d");
+}
+
+// The settings table against what the app has: its preference keys, its
+// catalogue's texts (English and Chinese), the simulated companion's codes.
+TEST(OsdSettingsTable, EveryRowNamesKeysAndCodesThatExist) {
+    namespace settings = contracts::osd_settings;
+    const std::vector<const char*> cacheKeys{
+        sp_keys::kDisplayBrightness,      sp_keys::kDisplayContrast,  sp_keys::kDisplaySharpness,
+        sp_keys::kDisplayBlueLightFilter, sp_keys::kDisplayColorMode, sp_keys::kDisplayRedLevel,
+        sp_keys::kDisplayGreenLevel,      sp_keys::kDisplayBlueLevel, sp_keys::kDisplaySceneMode,
+        sp_keys::kDisplayAspectRatio,     sp_keys::kDisplayHdrMode,   sp_keys::kDisplayGravitySensor,
+        sp_keys::kDisplayDcrMode,         sp_keys::kDisplayVolume,    sp_keys::kDisplayIsMuted,
+        sp_keys::kDisplayLanguageCode};
+    std::vector<const char*> tableKeys;
+    const platform::windows::sim::MonitorSpec companion = platform::windows::sim::CompanionMonitor();
+    for (const settings::OsdSetting& row : settings::kOsdSettings) {
+        if (!row.cacheKey.empty()) tableKeys.push_back(row.cacheKey.data());
+        for (const char* code : {"en", "zh"}) {
+            if (!row.catalogueKey.empty()) {
+                EXPECT_TRUE(AppLocalizations::forCode(code)->contains(std::string(row.catalogueKey)))
+                    << row.name << " " << code;
+            }
+        }
+        if (row.vcpCode) {
+            EXPECT_TRUE(companion.physicalMonitors.at(0).vcp.contains(*row.vcpCode)) << row.name;
+        }
+    }
+    ASSERT_EQ(tableKeys.size(), cacheKeys.size());
+    for (size_t i = 0; i < cacheKeys.size(); ++i)
+        EXPECT_STREQ(tableKeys[i], cacheKeys[i]);
 }
 
 TEST(OsdMappings, LevelsAreStoredAsTheirShortestText) {
@@ -538,7 +544,10 @@ TEST_F(OsdMirrored, TheCompanionsExtendedDisplayStillSelectedReachesItInTheGroup
     inventory.listed = {app::OsdDisplay{24903871, "QELMOR Companion", 7908, 16704}};
     inventory.selectedId = 24903871;
     testing::LogCapture log;
-    EXPECT_EQ(watch(controller()._readDdcCiValue(osd::command::kVolume))->result(), 30);
+    EXPECT_EQ(
+        watch(controller()._readDdcCiValue(static_cast<int>(contracts::osd_settings::OsdCommand::volume)))
+            ->result(),
+        30);
     controller().updateVolume(45);
     run(200ms);
     EXPECT_EQ(vcpValue(0x62), 45u);
@@ -690,7 +699,10 @@ TEST_F(OsdReadsAndWrites, AReadingNeverReplacesAValueStillOnItsWay) {
     controller().updateVolume(60); // sent at once
     controller().updateVolume(70); // waits 120 ms
     testing::LogCapture log;
-    EXPECT_EQ(watch(controller()._readDdcCiValue(osd::command::kVolume))->result(), 60);
+    EXPECT_EQ(
+        watch(controller()._readDdcCiValue(static_cast<int>(contracts::osd_settings::OsdCommand::volume)))
+            ->result(),
+        60);
     EXPECT_EQ(controller().volume(), 70);
     auto refresh = watch(controller().refreshAllSettings());
     controller().updateVolume(75);

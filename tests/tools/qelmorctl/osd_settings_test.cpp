@@ -1,4 +1,4 @@
-// The OSD setting mappings the app's OSD controller and qelmorctl share.
+// The OSD settings table and mappings the app's OSD controller and qelmorctl share.
 #include "contracts/osd_settings.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +195,62 @@ TEST(OsdSettings, WritesAreTheInverseOfReadsForEveryMaximum) {
     EXPECT_EQ(osd::SharpnessFromDdcCi(5, 10), 2);
     EXPECT_EQ(osd::NormalizeDdcCiWriteValue(osd::OsdCommand::sharpness, 3, 10), 8);
     EXPECT_EQ(osd::SharpnessFromDdcCi(8, 10), 3);
+}
+
+// The app's fields through the table's rows (moved here with the mappings).
+TEST(OsdSettingsTable, FieldsBecomeWrittenValues) {
+    using osd::OsdCommand;
+    const auto row = [](OsdCommand command) -> const osd::OsdSetting& {
+        return *osd::FindOsdSetting(command);
+    };
+    EXPECT_EQ(osd::VcpCodeForOsdCommand(OsdCommand::brightness), 0x10);
+    EXPECT_EQ(osd::VcpCodeForOsdCommand(OsdCommand::sharpness), 0x87);
+    EXPECT_EQ(osd::VcpCodeForOsdCommand(OsdCommand::mute), 0x8D);
+    EXPECT_EQ(osd::VcpCodeForOsdCommand(OsdCommand::factoryReset), 0x04);
+    for (int unmapped : {4, 9, 10, 11, 12, 16})
+        EXPECT_EQ(osd::VcpCodeForOsdCommand(static_cast<OsdCommand>(unmapped)), std::nullopt) << unmapped;
+    // Colour mode: OSD value, then the MCCS preset.
+    const osd::OsdSetting& color = row(OsdCommand::colorMode);
+    const std::pair<osd::ColorMode, int64_t> modes[] = {{osd::ColorMode::srgb, 1},
+                                                        {osd::ColorMode::warm, 5},
+                                                        {osd::ColorMode::cool, 8},
+                                                        {osd::ColorMode::custom, 11}};
+    for (const auto& [mode, preset] : modes)
+        EXPECT_EQ(color.toVcp(color.toOsd(static_cast<double>(mode)), 11), preset);
+    EXPECT_EQ(color.toVcp(99, 0), 11);
+    // Gains travel as 0 … 255 and reach the wire as percent again.
+    const osd::OsdSetting& red = row(OsdCommand::redGain);
+    EXPECT_EQ(red.toOsd(50.0), 128);
+    EXPECT_EQ(red.toVcp(128, 100), 50);
+    EXPECT_EQ(red.toVcp(128, 255), 128);
+    EXPECT_TRUE(row(OsdCommand::sharpness).scaledToMaximum);
+    EXPECT_FALSE(color.scaledToMaximum);
+    EXPECT_EQ(red.toOsd(140.0), 255);
+    EXPECT_EQ(red.toOsd(std::nan("")), 0);
+    // Low blue light: 25-step slider to the 0 … 4 OSD scale.
+    const std::pair<int64_t, int64_t> blue[] = {{0, 0},   {2, 0},   {13, 1}, {50, 2},
+                                                {100, 4}, {250, 4}, {-3, 0}};
+    for (const auto& [ui, device] : blue)
+        EXPECT_EQ(row(OsdCommand::lowBlueLight).toOsd(static_cast<double>(ui)), device) << ui;
+    // HDR: auto 1, HDR10 (ST 2084) 2, off 0; dynamic contrast on 1.
+    EXPECT_EQ(row(OsdCommand::hdr).toOsd(0), 1);
+    EXPECT_EQ(row(OsdCommand::hdr).toOsd(1), 2);
+    EXPECT_EQ(row(OsdCommand::hdr).toOsd(2), 0);
+    EXPECT_EQ(row(OsdCommand::dynamicContrast).toOsd(0), 1);
+}
+
+// What a row reads back is what was written, for every setting DDC/CI carries
+// and every maximum where the monitor's scale is at least as fine.
+TEST(OsdSettingsTable, EveryRowReadsBackWhatItWrote) {
+    for (const osd::OsdSetting& row : osd::kOsdSettings) {
+        if (!row.vcpCode || !row.fromVcp || !row.toOsd) continue;
+        for (const int64_t maximum : {0, 100, 255}) {
+            for (double user = row.minimum; user <= row.maximum; ++user) {
+                const int64_t written = row.toVcp(row.toOsd(user), maximum);
+                EXPECT_EQ(row.fromVcp(written, maximum), user) << row.name << " " << user << "/" << maximum;
+            }
+        }
+    }
 }
 
 } // namespace
