@@ -1,5 +1,7 @@
 #pragma once
 
+#include "contracts/monitor_models.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -229,13 +231,12 @@ constexpr bool MutedFromDdcCi(int64_t current) {
 
 // --- Companion monitor: dual-screen mode and top-screen rotation ------------
 
-// The companion monitor's identity (packed "GWD", product 0x4140); the
-// dual-screen and top-rotation settings address it.
-inline constexpr int64_t kCompanionVendorId = 7908;
-inline constexpr int64_t kCompanionProductId = 16704;
-// The portrait panel ("XXX", product 3), always at 90 degrees.
-inline constexpr int64_t kPortraitPanelVendorId = 25368;
-inline constexpr int64_t kPortraitPanelProductId = 3;
+// The companion monitor's identity; the dual-screen and top-rotation
+// settings address it. The portrait panel is always at 90 degrees.
+inline constexpr int64_t kCompanionVendorId = monitor_models::kCompanion.vendorId;
+inline constexpr int64_t kCompanionProductId = monitor_models::kCompanion.productId;
+inline constexpr int64_t kPortraitPanelVendorId = monitor_models::kPortraitPanel.vendorId;
+inline constexpr int64_t kPortraitPanelProductId = monitor_models::kPortraitPanel.productId;
 
 // Manufacturer-specific VCP codes of the companion monitor.
 inline constexpr uint8_t kDualScreenModeVcpCode = 0xAB;

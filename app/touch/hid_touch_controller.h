@@ -7,6 +7,7 @@
 #include "app/model/display_info.h"
 #include "app/touch/throttled_printer.h"
 #include "app/touch/touch_gesture_recognizer.h"
+#include "contracts/monitor_models.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,9 +43,9 @@ class HidTouchController : public Controller {
     Q_PROPERTY(double targetWidth READ targetWidth NOTIFY updated)
     Q_PROPERTY(double targetHeight READ targetHeight NOTIFY updated)
 public:
-    // The known touch monitor's PnP identity ("GWD", product 0x4140).
-    static constexpr int64_t kTouchMonitorVendorId = 7908;
-    static constexpr int64_t kTouchMonitorProductId = 16704;
+    // The known touch monitor's PnP identity: the companion model.
+    static constexpr int64_t kTouchMonitorVendorId = contracts::monitor_models::kCompanion.vendorId;
+    static constexpr int64_t kTouchMonitorProductId = contracts::monitor_models::kCompanion.productId;
 
     // Runs its argument once after the app window's next frame.
     using AfterNextFrame = std::function<void(std::function<void()>)>;

@@ -9,6 +9,8 @@
 #include "app/modules/display_settings/display_settings_controller.h"
 #include "app/panel_bridge/panel_bridge_display_api.h"
 #include "app/tools/offscreen_view.h"
+#include "contracts/monitor_models.h"
+#include "contracts/panel_bridge_display.h"
 #include "engine/message_hub.h"
 #include "engine/plugin_registrar.h"
 #include "engine/task_runner.h"
@@ -24,6 +26,8 @@
 
 using namespace qelmor;
 using namespace std::chrono_literals;
+namespace models = qelmor::contracts::monitor_models;
+namespace pb = qelmor::contracts::panel_bridge_display;
 
 namespace {
 
@@ -89,10 +93,11 @@ int main(int argc, char** argv) {
         auto listed = testing::watch(api.getDisplayInfo());
         app::processEventsUntil([&] { return listed->done; });
         for (const auto& map : listed->result())
-            if (auto it = map.find("vendorId"); it != map.end() && it->second.asInteger() == 7908) {
-                target.display.displayId = *map.at("displayId").asInteger();
-                target.display.vendorId = 7908;
-                target.display.productId = map.at("productId").asInteger();
+            if (auto it = map.find(pb::key::kVendorId);
+                it != map.end() && it->second.asInteger() == models::kCompanion.vendorId) {
+                target.display.displayId = *map.at(pb::key::kDisplayId).asInteger();
+                target.display.vendorId = models::kCompanion.vendorId;
+                target.display.productId = map.at(pb::key::kProductId).asInteger();
             }
     }
 

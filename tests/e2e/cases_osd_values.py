@@ -155,7 +155,12 @@ def case_osd_factory_reset(options, t):
         wait_for("the volume the monitor holds (12)",
                  lambda: desktop.value(desktop.find("slider", t["volume"])) == 12, 20)
 
+        def reset_button_usable():
+            return desktop.usable(desktop.find("push button", t["factory_reset"]))
+
         def reset(refused=False):
+            # A reset still reading the monitor again keeps its button busy.
+            wait_for("the factory reset button usable", reset_button_usable, 30)
             saved = desktop.log_text().count("所有设置已保存到缓存")
             desktop.click(("push button", t["factory_reset"]))
             desktop.find("dialog", t["factory_reset"])
@@ -163,8 +168,10 @@ def case_osd_factory_reset(options, t):
             desktop.gone("dialog", t["factory_reset"])
             if refused:  # the notice shows for 3 s
                 desktop.find("alert", t["factory_reset_failed_message"], seconds=20)
-            # The button is busy until the monitor has been read again.
-            wait_for("the read after the reset", lambda: desktop.log_text().count("所有设置已保存到缓存") > saved, 30)
+            # The button is busy until the monitor has been read again (the
+            # save of what was read); another save alone does not end the wait.
+            wait_for("the read after the reset",
+                     lambda: desktop.log_text().count("所有设置已保存到缓存") > saved and reset_button_usable(), 30)
         reset()
         if desktop.vcp(0x10) != 80 or desktop.vcp(0x62) != 30:
             raise Failed(f"the monitor holds brightness {desktop.vcp(0x10)}, volume {desktop.vcp(0x62)}, "

@@ -276,6 +276,13 @@ class Desktop:
     def value(node):
         return node.queryValue().currentValue
 
+    @staticmethod
+    def usable(node):
+        """Enabled and sensitive, as assistive tools read "can be used"."""
+        import pyatspi
+        states = node.getState()
+        return states.contains(pyatspi.STATE_ENABLED) and states.contains(pyatspi.STATE_SENSITIVE)
+
     # ---- input ------------------------------------------------------------
 
     def xdotool(self, *arguments):

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/modules/display_settings/osd_display_target.h"
+#include "contracts/monitor_models.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,9 +17,9 @@ namespace qelmor::app {
 class OsdMonitorChoice {
 public:
     // The maker's displays, the only ones the monitor selector lists (packed PnP code).
-    static constexpr int64_t kMakerVendorId = 7908;
-    // The companion model (packed "GWD", product 0x4140), addressed where it is mirrored.
-    static constexpr int64_t kCompanionProductId = 16704;
+    static constexpr int64_t kMakerVendorId = contracts::monitor_models::kCompanion.vendorId;
+    // The companion model, addressed where it is mirrored.
+    static constexpr int64_t kCompanionProductId = contracts::monitor_models::kCompanion.productId;
 
     explicit OsdMonitorChoice(OsdDisplayTarget& displays) : displays_(displays) {}
 
