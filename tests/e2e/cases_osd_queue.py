@@ -6,7 +6,7 @@ import json
 import os
 import time
 
-from e2e_desktop import COMPANION, Desktop, Failed, open_page, slider_moved_into, wait_for
+from e2e_desktop import COMPANION, Desktop, Failed, find_key, open_page, slider_moved_into, wait_for
 
 OFFICE = "office"
 SECOND_COMPANION = "companionB"
@@ -36,22 +36,9 @@ def stored_volume(desktop):
             with open(os.path.join(folder, "preferences.json"), encoding="utf-8") as store:
                 text = store.read()
             data = json.loads(text)
-            found = _find(data, "display_volume")
+            found = find_key(data, "display_volume")
             if found is not None:
                 return int(found.get("int")) if isinstance(found, dict) else found
-    return None
-
-
-def _find(data, key):
-    if isinstance(data, dict):
-        if key in data:
-            return data[key]
-        data = list(data.values())
-    if isinstance(data, list):
-        for item in data:
-            found = _find(item, key)
-            if found is not None:
-                return found
     return None
 
 

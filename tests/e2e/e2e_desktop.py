@@ -340,6 +340,20 @@ class Desktop:
         return int(self.sim("get", monitor, hex(code)).split()[1])
 
 
+def find_key(data, key):
+    """The value of key anywhere in a JSON document."""
+    if isinstance(data, dict):
+        if key in data:
+            return data[key]
+        data = list(data.values())
+    if isinstance(data, list):
+        for item in data:
+            found = find_key(item, key)
+            if found is not None:
+                return found
+    return None
+
+
 def texts(options, locale="en"):
     with open(options.catalogue, encoding="utf-8") as catalogue:
         data = json.load(catalogue)

@@ -32,7 +32,7 @@ def case_monitor_osd(options, t):
         slider = desktop.find("slider", t["brightness"])
         # The monitor's own value shows once the page has read it.
         wait_for("the brightness the monitor holds (80)", lambda: desktop.value(slider) == 80, 20)
-        # The sliders take changes only with HDR off (it starts on auto).
+        # HDR off, as the user sets it before adjusting the picture.
         hdr = desktop.find("panel", t["hdr"])
         off = next(node for node in desktop.find_all("radio button", within=hdr) if node.name == t["off"])
         desktop.click(off)
@@ -129,20 +129,6 @@ def case_mirror_extend(options, t):
 
 def exit_action_menu(desktop, t):
     return desktop.find("combo box", t["exit_behavior_prompt"])
-
-
-def find_key(data, key):
-    """The value of key anywhere in a JSON document."""
-    if isinstance(data, dict):
-        if key in data:
-            return data[key]
-        data = list(data.values())
-    if isinstance(data, list):
-        for item in data:
-            found = find_key(item, key)
-            if found is not None:
-                return found
-    return None
 
 
 def case_exit_action(options, t):
