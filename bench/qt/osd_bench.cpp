@@ -16,6 +16,7 @@
 #include "engine/task_runner.h"
 #include "platform/windows/sim/simulated_windows.h"
 #include "plugins/panel_bridge_plugin/panel_bridge_plugin.h"
+#include "tests/support/display_settings_controller_test_api.h"
 #include "tests/support/task_outcome.h"
 
 #include <QCoreApplication>
@@ -126,7 +127,8 @@ int main(int argc, char** argv) {
         ++moves;
         app::processEventsUntil([&] { return timers.now() - lastMove >= 16ms; }, 100);
     }
-    app::processEventsUntil([&] { return !osd->drainActive(); }, 5000);
+    app::processEventsUntil(
+        [&] { return !qelmor::testing::DisplaySettingsControllerTestApi::drainActive(*osd); }, 5000);
     const double dragStall = meter.stopMs();
     int writes = 0;
     int64_t lastWrite = 0;

@@ -10,6 +10,7 @@
 // QELMOR_SOAK_SEED replays one run.
 #include "tests/app/display_settings/osd_fixture.h"
 #include "tests/app/frame/log_capture.h"
+#include "tests/support/display_settings_controller_test_api.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ TEST_F(DdcCiSoak, ALongDragWithFailingCallsEndsOnTheLastValueOrLogsIt) {
     app->windows().clearFailures();
     run(3000ms);
     ASSERT_TRUE(!query || query->done) << "a full query never ended";
-    EXPECT_FALSE(controller().drainActive());
+    EXPECT_FALSE(qelmor::testing::DisplaySettingsControllerTestApi::drainActive(controller()));
 
     const std::vector<VcpWrite> writes = vcpWrites();
     ASSERT_GT(writes.size(), 10u);

@@ -28,6 +28,10 @@
 #include <variant>
 #include <vector>
 
+namespace qelmor::testing {
+struct DisplaySettingsControllerTestApi;
+}
+
 namespace qelmor::app {
 
 class PanelBridgeDisplayApi;
@@ -125,8 +129,6 @@ public:
     bool isMuted() const { return value(OsdCommand::mute) != 0; }
     int languageCode() const { return intValue(OsdCommand::osdLanguage); }
     bool isDdcCiReady() const { return isDdcCiReady_; }
-    bool customPresetActive() const { return customPresetActive_; }
-    bool drainActive() const { return writes_->draining(); }
     MonitorState monitorState() const;
     int monitorStateIndex() const { return static_cast<int>(monitorState()); }
     // HDR overrides the picture settings only while it is known to be on:
@@ -209,6 +211,7 @@ public:
     int dcrModeIndex() const { return intValue(OsdCommand::dynamicContrast); }
 
 private:
+    friend struct testing::DisplaySettingsControllerTestApi;
     // How one read or one write ended.
     using Outcome = OsdWriteQueue::Outcome;
     using PendingWrite = OsdWriteQueue::Write;

@@ -5,6 +5,7 @@
 #include "osd_fixture.h"
 #include "platform/windows/sim/simulated_windows.h"
 #include "tests/app/frame/log_capture.h"
+#include "tests/support/display_settings_controller_test_api.h"
 
 #include <gtest/gtest.h>
 
@@ -182,7 +183,7 @@ TEST_F(OsdWriting, ADragSendsTheNewestValueOncePerDrainRound) {
     run(500ms);
     const std::vector<VcpWrite> expected{{0x62, 5, 0}, {0x62, 30, 120}, {0x10, 40, 240}};
     EXPECT_EQ(vcpWrites(), expected);
-    EXPECT_FALSE(controller().drainActive());
+    EXPECT_FALSE(qelmor::testing::DisplaySettingsControllerTestApi::drainActive(controller()));
     EXPECT_EQ(vcpValue(0x62), 30u);
     EXPECT_EQ(watch(Sp::getInt(sp_keys::kDisplayVolume))->result(), 30);
 }
@@ -222,12 +223,12 @@ TEST_F(OsdWriting, VolumeAbove100IsStoredAndSentAs100) {
 TEST_F(OsdWriting, GainsSwitchToTheUserPresetOnceUntilAnotherPresetIsWritten) {
     controller().updateRedLevel(50);
     run(400ms);
-    EXPECT_TRUE(controller().customPresetActive());
+    EXPECT_TRUE(qelmor::testing::DisplaySettingsControllerTestApi::customPresetActive(controller()));
     controller().updateGreenLevel(25);
     run(400ms);
     auto warm = watch(controller().updateColorMode(osd::ColorMode::warm));
     run(400ms);
-    EXPECT_FALSE(controller().customPresetActive());
+    EXPECT_FALSE(qelmor::testing::DisplaySettingsControllerTestApi::customPresetActive(controller()));
     controller().updateBlueLevel(100);
     run(3000ms); // the refresh the colour change starts ends too
     ASSERT_TRUE(warm->done);
@@ -237,7 +238,7 @@ TEST_F(OsdWriting, GainsSwitchToTheUserPresetOnceUntilAnotherPresetIsWritten) {
     const std::vector<std::pair<int, int64_t>> expected{{0x14, 11}, {0x16, 50}, {0x18, 25},
                                                         {0x14, 5},  {0x14, 11}, {0x1A, 100}};
     EXPECT_EQ(sent, expected);
-    EXPECT_TRUE(controller().customPresetActive());
+    EXPECT_TRUE(qelmor::testing::DisplaySettingsControllerTestApi::customPresetActive(controller()));
     EXPECT_EQ(watch(Sp::getString(sp_keys::kDisplayRedLevel))->result(), "50.0");
 }
 
@@ -264,7 +265,7 @@ TEST_F(OsdWriting, AFailedPresetSwitchStillWritesTheGain) {
     testing::LogCapture log;
     controller().updateRedLevel(100);
     run(1500ms);
-    EXPECT_FALSE(controller().customPresetActive());
+    EXPECT_FALSE(qelmor::testing::DisplaySettingsControllerTestApi::customPresetActive(controller()));
     EXPECT_EQ(vcpValue(0x16), 100u);
     EXPECT_NE(log.take().find(
                   "⚠️ Windows DDC/CI切换自定义色彩预设失败，继续尝试写入RGB增益"),
@@ -605,7 +606,7 @@ TEST_F(OsdTwoSecondaries, QueuedWritesForAMonitorUnpluggedMeanwhileAreDroppedNev
         EXPECT_NE(log.take().find(
                       "⚠️ Windows DDC/CI写入已丢弃(显示器已断开): command=0x0e, value=55"),
                   std::string::npos);
-        EXPECT_FALSE(controller().drainActive());
+        EXPECT_FALSE(qelmor::testing::DisplaySettingsControllerTestApi::drainActive(controller()));
         inventory.listed = attached;
     }
 }
