@@ -12,6 +12,10 @@
 
 #include <optional>
 
+namespace qelmor::testing {
+struct MainWindowServiceTestApi;
+}
+
 namespace qelmor::runner {
 
 // The window-manager service: the app's operations on the main window and
@@ -57,13 +61,11 @@ public:
     // window's styles at its monitor's DPI, known before the first show.
     static QMargins expectedFrameMargins(QWindow& window);
 
-    // What quits the program when a close is not prevented (tests replace it).
-    void setQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend struct testing::MainWindowServiceTestApi;
     void handle(const engine::MethodCall& call, engine::MethodResult& result);
     void applyReadyToShowOptions(const engine::EncodableValue& arguments);
     void setFlag(Qt::WindowType flag, bool on);

@@ -21,6 +21,10 @@ class QPlatformSystemTrayIcon;
 class QWindow;
 QT_END_NAMESPACE
 
+namespace qelmor::testing {
+struct TrayIconServiceTestApi;
+}
+
 namespace qelmor::runner {
 
 // The tray-icon service: the notification-area icon with its menu, on
@@ -44,11 +48,8 @@ public:
     // the shell is asked; elsewhere, whether it was handed to the platform.
     bool iconShown() const;
 
-    // For tests: the platform's icon and menu while they exist.
-    QPlatformSystemTrayIcon* icon() const { return icon_.get(); }
-    QPlatformMenu* menu() const { return menu_.get(); }
-
 private:
+    friend struct testing::TrayIconServiceTestApi;
     struct MenuEntry {
         std::string key; // empty for a separator
         std::unique_ptr<QPlatformMenuItem> item;

@@ -22,6 +22,10 @@
 #include <string_view>
 #include <vector>
 
+namespace qelmor::testing {
+struct HidTouchControllerTestApi;
+}
+
 namespace qelmor::app {
 
 class PanelBridgeDisplayApi;
@@ -103,10 +107,11 @@ public:
     static bool isTouchMonitor(const DisplayInfo& display);
     // "1920x1080 at (0, 0)", values truncated ("nan" where there is no number).
     static std::string describeGeometry(const DisplayInfo& display);
-    // "09:05:03.007" now, local time.
-    std::string _getTimestamp() const;
 
 private:
+    friend struct testing::HidTouchControllerTestApi;
+    // "09:05:03.007" now, local time.
+    std::string _getTimestamp() const;
     void _initializeGestureRecognizer();
     QCoro::Task<void> _connectDevice();
     void _startDisplayMonitoring();

@@ -20,6 +20,7 @@
 #include "contracts/tray_icon.h"
 #include "engine/method_channel.h"
 #include "runner/runner_host.h"
+#include "tests/support/tray_icon_service_test_api.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -409,7 +410,9 @@ public:
         *done = true;
     }
     QQuickWindow* mainWindow() const { return host->window(); }
-    bool hasIcon() const { return host->trayService().icon() != nullptr; }
+    bool hasIcon() const {
+        return qelmor::testing::TrayIconServiceTestApi::icon(host->trayService()) != nullptr;
+    }
 
     Settings settings;
     std::vector<int> exitCodes;
@@ -634,7 +637,7 @@ TEST_F(RealTrayTest, WithoutATrayTheChannelSaysSoAndKeepsTheMenu) {
         SCOPED_TRACE(c.method);
         EXPECT_EQ(tray.call(c.method, c.arguments), c.answer);
     }
-    EXPECT_EQ(host.trayService().icon(), nullptr);
+    EXPECT_EQ(qelmor::testing::TrayIconServiceTestApi::icon(host.trayService()), nullptr);
 }
 
 // An image that does not load is an error, yet the icon is shown with the

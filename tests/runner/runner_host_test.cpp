@@ -10,6 +10,7 @@
 #include "platform/windows/sim/control.h"
 #include "platform/windows/sim/scenario.h"
 #include "platform/windows/sim/simulated_windows.h"
+#include "tests/support/main_window_service_test_api.h"
 
 #include <QTemporaryDir>
 #endif
@@ -415,7 +416,7 @@ TEST(MainWindowService, APreventedCloseBecomesAnEventAndAnAllowedOneQuits) {
     RunnerHost host(optionsWith());
     ASSERT_TRUE(host.start());
     int quits = 0;
-    host.windowService().setQuitHandler([&quits] { ++quits; });
+    qelmor::testing::MainWindowServiceTestApi::setQuitHandler(host.windowService(), [&quits] { ++quits; });
     std::vector<std::string> events;
     engine::MethodChannel channel(host.appMessenger(), contracts::window_manager::kChannel);
     channel.setMethodCallHandler([&events](const engine::MethodCall& call,

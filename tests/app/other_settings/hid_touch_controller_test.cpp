@@ -6,6 +6,7 @@
 #include "engine/task_runner.h"
 #include "tests/app/frame/log_capture.h"
 #include "tests/support/app_test_root.h"
+#include "tests/support/hid_touch_controller_test_api.h"
 #include "tests/support/task_outcome.h"
 
 #include <gtest/gtest.h>
@@ -274,7 +275,7 @@ TEST_F(HidTouchControllerTest, PrintedLinesCarryTheLocalTimeOfDay) {
     ASSERT_FALSE(printed.empty());
     for (const std::string& line : printed)
         EXPECT_EQ(line.rfind("[09:05:03.007] ", 0), 0u) << line;
-    EXPECT_EQ(touch->_getTimestamp(), "09:05:03.007");
+    EXPECT_EQ(qelmor::testing::HidTouchControllerTestApi::timestamp(*touch), "09:05:03.007");
 }
 
 TEST_F(HidTouchControllerTest, HomeControllerRegistersTheTouchLinkFirst) {
