@@ -1,8 +1,8 @@
 #include "app/touch/hid_touch_controller.h"
 
+#include "app/channels/panel_bridge_display_api.h"
 #include "app/core/log.h"
 #include "app/core/tasks.h"
-#include "app/panel_bridge/panel_bridge_display_api.h"
 
 #include <QPointer>
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/channels/panel_bridge_display_api.h"
 #include "app/core/controller_registry.h"
 #include "app/core/listed_displays.h"
 #include "app/core/scheduler.h"
 #include "app/frame/app_controllers.h"
 #include "app/model/display_info.h"
 #include "app/modules/home/navigation.h"
-#include "app/panel_bridge/panel_bridge_display_api.h"
 
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>

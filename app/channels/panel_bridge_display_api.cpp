@@ -1,4 +1,4 @@
-#include "app/panel_bridge/panel_bridge_display_api.h"
+#include "app/channels/panel_bridge_display_api.h"
 
 namespace qelmor::app {
 
