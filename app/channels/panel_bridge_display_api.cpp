@@ -10,6 +10,15 @@ QCoro::Task<std::vector<ReplyMap>> PanelBridgeDisplayApi::getDisplayInfo() {
     co_return ReplyMapListOf(name, co_await client_.invoke(name));
 }
 
+QCoro::Task<std::vector<DisplayInfo>> PanelBridgeDisplayApi::getDisplays() {
+    const std::vector<ReplyMap> maps = co_await getDisplayInfo();
+    std::vector<DisplayInfo> displays;
+    displays.reserve(maps.size());
+    for (const ReplyMap& map : maps)
+        displays.push_back(DisplayInfo::fromPluginMap(map));
+    co_return displays;
+}
+
 QCoro::Task<bool> PanelBridgeDisplayApi::setDisplayRotation(int64_t displayId, int64_t rotation) {
     const std::string name = method::kSetWindowsDisplayRotation;
     EncodableMap arguments{{EncodableValue(key::kDisplayId), ChannelInteger(displayId)},

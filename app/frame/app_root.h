@@ -66,6 +66,10 @@ public:
     static AppRoot* of(const QQmlEngine* engine);
 
 private:
+    // The start order's entries before the controller named `name`, when it
+    // is one that starts them (app_root.cpp).
+    void startControllersBefore(const QString& name);
+
     std::unique_ptr<Scheduler> ownTimers_;
     Scheduler& timers_;
     PanelBridgeDisplayApi displayApi_;

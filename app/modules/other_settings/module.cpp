@@ -8,7 +8,9 @@
 namespace qelmor::app::modules::other_settings {
 
 void registerModule(AppModules& modules) {
-    modules.addRoute("/otherSettings", "modules/other_settings/OtherSettingsPage.qml");
+    modules.addNavigationPage("/otherSettings", "modules/other_settings/OtherSettingsPage.qml",
+                              {"other_settings", "assets/images/svg/ic_other_setting.svg", 14,
+                               /*hiddenWithPortraitPanel=*/true});
     // The touch link serves the whole run: the home controller registers it
     // at start, and the touch card only finds it.
     modules.addController<HidTouchController>(

@@ -31,7 +31,6 @@
 
 namespace qelmor::app {
 
-class HomeController;
 class ListedDisplays;
 class PanelBridgeDisplayApi;
 class DisplayModeApi;
@@ -39,7 +38,7 @@ class ProcessLauncher;
 
 // What the system display controller works with; all outlive it.
 struct SystemDisplayServices {
-    HomeController& home; // source of the display list
+    // The display list's source ("getWindowsDisplayInfo"), DDC/CI, rotation.
     PanelBridgeDisplayApi& panelBridge;
     DisplayTunerApi& displayTuner;
     DisplayModeApi& displayMode;

@@ -7,6 +7,7 @@
 #include "engine/method_channel.h"
 #include "log_capture.h"
 #include "tests/support/app_test_root.h"
+#include "tests/support/home_pages.h"
 #include "tests/support/manual_scheduler.h"
 #include "tests/support/task_outcome.h"
 
@@ -20,7 +21,7 @@ using namespace std::chrono_literals;
 class HomeControllerTest : public testing::AppRootTest {
 protected:
     std::unique_ptr<HomeController> homeWithRefresh(HomeController::DisplaySettingsRefresh refresh) {
-        return std::make_unique<HomeController>(services().displayApi, services().listedDisplays,
+        return std::make_unique<HomeController>(navigationItems(root().modules()), services().listedDisplays,
                                                 services().scheduler, std::move(refresh));
     }
 };
@@ -88,8 +89,7 @@ class HomeOnCompanionDesktop : public HomeControllerTest {
 };
 
 TEST_F(HomeOnCompanionDesktop, DisplayListComesFromThePanelBridgePlugin) {
-    HomeController* home = root().acquire<HomeController>();
-    auto displays = testing::watch(home->getDisplayInfo());
+    auto displays = testing::watch(services().displayApi.getDisplays());
     ASSERT_TRUE(displays->done);
     ASSERT_EQ(displays->result().size(), 2u);
     EXPECT_TRUE(displays->result()[0].isMain);

@@ -12,7 +12,6 @@
 #include "app/core/listed_displays.h"
 #include "app/core/process_launcher.h"
 #include "app/core/qt_task_runner.h"
-#include "app/modules/home/home_controller.h"
 #include "app/modules/system_display_settings/selection_memory.h"
 #include "app/modules/system_display_settings/system_display_controller.h"
 #include "engine/message_hub.h"
@@ -88,9 +87,8 @@ int main(int argc, char** argv) {
         app::ListedDisplays listed;
         app::SeamProcessLauncher processes(windows, timers);
         Unstored memory;
-        app::HomeController home(displayApi, listed, timers);
         auto inventory = std::make_unique<app::SystemDisplayController>(app::SystemDisplayServices{
-            home, displayApi, tuner, displayMode, timers, processes, listed, [] { return false; }, &memory});
+            displayApi, tuner, displayMode, timers, processes, listed, [] { return false; }, &memory});
 
         auto busy = [&] {
             return inventory->isLoading() || inventory->isLoadingResolutions() ||

@@ -11,7 +11,6 @@
 #include "app/core/listed_displays.h"
 #include "app/core/process_launcher.h"
 #include "app/core/scheduler.h"
-#include "app/modules/home/home_controller.h"
 #include "app/modules/system_display_settings/selection_memory.h"
 #include "engine/message_hub.h"
 #include "engine/plugin_registrar.h"
@@ -108,7 +107,6 @@ public:
     app::DisplayTunerApi tuner{outer_.appMessenger(), scheduler};
     app::DisplayModeApi displayMode{outer_.appMessenger(), scheduler};
     app::ListedDisplays listedDisplays;
-    app::HomeController home{panelBridge, listedDisplays, scheduler};
 
     // Answers `method` of `channel` with `reply` until cleared.
     using Override = std::function<engine::MethodReply(const engine::MethodCall&)>;
