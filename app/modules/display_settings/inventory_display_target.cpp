@@ -18,7 +18,11 @@ OsdDisplay osdDisplayOf(const DisplayInfo& display) {
 InventoryDisplayTarget::InventoryDisplayTarget(AppRoot& root) : root_(root) {
     connect(&root.controllers().arrivals(), &ControllerArrivals::registered, this,
             [this](Controller* controller) { follow(qobject_cast<SystemDisplayController*>(controller)); });
-    connect(&root.services().listedDisplays, &ListedDisplays::changed, this, &OsdDisplayTarget::changed);
+    // The inventory publishes while it initialises, before it counts as arrived.
+    connect(&root.services().listedDisplays, &ListedDisplays::changed, this, [this] {
+        follow(inventory());
+        emit changed();
+    });
     follow(root.controllers().find<SystemDisplayController>());
 }
 
