@@ -3,6 +3,7 @@
 #include "app/frame/theme_controller.h"
 #include "app/modules/display_settings/display_settings_controller.h"
 #include "app/modules/home/home_controller.h"
+#include "app/modules/system_display_settings/system_display_controller.h"
 #include "engine/message_hub.h"
 #include "engine/method_channel.h"
 #include "log_capture.h"
@@ -46,6 +47,22 @@ TEST_F(HomeControllerTest, MonitorPageRefreshesTheOsdOneSecondLater) {
     advance(500ms);
     EXPECT_EQ(refreshes, 2);
     EXPECT_EQ(updates, 3);
+}
+
+// The root's start order: asking for the inventory or the home controller
+// starts the ones before it, in order; an earlier one starts alone.
+TEST_F(HomeControllerTest, TheStartOrderRegistersTheControllersBeforeTheOneAskedFor) {
+    std::vector<std::string> arrived;
+    QObject::connect(
+        &root().controllers().arrivals(), &ControllerArrivals::registered,
+        [&](Controller* controller) { arrived.push_back(controller->metaObject()->className()); });
+    root().acquire<DisplaySettingsController>();
+    EXPECT_EQ(arrived, std::vector<std::string>{"qelmor::app::DisplaySettingsController"});
+    arrived.clear();
+    ASSERT_NE(root().acquire<SystemDisplayController>(), nullptr);
+    EXPECT_EQ(arrived, (std::vector<std::string>{
+                           "qelmor::app::SettingsController", "qelmor::app::HidTouchController",
+                           "qelmor::app::HomeController", "qelmor::app::SystemDisplayController"}));
 }
 
 TEST_F(HomeControllerTest, MissingOsdControllerIsLoggedAndThePageStillSwitches) {
