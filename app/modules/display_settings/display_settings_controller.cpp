@@ -2,21 +2,14 @@
 
 #include "app/core/guarded.h"
 #include "app/core/log.h"
-#include "app/core/method_channel_client.h"
-#include "app/core/sp.h"
 #include "app/core/tasks.h"
 #include "app/core/timing.h"
-#include "app/frame/app_locale.h"
-#include "app/frame/simple_toast.h"
 #include "app/panel_bridge/panel_bridge_display_api.h"
-#include "contracts/panel_bridge_display.h"
 
 #include <QVariantMap>
 
 #include <algorithm>
-#include <array>
-#include <limits>
-#include <stdexcept>
+#include <map>
 
 namespace qelmor::app {
 
@@ -45,86 +38,55 @@ std::optional<int64_t> vcpCodeOf(int command) {
     return *code;
 }
 
-const settings::OsdSetting* rowOf(int command) {
-    if (command < static_cast<int>(OsdCommand::brightness) ||
-        command > static_cast<int>(OsdCommand::osdLanguage))
-        return nullptr;
-    return settings::FindOsdSetting(static_cast<OsdCommand>(command));
-}
-
 } // namespace
 
 DisplaySettingsController::DisplaySettingsController(PanelBridgeDisplayApi& displayApi,
                                                      OsdDisplayTarget& displays, Scheduler& timers,
                                                      QObject* parent)
     : Controller(parent), displayApi_(displayApi), displays_(displays), choice_(displays), timers_(timers),
-      writes_(new OsdWriteQueue(
-          timers,
-          {[this](const OsdTarget& target) { return listed(target); },
-           [this](PendingWrite write) { return _performDdcCiWrite(std::move(write)); },
-           [this](PendingWrite write, bool tell) { return restoreAfterFailedWrite(std::move(write), tell); },
-           [this](OsdTarget target, int64_t vcpCode, int64_t value) {
-               return sendOnce(std::move(target), vcpCode, value);
-           }},
-          this)),
-      reader_(displayApi, choice_, *writes_, values_, timers) {
+      writes_(new OsdWriteQueue(timers,
+                                {[this](const OsdTarget& target) { return listed(target); },
+                                 [this](PendingWrite write) { return writer_.perform(std::move(write)); },
+                                 [this](PendingWrite write, bool tell) {
+                                     return writer_.restoreAfterFailedWrite(std::move(write), tell);
+                                 },
+                                 [this](OsdTarget target, int64_t vcpCode, int64_t value) {
+                                     return writer_.sendOnce(std::move(target), vcpCode, value);
+                                 }},
+                                this)),
+      reader_(displayApi, choice_, *writes_, values_, timers),
+      writer_(displayApi, choice_, *writes_, reader_, values_, timers) {
     connect(&displays_, &OsdDisplayTarget::changed, this, &DisplaySettingsController::followTarget);
     connect(&values_, &OsdValueCache::valueChanged, this, &DisplaySettingsController::tellValueChanged);
     connect(&reader_, &OsdReader::stateChanged, this, &DisplaySettingsController::monitorStateChanged);
     // C++ listeners (the other pages' controllers) still hear every change.
     connect(&reader_, &OsdReader::stateChanged, this, &DisplaySettingsController::updated);
+    connect(&writer_, &OsdWriter::restored, this, &DisplaySettingsController::updated);
 }
 
 void DisplaySettingsController::tellValueChanged(int row) {
-    const std::optional<OsdCommand> command = kOsdSettings[static_cast<size_t>(row)].command;
-    switch (command.value_or(OsdCommand::factoryReset)) {
-    case OsdCommand::brightness:
-        emit brightnessChanged();
-        break;
-    case OsdCommand::contrast:
-        emit contrastChanged();
-        break;
-    case OsdCommand::sharpness:
-        emit sharpnessChanged();
-        break;
-    case OsdCommand::lowBlueLight:
-        emit blueLightFilterChanged();
-        break;
-    case OsdCommand::colorMode:
-        emit colorModeChanged();
-        break;
-    case OsdCommand::redGain:
-        emit redLevelChanged();
-        break;
-    case OsdCommand::greenGain:
-        emit greenLevelChanged();
-        break;
-    case OsdCommand::blueGain:
-        emit blueLevelChanged();
-        break;
-    case OsdCommand::sceneMode:
-        emit sceneModeChanged();
-        emit pictureModeChanged();
-        break;
-    case OsdCommand::aspectRatio:
-        emit aspectRatioChanged();
-        break;
-    case OsdCommand::hdr:
-        emit hdrModeChanged();
-        emit pictureModeChanged();
-        break;
-    case OsdCommand::dynamicContrast:
-        emit dcrModeChanged();
-        emit pictureModeChanged();
-        break;
-    case OsdCommand::volume:
-        emit volumeChanged();
-        break;
-    case OsdCommand::mute:
-        emit isMutedChanged();
-        break;
-    default:
-        break; // no property shows it
+    using Signal = void (DisplaySettingsController::*)();
+    static const std::map<OsdCommand, Signal> kSignals{
+        {OsdCommand::brightness, &DisplaySettingsController::brightnessChanged},
+        {OsdCommand::contrast, &DisplaySettingsController::contrastChanged},
+        {OsdCommand::sharpness, &DisplaySettingsController::sharpnessChanged},
+        {OsdCommand::lowBlueLight, &DisplaySettingsController::blueLightFilterChanged},
+        {OsdCommand::colorMode, &DisplaySettingsController::colorModeChanged},
+        {OsdCommand::redGain, &DisplaySettingsController::redLevelChanged},
+        {OsdCommand::greenGain, &DisplaySettingsController::greenLevelChanged},
+        {OsdCommand::blueGain, &DisplaySettingsController::blueLevelChanged},
+        {OsdCommand::sceneMode, &DisplaySettingsController::sceneModeChanged},
+        {OsdCommand::aspectRatio, &DisplaySettingsController::aspectRatioChanged},
+        {OsdCommand::hdr, &DisplaySettingsController::hdrModeChanged},
+        {OsdCommand::dynamicContrast, &DisplaySettingsController::dcrModeChanged},
+        {OsdCommand::volume, &DisplaySettingsController::volumeChanged},
+        {OsdCommand::mute, &DisplaySettingsController::isMutedChanged}};
+    if (const std::optional<OsdCommand> command = kOsdSettings[static_cast<size_t>(row)].command) {
+        if (const auto found = kSignals.find(*command); found != kSignals.end()) (this->*found->second)();
+        // What isDisplayAdjustmentEnabled and isHdrOverriding are made of.
+        if (*command == OsdCommand::sceneMode || *command == OsdCommand::hdr ||
+            *command == OsdCommand::dynamicContrast)
+            emit pictureModeChanged();
     }
     update();
 }
@@ -257,7 +219,7 @@ void DisplaySettingsController::retryMonitor() {
 }
 
 void DisplaySettingsController::attachNotices(QObject* page) {
-    noticeContext_ = page;
+    writer_.attachNotices(page);
 }
 
 // ---- user changes -------------------------------------------------------------
@@ -379,7 +341,7 @@ QCoro::Task<bool> DisplaySettingsController::resetOSDMenu() {
               ", vcp=" + hex2(contract::kRestoreFactoryDefaultsVcpCode) + ", value=" +
               std::to_string(contract::kRestoreFactoryDefaultsValue) + ", success=" + boolText(ok));
     // The factory colour preset need not be the user one.
-    if (ok) customPresetActive_ = false;
+    if (ok) writer_.forgetCustomPreset();
     co_return ok;
 }
 
@@ -425,80 +387,10 @@ QCoro::Task<void> DisplaySettingsController::_writeDdcCiValue(int command, int64
     co_await writes_->write(std::move(write));
 }
 
-QCoro::Task<DisplaySettingsController::Outcome>
-DisplaySettingsController::_performDdcCiWrite(PendingWrite write) {
-    const std::optional<int64_t> vcpCode = vcpCodeOf(write.command);
-    if (!vcpCode) co_return Outcome::done;
-    const int command = write.command;
-    int64_t maximum = 0;
-    const settings::OsdSetting& row = *rowOf(command);
-    if (row.scaledToMaximum) {
-        maximum = co_await guarded(this, reader_.maximumOf(write.target, *vcpCode));
-    }
-    const int64_t written = row.toVcp(write.value, maximum);
-    const bool presetWrite = row.command == OsdCommand::colorMode;
-    if (presetWrite && written != settings::kUserColorPreset) customPresetActive_ = false;
-    if (row.needsUserPreset) {
-        co_await guarded(this, _ensureDdcCiCustomColorPreset(write.target));
-    }
-    const Outcome outcome = co_await guarded(this, writes_->sendWithRetry(write.target, *vcpCode, written));
-    Log::info("📤 Windows DDC/CI设置: command=" + hex2(command) + ", vcp=" + hex2(*vcpCode) +
-              ", value=" + std::to_string(written) + ", success=" + boolText(outcome == Outcome::done));
-    if (outcome == Outcome::monitorGone) {
-        Log::warning("⚠️ Windows DDC/CI写入已丢弃(显示器已断开): command=" + hex2(command) +
-                     ", value=" + std::to_string(written) + ", " + targetText(write.target));
-        reader_.writeFoundGone(write.target);
-    }
-    if (outcome == Outcome::done) reader_.wrote(write.target, command, written);
-    if (presetWrite && written == settings::kUserColorPreset) customPresetActive_ = outcome == Outcome::done;
-    co_return outcome;
-}
-
-QCoro::Task<void> DisplaySettingsController::restoreAfterFailedWrite(PendingWrite write, bool tell) {
-    if (tell) {
-        if (noticeContext_)
-            SimpleToast::instance().error(
-                noticeContext_, AppLocale::instance().localizations().text("osd_write_failed_message"));
-    }
-    if (!isShown(write.target)) co_return;
-    Log::warning("⚠️ Windows DDC/CI写入失败，恢复显示器的值: command=" + hex2(write.command));
-    // The page and the cache go back to what the monitor holds: read it, or
-    // take its last known value when it does not answer now.
-    const Reading reading = co_await guarded(this, reader_.readFrom(write.target, write.command));
-    if (!isShown(write.target) || writes_->pending(write.target, write.command)) co_return;
-    if (reading.outcome != Outcome::done)
-        if (const auto known = reader_.held(write.target, write.command))
-            _applyDdcCiValue(write.command, known->first, known->second);
-    if (rowOf(write.command)) values_.startSave(OsdValueCache::rowOf(static_cast<OsdCommand>(write.command)));
-    update();
-}
-
-QCoro::Task<bool> DisplaySettingsController::_ensureDdcCiCustomColorPreset(OsdTarget display) {
-    if (customPresetActive_) co_return true;
-    // RGB gains take effect only on the user preset (MCCS 0x14 = 0x0B).
-    const Outcome outcome = co_await guarded(
-        this, writes_->sendWithRetry(display, *settings::VcpCodeForOsdCommand(OsdCommand::colorMode),
-                                     settings::kUserColorPreset));
-    const bool ok = outcome == Outcome::done;
-    customPresetActive_ = ok;
-    if (!ok)
-        Log::warning("⚠️ Windows DDC/CI切换自定义色彩预设失败，继续尝试写入RGB增益");
-    const bool gapped = co_await timers_.sleep(timing::kDdcCiWriteGap, this);
-    if (!gapped) co_return false;
-    co_return ok;
-}
-
 QCoro::Task<bool> DisplaySettingsController::_setDdcCiVcpFeatureWithRetry(OsdTarget display, int64_t value,
                                                                           int64_t vcpCode) {
     const Outcome outcome = co_await writes_->sendWithRetry(std::move(display), vcpCode, value);
     co_return outcome == Outcome::done;
-}
-
-QCoro::Task<bool> DisplaySettingsController::sendOnce(OsdTarget display, int64_t vcpCode, int64_t value) {
-    // Exact: a monitor that has gone is an error, never another display.
-    const bool ok = co_await displayApi_.setDdcCiVcpFeature(vcpCode, value, display.displayId,
-                                                            display.vendorId, display.productId, true);
-    co_return ok;
 }
 
 QCoro::Task<void> DisplaySettingsController::loadAllSettingsFromCache() {

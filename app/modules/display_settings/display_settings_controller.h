@@ -9,6 +9,7 @@
 #include "app/modules/display_settings/osd_reader.h"
 #include "app/modules/display_settings/osd_value_cache.h"
 #include "app/modules/display_settings/osd_write_queue.h"
+#include "app/modules/display_settings/osd_writer.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -242,10 +243,6 @@ private:
     using PendingWrite = OsdWriteQueue::Write;
     using Reading = OsdReader::Reading;
     void tellValueChanged(int row);
-    QCoro::Task<Outcome> _performDdcCiWrite(PendingWrite write);
-    QCoro::Task<bool> _ensureDdcCiCustomColorPreset(OsdTarget display);
-    QCoro::Task<bool> sendOnce(OsdTarget display, int64_t vcpCode, int64_t value);
-    QCoro::Task<void> restoreAfterFailedWrite(PendingWrite write, bool tell);
     bool isShown(const OsdTarget& target) const { return choice_.isShown(target); }
     bool listed(const OsdTarget& target) const { return choice_.listed(target); }
     void followTarget();
@@ -268,9 +265,8 @@ private:
     // A child: it goes after the controller's own waits have ended.
     OsdWriteQueue* writes_;
     OsdReader reader_;
+    OsdWriter writer_;
     bool initialized_ = false;
-    QPointer<QObject> noticeContext_;
-    bool customPresetActive_ = false;
 };
 
 // The pages' handle on the permanent DisplaySettingsController.
