@@ -22,8 +22,7 @@ struct OwnerGone {};
 
 namespace detail {
 
-template <typename T>
-QCoro::Task<T> awaitWhileAlive(QPointer<const QObject> owner, QCoro::Task<T> work) {
+template <typename T> QCoro::Task<T> awaitWhileAlive(QPointer<const QObject> owner, QCoro::Task<T> work) {
     // The work's own failure matters only to an owner that is still there.
     std::exception_ptr failure;
     if constexpr (std::is_void_v<T>) {
@@ -56,8 +55,7 @@ QCoro::Task<T> awaitWhileAlive(QPointer<const QObject> owner, QCoro::Task<T> wor
 // coroutine of the object that is gone never goes on. A coroutine that
 // awaits work of an object that may go (another object's, not its own
 // owner's) ends with OwnerGone too unless it catches it.
-template <typename T>
-QCoro::Task<T> guarded(const QObject* owner, QCoro::Task<T> work) {
+template <typename T> QCoro::Task<T> guarded(const QObject* owner, QCoro::Task<T> work) {
     return detail::awaitWhileAlive<T>(QPointer<const QObject>(owner), std::move(work));
 }
 

@@ -231,13 +231,11 @@ void DisplaySettingsController::change(OsdCommand command, double user, const st
     Log::info(shown + ", 设备=" + std::to_string(device));
     spawn(_setOsdValue(static_cast<int>(command), device, ""), "OSD write");
     values_.startSave(row);
-    update();
 }
 
 QCoro::Task<void> DisplaySettingsController::changeAndSave(OsdCommand command, int user, std::string what) {
     const size_t row = OsdValueCache::rowOf(command);
-    values_.set(row, user);
-    update(); // the tile follows the tap at once; the writes below take their time
+    values_.set(row, user); // the tile follows the tap at once; the writes below take their time
     co_await guarded(this, _setOsdValue(static_cast<int>(command), kOsdSettings[row].toOsd(user), what));
     co_await guarded(this,
                      saveSettingToCache(std::string(kOsdSettings[row].cacheKey), values_.cacheValue(row)));
@@ -311,7 +309,7 @@ QCoro::Task<void> DisplaySettingsController::updateSceneMode(SceneMode mode) {
 }
 
 QCoro::Task<void> DisplaySettingsController::updateColorMode(ColorMode mode) {
-    if (sceneMode() != SceneMode::standard && sceneMode() != SceneMode::text) {
+    if (!colorModeEditable()) {
         Log::warning("⚠️ 当前情景模式下色彩模式不可编辑");
         co_return;
     }

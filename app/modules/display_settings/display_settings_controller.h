@@ -76,6 +76,21 @@ class DisplaySettingsController : public Controller {
     Q_PROPERTY(int shownMonitorIndex READ shownMonitorIndex NOTIFY monitorsChanged)
     // What the pages show instead of, or with, the controls (MonitorState).
     Q_PROPERTY(int monitorState READ monitorStateIndex NOTIFY monitorStateChanged)
+    // The indexes the page compares with and offers, named here once.
+    Q_PROPERTY(int noDeviceState READ noDeviceState CONSTANT)
+    Q_PROPERTY(int readingState READ readingState CONSTANT)
+    Q_PROPERTY(int readyState READ readyState CONSTANT)
+    Q_PROPERTY(int notAnsweringState READ notAnsweringState CONSTANT)
+    Q_PROPERTY(int customColorMode READ customColorMode CONSTANT)
+    Q_PROPERTY(int widescreenAspect READ widescreenAspect CONSTANT)
+    Q_PROPERTY(int fourThreeAspect READ fourThreeAspect CONSTANT)
+    Q_PROPERTY(int automaticHdr READ automaticHdr CONSTANT)
+    Q_PROPERTY(int hdr2084 READ hdr2084 CONSTANT)
+    Q_PROPERTY(int hdrOff READ hdrOff CONSTANT)
+    Q_PROPERTY(int dcrOn READ dcrOn CONSTANT)
+    Q_PROPERTY(int dcrOff READ dcrOff CONSTANT)
+    // The colour tiles take changes only in the scenes that leave the colour to the user.
+    Q_PROPERTY(bool colorModeEditable READ colorModeEditable NOTIFY sceneModeChanged)
 public:
     // What the pages show instead of, or with, the controls (OsdReader).
     using MonitorState = OsdMonitorState;
@@ -214,6 +229,22 @@ public:
     // -1 while unknown.
     int hdrModeIndex() const { return intValue(OsdCommand::hdr); }
     int dcrModeIndex() const { return intValue(OsdCommand::dynamicContrast); }
+
+    static int noDeviceState() { return static_cast<int>(MonitorState::noDevice); }
+    static int readingState() { return static_cast<int>(MonitorState::reading); }
+    static int readyState() { return static_cast<int>(MonitorState::ready); }
+    static int notAnsweringState() { return static_cast<int>(MonitorState::notAnswering); }
+    static int customColorMode() { return static_cast<int>(ColorMode::custom); }
+    static int widescreenAspect() { return static_cast<int>(AspectRatioType::widescreen); }
+    static int fourThreeAspect() { return static_cast<int>(AspectRatioType::fourThree); }
+    static int automaticHdr() { return static_cast<int>(HDRMode::automatic); }
+    static int hdr2084() { return static_cast<int>(HDRMode::hdr2084); }
+    static int hdrOff() { return static_cast<int>(HDRMode::off); }
+    static int dcrOn() { return static_cast<int>(DCRMode::on); }
+    static int dcrOff() { return static_cast<int>(DCRMode::off); }
+    bool colorModeEditable() const {
+        return sceneMode() == SceneMode::standard || sceneMode() == SceneMode::text;
+    }
 
 signals:
     // One signal per value the page shows, so a change re-renders only what shows it.
