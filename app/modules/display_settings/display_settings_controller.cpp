@@ -28,16 +28,6 @@ std::string boolText(bool value) {
     return value ? "true" : "false";
 }
 
-// The VCP code of an OSD command number; nullopt for commands DDC/CI cannot carry.
-std::optional<int64_t> vcpCodeOf(int command) {
-    if (command < static_cast<int>(OsdCommand::brightness) ||
-        command > static_cast<int>(OsdCommand::osdLanguage))
-        return std::nullopt;
-    const auto code = settings::VcpCodeForOsdCommand(static_cast<OsdCommand>(command));
-    if (!code) return std::nullopt;
-    return *code;
-}
-
 } // namespace
 
 DisplaySettingsController::DisplaySettingsController(PanelBridgeDisplayApi& displayApi,
@@ -191,7 +181,8 @@ QCoro::Task<void> DisplaySettingsController::queryAllOSDSettings() {
 QCoro::Task<std::optional<int64_t>> DisplaySettingsController::_readDdcCiValue(int command) {
     const std::optional<OsdTarget> target = _selectedDdcCiDisplay();
     if (!target) {
-        if (!vcpCodeOf(command)) Log::warning("⚠️ Windows DDC/CI暂未映射OSD命令: " + hex2(command));
+        if (!osd::vcpCodeOf(command))
+            Log::warning("⚠️ Windows DDC/CI暂未映射OSD命令: " + hex2(command));
         co_return std::nullopt;
     }
     const Reading reading = co_await guarded(this, reader_.readFrom(*target, command));
@@ -374,7 +365,7 @@ QCoro::Task<void> DisplaySettingsController::_setOsdValue(int command, int64_t v
 }
 
 QCoro::Task<void> DisplaySettingsController::_writeDdcCiValue(int command, int64_t value) {
-    if (!vcpCodeOf(command)) {
+    if (!osd::vcpCodeOf(command)) {
         Log::warning("⚠️ Windows DDC/CI暂未映射OSD命令: " + hex2(command));
         co_return;
     }

@@ -24,15 +24,6 @@ int64_t monitorKey(const OsdTarget& target) {
     return target.displayId.value_or(-1);
 }
 
-std::optional<int64_t> vcpCodeOf(int command) {
-    if (command < static_cast<int>(OsdCommand::brightness) ||
-        command > static_cast<int>(OsdCommand::osdLanguage))
-        return std::nullopt;
-    const auto code = settings::VcpCodeForOsdCommand(static_cast<OsdCommand>(command));
-    if (!code) return std::nullopt;
-    return *code;
-}
-
 } // namespace
 
 OsdReader::OsdReader(PanelBridgeDisplayApi& displayApi, const OsdMonitorChoice& choice,
@@ -151,7 +142,7 @@ QCoro::Task<void> OsdReader::readAll(OsdTarget target) {
 }
 
 QCoro::Task<OsdReader::Reading> OsdReader::readFrom(OsdTarget target, int command) {
-    const std::optional<int64_t> vcpCode = vcpCodeOf(command);
+    const std::optional<int64_t> vcpCode = osd::vcpCodeOf(command);
     if (!vcpCode) {
         Log::warning("⚠️ Windows DDC/CI暂未映射OSD命令: " + hex2(command));
         co_return Reading{};
@@ -199,10 +190,7 @@ QCoro::Task<OsdReader::Reading> OsdReader::readFrom(OsdTarget target, int comman
 }
 
 void OsdReader::apply(int command, int64_t current, int64_t maximum) {
-    const bool numbered = command >= static_cast<int>(OsdCommand::brightness) &&
-                          command <= static_cast<int>(OsdCommand::osdLanguage);
-    const settings::OsdSetting* row =
-        numbered ? settings::FindOsdSetting(static_cast<OsdCommand>(command)) : nullptr;
+    const settings::OsdSetting* row = osd::settingOf(command);
     if (!row || !row->fromVcp) {
         Log::warning("⚠️ Windows DDC/CI读取到未处理命令: command=" + hex2(command) +
                      ", value=" + std::to_string(current));

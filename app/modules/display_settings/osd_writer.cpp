@@ -16,16 +16,7 @@ namespace settings = contracts::osd_settings;
 using osd::hex2;
 using settings::OsdCommand;
 
-namespace {
-
-const settings::OsdSetting* rowOf(int command) {
-    if (command < static_cast<int>(OsdCommand::brightness) ||
-        command > static_cast<int>(OsdCommand::osdLanguage))
-        return nullptr;
-    return settings::FindOsdSetting(static_cast<OsdCommand>(command));
-}
-
-} // namespace
+namespace {} // namespace
 
 OsdWriter::OsdWriter(PanelBridgeDisplayApi& displayApi, const OsdMonitorChoice& choice, OsdWriteQueue& writes,
                      OsdReader& reader, OsdValueCache& values, Scheduler& timers, QObject* parent)
@@ -33,7 +24,7 @@ OsdWriter::OsdWriter(PanelBridgeDisplayApi& displayApi, const OsdMonitorChoice& 
       values_(values), timers_(timers) {}
 
 QCoro::Task<OsdWriter::Outcome> OsdWriter::perform(Write write) {
-    const settings::OsdSetting* setting = rowOf(write.command);
+    const settings::OsdSetting* setting = osd::settingOf(write.command);
     if (!setting || !setting->vcpCode) co_return Outcome::done;
     const settings::OsdSetting& row = *setting;
     const int64_t vcpCode = *row.vcpCode;
@@ -70,7 +61,8 @@ QCoro::Task<void> OsdWriter::restoreAfterFailedWrite(Write write, bool tell) {
     if (reading.outcome != Outcome::done)
         if (const auto known = reader_.held(write.target, write.command))
             reader_.apply(write.command, known->first, known->second);
-    if (rowOf(write.command)) values_.startSave(OsdValueCache::rowOf(static_cast<OsdCommand>(write.command)));
+    if (osd::settingOf(write.command))
+        values_.startSave(OsdValueCache::rowOf(static_cast<OsdCommand>(write.command)));
     emit restored();
 }
 
