@@ -36,7 +36,9 @@ template <typename T> QCoro::Task<T> awaitWhileAlive(QPointer<const QObject> own
     } else {
         std::optional<T> result;
         try {
-            result.emplace(co_await std::move(work));
+            // A statement of its own: GCC 12 mislays awaits inside argument lists.
+            T value = co_await std::move(work);
+            result.emplace(std::move(value));
         } catch (...) {
             failure = std::current_exception();
         }

@@ -381,7 +381,8 @@ QCoro::Task<HttpResponse> ApiClient::fetch(HttpRequest request) {
     std::optional<Outcome> outcome;
     bool clientGone = false;
     try {
-        outcome.emplace(co_await guarded(this, transport(request)));
+        Outcome sent = co_await guarded(this, transport(request));
+        outcome.emplace(std::move(sent));
         for (size_t index = 0; index < stages_.size(); ++index) {
             Interceptor& stage = *stages_[index];
             // Two statements: GCC 12 mishandles co_await inside a conditional expression.
