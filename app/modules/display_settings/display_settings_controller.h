@@ -39,14 +39,16 @@ namespace qelmor::app {
 
 class PanelBridgeDisplayApi;
 
-// The app's model of the monitor's own OSD settings: the last known value of
-// each row of the settings table (contracts/osd_settings.h), the DDC/CI reads
-// that bring them up to date, the write queue that sends the user's changes
-// (OsdWriteQueue: one at a time, the newest value per monitor and command),
-// and the preference cache that shows plausible values before the monitor
-// answers. Each write and read is bound to the monitor it was made for: a
-// write whose monitor has gone is dropped, never sent to another one, and a
-// reading never replaces a value still on its way to the monitor.
+// The façade the OSD pages call over the app's model of the monitor's own OSD
+// settings, composed of: the last known value of each row of the settings
+// table and its preference copy (OsdValueCache), the DDC/CI reads that bring
+// them up to date and the monitor state (OsdReader), the write queue that
+// sends the user's changes (OsdWriteQueue: one at a time, the newest value per
+// monitor and command) and what each write does (OsdWriter), and the monitor
+// addressed (OsdMonitorChoice). Each write and read is bound to the monitor it
+// was made for: a write whose monitor has gone is dropped, never sent to
+// another one, and a reading never replaces a value still on its way to the
+// monitor. Each value the page shows has its own change signal.
 class DisplaySettingsController : public Controller {
     Q_OBJECT
     QML_ELEMENT
