@@ -329,9 +329,10 @@ TEST_F(OsdPages, ADragNotifiesOnlyWhatShowsTheBrightness) {
         else
             EXPECT_EQ(spy->count(), 0) << qPrintable(name);
     }
-    std::printf("drag of 10 steps: %d property notifications (%d changes x %zu properties on one shared "
-                "signal)\n",
-                total, static_cast<int>(updates.count()), notified.size());
+    std::printf("drag of 10 steps: %d property notifications; one change signal shared by all would "
+                "make it %d (%d changes x %zu properties)\n",
+                total, static_cast<int>(updates.count() * static_cast<qsizetype>(notified.size())),
+                static_cast<int>(updates.count()), notified.size());
 }
 
 class DualScreenPageTest : public OsdPages {};
