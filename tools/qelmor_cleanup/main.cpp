@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     auto windows = qelmor::platform::windows::CreateWindowsApi(qelmor::platform::windows::Backend::win32);
     int status = 1;
-    if (windows) status = qelmor::tools::runCleanup(*windows, std::vector<std::string>(argv + 1, argv + argc));
+    if (windows)
+        status = qelmor::tools::runCleanup(*windows, std::vector<std::string>(argv + 1, argv + argc));
     windows.reset();
     if (SUCCEEDED(com)) CoUninitialize();
     return status;

@@ -36,7 +36,9 @@ std::u16string environmentVariable(win::ShellApi& shell, const char16_t* name) {
 
 // A base folder usable for removal: set and absolute ("C:\..." on Windows,
 // "/..." in the simulation on Linux).
-bool usableBase(const std::filesystem::path& base) { return !base.empty() && base.is_absolute(); }
+bool usableBase(const std::filesystem::path& base) {
+    return !base.empty() && base.is_absolute();
+}
 
 } // namespace
 

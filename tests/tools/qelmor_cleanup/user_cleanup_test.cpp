@@ -43,7 +43,8 @@ std::string uniqueAppName() {
 
 bool valueExists(win::WindowsApi& windows, const char16_t* key, const std::string& name) {
     win::RegistryKey handle{};
-    if (windows.registry().RegOpenKeyExW(win::kHkeyCurrentUser, key, 0, win::kKeyRead, &handle) != 0) return false;
+    if (windows.registry().RegOpenKeyExW(win::kHkeyCurrentUser, key, 0, win::kKeyRead, &handle) != 0)
+        return false;
     const std::u16string wide = win::Utf8ToUtf16(name);
     uint32_t size = 0;
     uint32_t type = 0;
@@ -71,7 +72,8 @@ protected:
 
 TEST_F(UserCleanupTest, RemovesTheEntriesOfBothAutoStartModesAndNothingElse) {
     app::AutoStart autoStart(*windows, {});
-    app::AutoStartConfig config{appName, "C:\\Users\\someone\\AppData\\Local\\Programs\\Qelmor\\QELMOR.exe", {}};
+    app::AutoStartConfig config{
+        appName, "C:\\Users\\someone\\AppData\\Local\\Programs\\Qelmor\\QELMOR.exe", {}};
     autoStart.setup(config, app::AutoStartMode::registry);
     ASSERT_TRUE(autoStart.enable());
     autoStart.setup(config, app::AutoStartMode::packaged);
@@ -147,7 +149,8 @@ TEST_F(UserDataTest, PurgeRemovesSettingsCachesAndLogsButNotTheUsersFiles) {
     EXPECT_FALSE(fs::exists(root / "Local/QELMOR"));
     EXPECT_FALSE(fs::exists(root / "Documents/Qelmor/Log"));
     EXPECT_TRUE(fs::exists(root / "Roaming/Other/settings.ini"));
-    EXPECT_TRUE(fs::exists(root / "Local/Programs/Qelmor/QELMOR.exe")); // the program folder is the installer's
+    EXPECT_TRUE(
+        fs::exists(root / "Local/Programs/Qelmor/QELMOR.exe")); // the program folder is the installer's
     EXPECT_TRUE(fs::exists(root / "Documents/Qelmor/my notes.txt"));
 
     // With the user's file gone, the emptied Documents folder goes too.
