@@ -116,9 +116,9 @@ execute_process(COMMAND "${WIXL}" --arch x64 -D Win64=yes -D ProductVersion=${pr
                         -D UpgradeBelow=${major}.${minor}.${next_patch} -D SourceDir=${source_dir}
                         -D IconFile=${icon_name} -o "${msi}" "${WXS}" files.wxs
                 WORKING_DIRECTORY "${WORK_DIR}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-# wixl reports what it leaves out as warnings on stderr but still exits 0:
-# the package is only good when it said nothing.
-string(REGEX REPLACE "[^\n]*builder.vala:[0-9]+: unimplemented[^\n]*\n?" "" err "${err}")
+# wixl reports what it leaves out (an unknown attribute, an unimplemented
+# element) as warnings on stderr but still exits 0: the package is only good
+# when it said nothing.
 string(STRIP "${err}" err)
 if(NOT rc EQUAL 0 OR NOT EXISTS "${msi}" OR NOT err STREQUAL "")
   file(REMOVE "${msi}")

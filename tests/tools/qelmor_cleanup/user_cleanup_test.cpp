@@ -170,7 +170,7 @@ TEST_F(UserDataTest, AnUnsetOrRelativeBaseNamesNoFolder) {
         {u"", u"relative\\Local"},
         {u"QELMOR", u"."},
     };
-    sim().setDocumentsFolder({});
+    sim().setDocumentsFolder("relative/Documents");
     for (const auto& c : cases) {
         ASSERT_TRUE(windows->shell().SetEnvironmentVariableW(u"APPDATA", c.appData));
         ASSERT_TRUE(windows->shell().SetEnvironmentVariableW(u"LOCALAPPDATA", c.localAppData));
