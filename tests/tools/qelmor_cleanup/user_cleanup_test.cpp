@@ -3,13 +3,7 @@
 #include "app/shell/auto_start/auto_start.h"
 #include "platform/windows/text.h"
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include <objbase.h>
-#else
-#include "platform/windows/sim/simulated_windows.h"
-#endif
+#include "tests/support/windows_backend_under_test.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +17,6 @@ namespace {
 
 namespace win = platform::windows;
 namespace fs = std::filesystem;
-
-std::unique_ptr<win::WindowsApi> backendUnderTest() {
-#ifdef _WIN32
-    // Shell links need COM on the calling thread.
-    static const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    (void)com;
-    return win::CreateWindowsApi(win::Backend::win32);
-#else
-    return std::make_unique<win::sim::SimulatedWindows>();
-#endif
-}
 
 // A name of its own per test, so runs against a real registry never meet the app's entries.
 std::string uniqueAppName() {
@@ -56,7 +39,7 @@ bool valueExists(win::WindowsApi& windows, const char16_t* key, const std::strin
 class UserCleanupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        windows = backendUnderTest();
+        windows = tests::windowsBackendUnderTest();
         ASSERT_NE(windows, nullptr);
         appName = uniqueAppName();
     }
