@@ -3,6 +3,7 @@
 #include "app/shell/auto_start/auto_start.h"
 #include "platform/windows/text.h"
 
+#include <exception>
 #include <system_error>
 
 namespace qelmor::tools {
@@ -45,11 +46,18 @@ bool usableBase(const std::filesystem::path& base) {
 void removeAutoStartEntries(win::WindowsApi& windows, const std::string& appName) {
     // Removing names entries by the app name alone: the executable path only
     // matters for writing them, so any placeholder satisfies the set-up.
+    // A refusal in one mode does not keep the other's entries.
     app::AutoStart autoStart(windows, {});
+    std::exception_ptr failure;
     for (const app::AutoStartMode mode : {app::AutoStartMode::registry, app::AutoStartMode::packaged}) {
-        autoStart.setup({appName, appName + ".exe", {}}, mode);
-        autoStart.disable();
+        try {
+            autoStart.setup({appName, appName + ".exe", {}}, mode);
+            autoStart.disable();
+        } catch (const app::AutoStartError&) {
+            if (!failure) failure = std::current_exception();
+        }
     }
+    if (failure) std::rethrow_exception(failure);
 }
 
 UserDataFolders userDataFolders(win::WindowsApi& windows) {
