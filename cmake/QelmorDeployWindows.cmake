@@ -1,7 +1,8 @@
 # The Windows deploy step: a folder holding QELMOR.exe and everything it loads,
 # to be zipped and run on a Windows machine as it is.
 #
-#   <folder>/QELMOR.exe, our DLLs, the Qt DLLs and the MinGW runtime DLLs
+#   <folder>/QELMOR.exe, qelmor-cleanup.exe (what the uninstaller runs), our
+#     DLLs, the Qt DLLs and the MinGW runtime DLLs
 #     (every DLL the programs and plug-ins import, found by walking the PE
 #     import tables; the rest are Windows' own)
 #   <folder>/plugins/<kind>/<plugin>.dll   the Qt plug-ins below
@@ -28,6 +29,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   add_custom_target(deploy
     COMMAND ${CMAKE_COMMAND}
             -DEXE=$<TARGET_FILE:QELMOR>
+            -DEXTRA_EXES=$<TARGET_FILE:qelmor-cleanup>
             -DOUTPUT=${QELMOR_DEPLOY_DIR}
             -DSEARCH_DIRS=$<TARGET_FILE_DIR:QELMOR>|${QELMOR_QT_WINDOWS_PREFIX}/bin
             -DQT_PREFIX=${QELMOR_QT_WINDOWS_PREFIX}
@@ -36,7 +38,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
             -DOBJDUMP=${CMAKE_OBJDUMP}
             -DSTRIP=${CMAKE_STRIP}
             -P ${CMAKE_CURRENT_LIST_FILE}
-    DEPENDS QELMOR
+    DEPENDS QELMOR qelmor-cleanup
     COMMENT "Deploying QELMOR with its DLLs, Qt plug-ins and QML modules to ${QELMOR_DEPLOY_DIR}"
     VERBATIM)
   return()
@@ -106,6 +108,10 @@ function(qelmor_deploy_with_imports file destination)
 endfunction()
 
 qelmor_deploy_with_imports("${EXE}" "${OUTPUT}")
+string(REPLACE "|" ";" EXTRA_EXES "${EXTRA_EXES}")
+foreach(extra IN LISTS EXTRA_EXES)
+  qelmor_deploy_with_imports("${extra}" "${OUTPUT}")
+endforeach()
 
 foreach(plugin IN LISTS QELMOR_DEPLOY_QT_PLUGINS)
   set(file "${QT_PREFIX}/plugins/${plugin}.dll")

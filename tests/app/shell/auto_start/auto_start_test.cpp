@@ -2,13 +2,7 @@
 #include "app/shell/auto_start/desktop_entry.h"
 #include "platform/windows/text.h"
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include <objbase.h>
-#else
-#include "platform/windows/sim/simulated_windows.h"
-#endif
+#include "tests/support/windows_backend_under_test.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +17,6 @@ namespace {
 
 namespace win = platform::windows;
 
-std::unique_ptr<win::WindowsApi> backendUnderTest() {
-#ifdef _WIN32
-    // The shell-link calls need COM on the calling thread, as the runner's main thread has it.
-    static const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    (void)com;
-    return win::CreateWindowsApi(win::Backend::win32);
-#else
-    return std::make_unique<win::sim::SimulatedWindows>();
-#endif
-}
-
 // A name of its own per test, so runs against a real registry never meet.
 std::string uniqueAppName() {
     static std::atomic<int> counter{0};
@@ -43,7 +26,7 @@ std::string uniqueAppName() {
 class AutoStartTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        windows = backendUnderTest();
+        windows = tests::windowsBackendUnderTest();
         ASSERT_NE(windows, nullptr);
         autoStart = std::make_unique<AutoStart>(*windows, std::filesystem::temp_directory_path());
         config = {uniqueAppName(), "C:\\Program Files\\QELMOR\\QELMOR.exe", "com.qelmor.desktop"};
