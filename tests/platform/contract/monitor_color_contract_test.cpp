@@ -3,6 +3,9 @@
 
 #include "tests/platform/contract/contract_fixture.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace qelmor::platform::windows::contract {
 namespace {
 
@@ -60,6 +63,12 @@ TEST_F(MonitorConfigContract, PhysicalMonitorsOfAnHmonitorOpenAndRelease) {
     for (const auto& entry : physical)
         EXPECT_NE(entry.hPhysicalMonitor, PhysicalMonitorHandle{});
     EXPECT_TRUE(api->monitorConfig().DestroyPhysicalMonitors(count, physical.data()));
+}
+
+TEST_F(MonitorConfigContract, TheWineLanesStandInIsLoadedWhereTheLaneSaysSo) {
+    // The lane's other DDC/CI tests rely on this variable.
+    const char* standIn = std::getenv("QELMOR_DXVA2_STAND_IN");
+    EXPECT_EQ(Dxva2StandInLoaded(), standIn != nullptr && std::string(standIn) == "1");
 }
 
 TEST_F(MonitorConfigContract, CapabilitiesStringComesWhole) {
