@@ -194,6 +194,17 @@ TEST_F(PanelBridgeWine, DdcCiThroughTheStandIn) {
 
     EXPECT_EQ(Failure("getDdcCiVcpFeature", addressed({{"vcpCode", EncodableValue(int32_t{0xDF})}})),
               "ddc_ci_read_failed: Unable to read DDC/CI VCP feature (Win32 error 3223725444)");
+
+    // Failures the stand-in is told to make, as a monitor's bus makes them.
+    _putenv("QELMOR_DXVA2_STAND_IN_FAIL=GetCapabilitiesStringLength=1460,SetVCPFeature:0x12");
+    EXPECT_EQ(
+        Failure("getDdcCiCapabilities", addressed({})),
+        "ddc_ci_capabilities_failed: Unable to get DDC/CI capabilities string length (Win32 error 1460)");
+    EXPECT_EQ(Failure("setDdcCiVcpFeature", addressed({{"vcpCode", EncodableValue(int32_t{0x12})},
+                                                       {"value", EncodableValue(int32_t{1})}})),
+              "ddc_ci_write_failed: Unable to set DDC/CI VCP feature (Win32 error 3223725442)");
+    _putenv("QELMOR_DXVA2_STAND_IN_FAIL=");
+    EXPECT_TRUE(std::holds_alternative<EncodableValue>(Call("getDdcCiCapabilities", addressed({}))));
 }
 
 TEST_F(PanelBridgeWine, RotationAndScale) {

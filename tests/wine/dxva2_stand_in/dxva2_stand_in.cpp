@@ -5,7 +5,7 @@
 // Feature, and the capabilities reply read in 32-byte fragments with 50 ms
 // before each (VESA DDC/CI 1.1, 4.3 and 4.6).
 //
-// Environment (read once, at the first call):
+// Environment (the failures at every call, the rest once, at the first):
 //   QELMOR_DXVA2_STAND_IN_CAPABILITIES  the capabilities string it reports
 //   QELMOR_DXVA2_STAND_IN_FAIL          calls that fail: Function[:code][=error], comma separated,
 //                                       e.g. "SetVCPFeature:0x12,GetCapabilitiesStringLength=1460"
@@ -65,7 +65,6 @@ struct Monitor {
     bool configured = false;
     bool fast = false;
     std::string capabilities;
-    std::vector<Failure> failures;
     std::map<BYTE, Feature> vcp;
     std::map<uintptr_t, HMONITOR> handles;
     uintptr_t nextHandle = 0x5100;
@@ -93,8 +92,14 @@ struct Monitor {
                               "mccs_ver(2.2))";
         const char* timing = std::getenv("QELMOR_DXVA2_STAND_IN_TIMING");
         fast = timing && std::strcmp(timing, "fast") == 0;
+    }
+
+    // The failures QELMOR_DXVA2_STAND_IN_FAIL names now, so a test can
+    // change them between calls.
+    static std::vector<Failure> Failures() {
+        std::vector<Failure> failures;
         const char* fail = std::getenv("QELMOR_DXVA2_STAND_IN_FAIL");
-        std::string list = fail ? fail : "";
+        const std::string list = fail ? fail : "";
         std::size_t start = 0;
         while (start < list.size()) {
             std::size_t end = list.find(',', start);
@@ -113,11 +118,12 @@ struct Monitor {
             if (!failure.function.empty()) failures.push_back(failure);
             start = end + 1;
         }
+        return failures;
     }
 
     // Whether the call fails by the environment's rules; sets the error then.
     bool injected(const char* function, int code = -1) {
-        for (const Failure& failure : failures)
+        for (const Failure& failure : Failures())
             if (failure.function == function && (failure.code < 0 || failure.code == code)) {
                 SetLastError(failure.error);
                 return true;
