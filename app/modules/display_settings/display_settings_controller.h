@@ -3,6 +3,7 @@
 #include "app/core/controller_registry.h"
 #include "app/core/scheduler.h"
 #include "app/frame/app_controllers.h"
+#include "app/modules/display_settings/monitor_support.h"
 #include "app/modules/display_settings/osd_display_target.h"
 #include "app/modules/display_settings/osd_mappings.h"
 #include "app/modules/display_settings/osd_monitor_choice.h"
@@ -73,6 +74,8 @@ class DisplaySettingsController : public Controller {
     Q_PROPERTY(int shownMonitorIndex READ shownMonitorIndex NOTIFY updated)
     // What the pages show instead of, or with, the controls (MonitorState).
     Q_PROPERTY(int monitorState READ monitorStateIndex NOTIFY updated)
+    // Which controls the shown monitor has (null where nobody finds out).
+    Q_PROPERTY(qelmor::app::MonitorSupport* support READ support CONSTANT)
 public:
     // noDevice: no monitor of the maker's to address; reading: the monitor
     // shown has not answered yet (the values are the cache's, or another
@@ -104,6 +107,11 @@ public:
 
     void onInit() override;
     void onClose() override;
+
+    // Which controls the shown monitor has; set once, by the module, before
+    // any page reads it. Owned by the caller (a child of this, normally).
+    MonitorSupport* support() const { return support_; }
+    void setSupport(MonitorSupport* support) { support_ = support; }
 
     // ---- fields ----
     int brightness() const { return intValue(OsdCommand::brightness); }
@@ -251,6 +259,7 @@ private:
     PanelBridgeDisplayApi& displayApi_;
     std::unique_ptr<OsdDisplayTarget> ownedDisplays_;
     OsdDisplayTarget& displays_;
+    QPointer<MonitorSupport> support_;
     OsdMonitorChoice choice_;
     Scheduler& timers_;
 

@@ -29,6 +29,14 @@ MonitorSupport::MonitorSupport(PanelBridgeDisplayApi& displayApi, OsdDisplayTarg
             [this] { spawn(refresh(), "MonitorSupport.refresh"); });
 }
 
+MonitorSupport::MonitorSupport(PanelBridgeDisplayApi& displayApi, std::unique_ptr<OsdDisplayTarget> displays,
+                               std::unique_ptr<SupportedCodesCache> cache, QObject* parent)
+    : QObject(parent), ownedDisplays_(std::move(displays)), ownedCache_(std::move(cache)),
+      displayApi_(displayApi), displays_(*ownedDisplays_), choice_(displays_), cache_(*ownedCache_) {
+    connect(&displays_, &OsdDisplayTarget::changed, this,
+            [this] { spawn(refresh(), "MonitorSupport.refresh"); });
+}
+
 QVariantList MonitorSupport::supportedCodeList() const {
     QVariantList list;
     if (codes_)

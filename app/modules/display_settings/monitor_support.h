@@ -11,6 +11,7 @@
 #include <qcorotask.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
 
     MonitorSupport(PanelBridgeDisplayApi& displayApi, OsdDisplayTarget& displays, SupportedCodesCache& cache,
                    QObject* parent = nullptr);
+    // The same with a display target and a cache it owns.
+    MonitorSupport(PanelBridgeDisplayApi& displayApi, std::unique_ptr<OsdDisplayTarget> displays,
+                   std::unique_ptr<SupportedCodesCache> cache, QObject* parent = nullptr);
 
     bool known() const { return codes_.has_value(); }
     const std::optional<SupportedCodes>& codes() const { return codes_; }
@@ -55,6 +59,8 @@ private:
     void set(std::optional<SupportedCodes> codes);
     QCoro::Task<std::optional<SupportedCodes>> ask(OsdTarget target);
 
+    std::unique_ptr<OsdDisplayTarget> ownedDisplays_;
+    std::unique_ptr<SupportedCodesCache> ownedCache_;
     PanelBridgeDisplayApi& displayApi_;
     OsdDisplayTarget& displays_;
     OsdMonitorChoice choice_;
