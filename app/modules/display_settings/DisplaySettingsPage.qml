@@ -213,10 +213,25 @@ Rectangle {
                     Column {
                         width: sections.width
                         spacing: page.gap
-                        AppText {
-                            text: L10n.texts["color_mode"]
-                            size: 16
-                            weight: 600
+                        Row {
+                            spacing: 12
+                            AppText {
+                                id: colorModeTitle
+                                text: L10n.texts["color_mode"]
+                                size: 16
+                                weight: 600
+                            }
+                            // The monitor lacks colour presets (VCP 0x14).
+                            AppText {
+                                objectName: "colorModeUnavailable"
+                                visible: page.lacks(0x14)
+                                anchors.baseline: colorModeTitle.baseline
+                                text: L10n.texts["osd_control_not_supported"]
+                                size: 12
+                                color: AppTheme.secondaryText
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: L10n.texts["color_mode"] + ": " + text
+                            }
                         }
                         Row {
                             spacing: 12
@@ -234,7 +249,7 @@ Rectangle {
                                     label: modelData.label
                                     iconName: modelData.icon
                                     selected: page.osd !== null && page.osd.colorMode === index
-                                    enabled: page.colorTilesEnabled
+                                    enabled: page.colorTilesEnabled && !page.lacks(0x14)
                                     onTapped: page.osd.chooseColorMode(index)
                                 }
                             }
