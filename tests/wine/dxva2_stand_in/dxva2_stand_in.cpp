@@ -140,6 +140,16 @@ struct Monitor {
     void wait(DWORD milliseconds) const {
         if (!fast) Sleep(milliseconds);
     }
+
+    // The capabilities request of either call: the reply read fragment by
+    // fragment, as dxva2 does for both; false with the error set when it fails.
+    bool capabilitiesReply(HANDLE handle, const char* function) {
+        configure();
+        if (!known(handle)) return false;
+        for (std::size_t read = 0; read <= capabilities.size(); read += kCapabilitiesFragment)
+            wait(kCapabilitiesFragmentDelayMs);
+        return !injected(function);
+    }
 };
 
 Monitor& TheMonitor() {
@@ -268,15 +278,10 @@ BOOL WINAPI SetVCPFeature(HANDLE hMonitor, BYTE bVCPCode, DWORD dwNewValue) {
     return TRUE;
 }
 
-// Both calls read the whole reply, fragment by fragment, as dxva2 does.
 BOOL WINAPI GetCapabilitiesStringLength(HANDLE hMonitor, LPDWORD pdwCapabilitiesStringLengthInCharacters) {
     Monitor& m = TheMonitor();
     Lock lock(m.mutex);
-    m.configure();
-    if (!m.known(hMonitor)) return FALSE;
-    for (std::size_t read = 0; read <= m.capabilities.size(); read += kCapabilitiesFragment)
-        m.wait(kCapabilitiesFragmentDelayMs);
-    if (m.injected("GetCapabilitiesStringLength")) return FALSE;
+    if (!m.capabilitiesReply(hMonitor, "GetCapabilitiesStringLength")) return FALSE;
     if (!pdwCapabilitiesStringLengthInCharacters) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -289,11 +294,7 @@ BOOL WINAPI CapabilitiesRequestAndCapabilitiesReply(HANDLE hMonitor, LPSTR pszAS
                                                     DWORD dwCapabilitiesStringLengthInCharacters) {
     Monitor& m = TheMonitor();
     Lock lock(m.mutex);
-    m.configure();
-    if (!m.known(hMonitor)) return FALSE;
-    for (std::size_t read = 0; read <= m.capabilities.size(); read += kCapabilitiesFragment)
-        m.wait(kCapabilitiesFragmentDelayMs);
-    if (m.injected("CapabilitiesRequestAndCapabilitiesReply")) return FALSE;
+    if (!m.capabilitiesReply(hMonitor, "CapabilitiesRequestAndCapabilitiesReply")) return FALSE;
     if (!pszASCIICapabilitiesString || dwCapabilitiesStringLengthInCharacters < m.capabilities.size() + 1) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
