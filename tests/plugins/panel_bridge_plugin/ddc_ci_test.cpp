@@ -265,6 +265,17 @@ TEST_F(PanelBridgeDdcCi, CapabilitiesOfAMonitorWithoutOneOfItsOwnListItsVcpTable
     EXPECT_EQ(*reply.find("problems"), EncodableValue(qelmor::engine::EncodableList{}));
 }
 
+TEST_F(PanelBridgeDdcCi, ACapabilitiesLengthPastAnyRealStringIsRefused) {
+    windows->mutate([&](sim::World& world) {
+        for (auto& physical : MonitorOf(world, "companion").physicalMonitors)
+            physical.capabilities = "(vcp(" + std::string(70000, '1') + "))";
+    });
+    EXPECT_EQ(Failure("getDdcCiCapabilities"),
+              "ddc_ci_capabilities_failed: DDC/CI capabilities string length 70008 is not plausible");
+    EXPECT_EQ(windows->callCount("CapabilitiesRequestAndCapabilitiesReply"), 0u);
+    EXPECT_EQ(windows->openPhysicalMonitorHandles(), 0u);
+}
+
 TEST_F(PanelBridgeDdcCi, CapabilitiesFailures) {
     // Noise: sent escaped, nothing parsed.
     windows->mutate([&](sim::World& world) {
