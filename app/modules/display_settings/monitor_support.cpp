@@ -1,11 +1,10 @@
 #include "app/modules/display_settings/monitor_support.h"
 
+#include "app/channels/panel_bridge_display_api.h"
+#include "app/core/guarded.h"
 #include "app/core/log.h"
 #include "app/core/tasks.h"
-#include "app/panel_bridge/panel_bridge_display_api.h"
 #include "contracts/osd_settings.h"
-
-#include <QPointer>
 
 #include <algorithm>
 
@@ -62,22 +61,21 @@ QCoro::Task<void> MonitorSupport::refresh() {
     asked_ = shown;
     const uint64_t generation = ++generation_;
     set(std::nullopt);
-    QPointer<MonitorSupport> self(this);
-    std::optional<SupportedCodes> codes = co_await ask(*shown);
+    std::optional<SupportedCodes> codes = co_await guarded(this, ask(*shown));
     // A later refresh (another monitor shown) owns the answer now.
-    if (!self || generation != generation_) co_return;
+    if (generation != generation_) co_return;
     if (!codes) asked_.reset(); // nothing answered: ask again next time
     set(std::move(codes));
 }
 
 QCoro::Task<std::optional<SupportedCodes>> MonitorSupport::ask(OsdTarget target) {
-    QPointer<MonitorSupport> self(this);
     // The identity of the monitor behind the target, from the display list.
     ReplyMap entry{{pb::key::kDisplayName, EncodableValue(target.name)}};
     if (target.displayId) {
         entry[pb::key::kDisplayId] = EncodableValue(*target.displayId);
         try {
-            for (ReplyMap& display : co_await displayApi_.getDisplayInfo()) {
+            std::vector<ReplyMap> displays = co_await guarded(this, displayApi_.getDisplayInfo());
+            for (ReplyMap& display : displays) {
                 const auto id = display.find(pb::key::kDisplayId);
                 if (id != display.end() && id->second.asInteger() == target.displayId)
                     entry = std::move(display);
@@ -86,7 +84,6 @@ QCoro::Task<std::optional<SupportedCodes>> MonitorSupport::ask(OsdTarget target)
             Log::warning("⚠️ 显示器列表读取失败, 按 displayId 记录: " +
                          std::string(error.what()));
         }
-        if (!self) co_return std::nullopt;
     } else {
         entry[pb::key::kDisplayId] = EncodableValue("model " + std::to_string(target.vendorId.value_or(0)) +
                                                     "/" + std::to_string(target.productId.value_or(0)));
@@ -99,8 +96,9 @@ QCoro::Task<std::optional<SupportedCodes>> MonitorSupport::ask(OsdTarget target)
     const bool exact = target.displayId.has_value();
     std::optional<SupportedCodes> supported;
     try {
-        const auto reply = co_await displayApi_.getDdcCiCapabilities(target.displayId, target.vendorId,
-                                                                     target.productId, exact);
+        const std::optional<ReplyMap> reply =
+            co_await guarded(this, displayApi_.getDdcCiCapabilities(target.displayId, target.vendorId,
+                                                                    target.productId, exact));
         if (reply) supported = SupportedCodesFromCapabilities(*reply, codes);
         if (!supported)
             Log::warning("⚠️ 显示器能力字符串不可用, 逐项读取: " + targetText(target));
@@ -108,18 +106,18 @@ QCoro::Task<std::optional<SupportedCodes>> MonitorSupport::ask(OsdTarget target)
         Log::warning("⚠️ 显示器能力字符串读取失败, 逐项读取: " +
                      std::string(error.what()));
     }
-    if (!self) co_return std::nullopt;
     if (!supported) {
         // Missing or plainly wrong: the codes that answer a read are the ones it has.
         SupportedCodes probed{SupportedCodes::Source::probe, {}};
         for (int code : codes) {
             try {
-                if (co_await displayApi_.getDdcCiVcpFeatureInfo(code, target.displayId, target.vendorId,
-                                                                target.productId, exact))
-                    probed.codes.push_back(code);
+                const std::optional<ReplyMap> reading = co_await guarded(
+                    this, displayApi_.getDdcCiVcpFeatureInfo(code, target.displayId, target.vendorId,
+                                                             target.productId, exact));
+                if (reading) probed.codes.push_back(code);
             } catch (const std::exception&) {
+                // A code whose read fails is one the monitor lacks.
             }
-            if (!self) co_return std::nullopt;
         }
         // A monitor that answers nothing is not reachable now; it lacks nothing.
         if (probed.codes.empty()) co_return std::nullopt;
