@@ -21,6 +21,9 @@ inline constexpr const char* kSetDdcCiVcpFeature = "setDdcCiVcpFeature";
 inline constexpr const char* kSetWindowsDisplayRotation = "setWindowsDisplayRotation";
 inline constexpr const char* kSetWindowsDisplayScale = "setWindowsDisplayScale";
 inline constexpr const char* kSyncWindowsDisplayRotationFromDdcCi = "syncWindowsDisplayRotationFromDdcCi";
+// The monitor's MCCS capabilities string, raw and parsed (arguments as the
+// other DDC/CI methods).
+inline constexpr const char* kGetDdcCiCapabilities = "getDdcCiCapabilities";
 } // namespace method
 
 // Argument and reply map keys (arguments and replies share the names).
@@ -50,6 +53,16 @@ inline constexpr const char* kCodeType = "codeType";
 inline constexpr const char* kRawValue = "rawValue";
 inline constexpr const char* kSuccess = "success";
 inline constexpr const char* kError = "error";
+// The capabilities map: the string as the monitor sent it (bytes that are no
+// printable ASCII as \xNN), what it says, and what was odd about it.
+inline constexpr const char* kCapabilities = "capabilities";
+inline constexpr const char* kMccsVersion = "mccsVersion"; // string or null
+inline constexpr const char* kModel = "model";             // string or null
+inline constexpr const char* kVcpListed = "vcpListed";     // bool: a vcp(...) segment was found
+inline constexpr const char* kVcpFeatures = "vcpFeatures"; // list of {code, values}
+inline constexpr const char* kCode = "code";               // int
+inline constexpr const char* kValues = "values";           // list of int
+inline constexpr const char* kProblems = "problems";       // list of string
 } // namespace key
 
 namespace error {
@@ -61,6 +74,7 @@ using display_lookup::kRotationFailed;
 inline constexpr const char* kDdcCiReadFailed = "ddc_ci_read_failed";
 inline constexpr const char* kDdcCiWriteFailed = "ddc_ci_write_failed";
 inline constexpr const char* kScaleFailed = "scale_failed";
+inline constexpr const char* kDdcCiCapabilitiesFailed = "ddc_ci_capabilities_failed";
 // "syncWindowsDisplayRotationFromDdcCi" aimed at a monitor whose 0xAA is no orientation.
 inline constexpr const char* kNoOrientation = "no_orientation";
 

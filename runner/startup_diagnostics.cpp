@@ -4,6 +4,7 @@
 #include "app/frame/app_root.h"
 #include "app/modules/home/home_controller.h"
 #include "app/shell/app_tray_manager.h"
+#include "contracts/panel_bridge_display.h"
 #include "engine/method_channel.h"
 #include "runner/bench_probes.h"
 #include "runner/logic/display_mode_channel.h"
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -199,6 +201,71 @@ void probeTextThen(QQuickWindow* window, QQmlEngine& engine, const QString& text
         Qt::QueuedConnection);
 }
 
+// The Windows GUI lane sets QELMOR_FIRST_FRAME_DDC_CI where a DDC/CI monitor
+// answers (its stand-in of the monitor configuration API): after the first
+// frame the program writes, reads back and asks the capabilities of the first
+// display's monitor through the display channel, as the app's calls go, and
+// prints what came back. Then `then` runs.
+void probeDdcCiThen(qelmor::engine::BinaryMessenger& appMessenger, std::function<void()> then) {
+    namespace pb = qelmor::contracts::panel_bridge_display;
+    using qelmor::engine::EncodableList;
+    using qelmor::engine::EncodableMap;
+    using qelmor::engine::EncodableValue;
+    using qelmor::engine::MethodReply;
+    auto channel = std::make_shared<qelmor::engine::MethodChannel>(appMessenger, pb::kChannel);
+    auto fail = [then](const std::string& step, const MethodReply& reply) {
+        std::printf("QELMOR: DDC/CI probe failed at %s: %s\n", step.c_str(), describeReply(reply).c_str());
+        std::fflush(stdout);
+        then();
+    };
+    auto value = [](const MethodReply& reply) { return std::get_if<EncodableValue>(&reply); };
+    channel->invokeMethod(pb::method::kGetWindowsDisplayInfo, {}, [=](MethodReply listed) {
+        const EncodableValue* displays = value(listed);
+        if (!displays || !displays->is<EncodableList>() || displays->get<EncodableList>().empty())
+            return fail("the display list", listed);
+        const EncodableValue id = *displays->get<EncodableList>().front().find(pb::key::kDisplayId);
+        const auto target = [id](std::initializer_list<std::pair<const char*, EncodableValue>> more) {
+            EncodableMap map{{EncodableValue(pb::key::kDisplayId), id},
+                             {EncodableValue(pb::key::kExactTarget), EncodableValue(int32_t{1})}};
+            for (const auto& [key, v] : more)
+                map[EncodableValue(key)] = v;
+            return EncodableValue(std::move(map));
+        };
+        constexpr int32_t kLuminance = 0x10, kWritten = 42;
+        channel->invokeMethod(
+            pb::method::kSetDdcCiVcpFeature,
+            target({{pb::key::kVcpCode, EncodableValue(kLuminance)},
+                    {pb::key::kValue, EncodableValue(kWritten)}}),
+            [=](MethodReply written) {
+                if (!value(written)) return fail("the write", written);
+                channel->invokeMethod(
+                    pb::method::kGetDdcCiVcpFeature,
+                    target({{pb::key::kVcpCode, EncodableValue(kLuminance)}}), [=](MethodReply read) {
+                        const EncodableValue* feature = value(read);
+                        if (!feature) return fail("the read", read);
+                        const auto current = feature->find(pb::key::kCurrentValue)->asInteger().value_or(-1);
+                        const auto maximum = feature->find(pb::key::kMaximumValue)->asInteger().value_or(-1);
+                        channel->invokeMethod(
+                            pb::method::kGetDdcCiCapabilities, target({}), [=](MethodReply caps) {
+                                const EncodableValue* parsed = value(caps);
+                                if (!parsed) return fail("the capabilities", caps);
+                                const EncodableValue* version = parsed->find(pb::key::kMccsVersion);
+                                std::printf("QELMOR: DDC/CI wrote VCP 0x10 = %d, read back %lld of %lld, "
+                                            "capabilities MCCS %s with %zu codes\n",
+                                            kWritten, static_cast<long long>(current),
+                                            static_cast<long long>(maximum),
+                                            version && version->is<std::string>()
+                                                ? version->get<std::string>().c_str()
+                                                : "-",
+                                            parsed->find(pb::key::kVcpFeatures)->get<EncodableList>().size());
+                                std::fflush(stdout);
+                                then();
+                            });
+                    });
+            });
+    });
+}
+
 // Long benchmark runs set QELMOR_BENCH_SWITCH_PAGES_MS: once the first frame is
 // shown the app walks its pages on that period, as someone clicking through
 // them would: every home page of the navigation in turn, then the settings page opened and
@@ -239,10 +306,13 @@ StartupDiagnostics::StartupDiagnostics(RunnerHost& host, app::AppRoot& root, boo
             else
                 reportTrayWhenKnown(root.trayManager(), host.trayService(), {});
         };
+        std::function<void()> afterText = next;
+        if (!qEnvironmentVariableIsEmpty("QELMOR_FIRST_FRAME_DDC_CI"))
+            afterText = [&host, next] { probeDdcCiThen(host.appMessenger(), next); };
         if (probeText.isEmpty())
-            next();
+            afterText();
         else
-            probeTextThen(host.window(), host.qmlEngine(), probeText, next);
+            probeTextThen(host.window(), host.qmlEngine(), probeText, afterText);
         pageWalk_ = walkPagesFromEnvironment(root);
     });
     QObject::connect(&host, &RunnerHost::startedHidden, &context_, [&host, &root, report] {

@@ -17,7 +17,9 @@ class RunnerHost;
 // QELMOR_EXIT_AFTER_FIRST_FRAME quits once the first frame is shown and the
 // display-mode channel has answered one call; QELMOR_FIRST_FRAME_PNG (offscreen:
 // a temporary file unless given) receives that frame; QELMOR_FIRST_FRAME_TEXT
-// is drawn over it and its ink printed; QELMOR_BENCH_SWITCH_PAGES_MS walks
+// is drawn over it and its ink printed; QELMOR_FIRST_FRAME_DDC_CI writes,
+// reads and asks the capabilities of the first display's monitor over DDC/CI
+// and prints the answers; QELMOR_BENCH_SWITCH_PAGES_MS walks
 // the pages. Every line it prints starts with "QELMOR: ".
 class StartupDiagnostics {
 public:

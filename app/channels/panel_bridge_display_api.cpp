@@ -105,4 +105,16 @@ QCoro::Task<bool> PanelBridgeDisplayApi::setDdcCiDualScreenMode(int64_t mode,
                                           kCompanionProductId, displayId.has_value());
 }
 
+QCoro::Task<std::optional<ReplyMap>>
+PanelBridgeDisplayApi::getDdcCiCapabilities(std::optional<int64_t> displayId, std::optional<int64_t> vendorId,
+                                            std::optional<int64_t> productId, bool exactTarget) {
+    const std::string name = method::kGetDdcCiCapabilities;
+    EncodableMap arguments;
+    PutIfGiven(arguments, key::kDisplayId, displayId);
+    PutIfGiven(arguments, key::kVendorId, vendorId);
+    PutIfGiven(arguments, key::kProductId, productId);
+    if (exactTarget) arguments[EncodableValue(key::kExactTarget)] = ChannelInteger(1);
+    co_return OptionalReplyMapOf(name, co_await client_.invoke(name, std::move(arguments)));
+}
+
 } // namespace qelmor::app

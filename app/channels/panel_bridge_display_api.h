@@ -70,6 +70,13 @@ public:
     QCoro::Task<bool> setDdcCiScreenRotationMode(int64_t mode, std::optional<int64_t> displayId = {});
     QCoro::Task<bool> setDdcCiDualScreenMode(int64_t mode, std::optional<int64_t> displayId = {});
 
+    // The monitor's capabilities string and what it lists (the capabilities
+    // map of the plug-in); nullopt when the reply is null.
+    QCoro::Task<std::optional<ReplyMap>> getDdcCiCapabilities(std::optional<int64_t> displayId = {},
+                                                              std::optional<int64_t> vendorId = {},
+                                                              std::optional<int64_t> productId = {},
+                                                              bool exactTarget = false);
+
 private:
     MethodChannelClient client_;
 };

@@ -42,6 +42,16 @@ public:
     virtual bool SetVCPFeature(PhysicalMonitorHandle hMonitor, uint8_t bVCPCode, uint32_t dwNewValue) = 0;
     virtual bool DestroyPhysicalMonitors(uint32_t dwPhysicalMonitorArraySize,
                                          const PhysicalMonitor* pPhysicalMonitorArray) = 0;
+    // The length of the monitor's MCCS capabilities string in characters,
+    // its terminating NUL included.
+    virtual bool GetCapabilitiesStringLength(PhysicalMonitorHandle hMonitor,
+                                             uint32_t* pdwCapabilitiesStringLengthInCharacters) = 0;
+    // Fills pszASCIICapabilitiesString (dwCapabilitiesStringLengthInCharacters
+    // characters, the NUL included) with the capabilities string. The DDC/CI
+    // capabilities reply comes in fragments, so this takes a while.
+    virtual bool CapabilitiesRequestAndCapabilitiesReply(PhysicalMonitorHandle hMonitor,
+                                                         char* pszASCIICapabilitiesString,
+                                                         uint32_t dwCapabilitiesStringLengthInCharacters) = 0;
 };
 
 } // namespace qelmor::platform::windows

@@ -1,8 +1,11 @@
 #include "plugins/panel_bridge_plugin/display_routines.h"
 #include "plugins/panel_bridge_plugin/vcp_rotation.h"
 
+#include "plugins/common/mccs_capabilities.h"
+
 #include "platform/windows/windows_api.h"
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -139,6 +142,40 @@ Result<RotationReading> ReadDdcCiRotation(WindowsApi& windows, const DisplayReco
                 // A monitor that answers with an unknown value says more than
                 // one that does not answer: this message wins.
                 message = "DDC/CI rotation value is not recognized";
+            }
+            return R::failure(message);
+        });
+}
+
+Result<std::string> ReadCapabilitiesString(WindowsApi& windows, const DisplayRecord& record) {
+    using R = Result<std::string>;
+    return WithPhysicalMonitors<std::string>(
+        windows, record, [](win::MonitorConfigApi& dxva2, std::span<const win::PhysicalMonitor> monitors) {
+            std::string message;
+            for (const win::PhysicalMonitor& monitor : monitors) {
+                uint32_t length = 0;
+                if (!dxva2.GetCapabilitiesStringLength(monitor.hPhysicalMonitor, &length)) {
+                    if (message.empty())
+                        message = win::WithWin32Error("Unable to get DDC/CI capabilities string length");
+                    continue;
+                }
+                // A length past any real string is a broken reply, not a
+                // buffer to allocate.
+                if (length == 0 || length > mccs::kMaxInput + 1) {
+                    if (message.empty())
+                        message = "DDC/CI capabilities string length " + std::to_string(length) +
+                                  " is not plausible";
+                    continue;
+                }
+                std::string text(length, '\0');
+                if (!dxva2.CapabilitiesRequestAndCapabilitiesReply(monitor.hPhysicalMonitor, text.data(),
+                                                                   length)) {
+                    if (message.empty())
+                        message = win::WithWin32Error("Unable to read DDC/CI capabilities string");
+                    continue;
+                }
+                text.resize(std::min<std::size_t>(text.find('\0'), text.size()));
+                return R(std::move(text));
             }
             return R::failure(message);
         });

@@ -67,6 +67,9 @@ struct RotationReading {
 Result<VcpFeatureReading> ReadVcpFeature(WindowsApi& windows, const DisplayRecord& record, int64_t vcpCode);
 Status WriteVcpFeature(WindowsApi& windows, const DisplayRecord& record, int64_t vcpCode, int64_t value);
 Result<RotationReading> ReadDdcCiRotation(WindowsApi& windows, const DisplayRecord& record, int64_t vcpCode);
+// The capabilities string of the first physical monitor that gives one, up
+// to its NUL.
+Result<std::string> ReadCapabilitiesString(WindowsApi& windows, const DisplayRecord& record);
 
 // --- Windows orientation and scale --------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "contracts/panel_bridge_display.h"
 #include "plugins/common/arguments.h"
 #include "plugins/common/display_target.h"
+#include "plugins/common/mccs_capabilities.h"
 #include "plugins/panel_bridge_plugin/target_selection.h"
 #include "plugins/panel_bridge_plugin/vcp_rotation.h"
 
@@ -63,6 +64,35 @@ EncodableMap FeatureMap(const DisplayRecord& display, const VcpFeatureReading& r
     return map;
 }
 
+EncodableValue OptionalText(const std::optional<std::string>& text) {
+    return text ? EncodableValue(*text) : EncodableValue();
+}
+
+EncodableMap CapabilitiesMap(const DisplayRecord& display, const std::string& raw) {
+    const mccs::Capabilities parsed = mccs::ParseCapabilities(raw);
+    EncodableMap map;
+    PutDisplayFields(map, display);
+    map[EncodableValue(key::kCapabilities)] = EncodableValue(mccs::PrintableCapabilities(raw));
+    map[EncodableValue(key::kMccsVersion)] = OptionalText(parsed.mccsVersion);
+    map[EncodableValue(key::kModel)] = OptionalText(parsed.model);
+    map[EncodableValue(key::kVcpListed)] = EncodableValue(parsed.vcpListed);
+    EncodableList features;
+    for (const mccs::VcpCapability& feature : parsed.vcp) {
+        EncodableList values;
+        for (uint8_t value : feature.values)
+            values.emplace_back(static_cast<int32_t>(value));
+        features.emplace_back(
+            EncodableMap{{EncodableValue(key::kCode), EncodableValue(int32_t{feature.code})},
+                         {EncodableValue(key::kValues), EncodableValue(std::move(values))}});
+    }
+    map[EncodableValue(key::kVcpFeatures)] = EncodableValue(std::move(features));
+    EncodableList problems;
+    for (const std::string& problem : parsed.problems)
+        problems.emplace_back(problem);
+    map[EncodableValue(key::kProblems)] = EncodableValue(std::move(problems));
+    return map;
+}
+
 } // namespace
 
 void PanelBridgePlugin::RegisterWithRegistrar(engine::PluginRegistrar& registrar, WindowsApi& windows) {
@@ -92,6 +122,7 @@ void PanelBridgePlugin::handleMethodCall(const engine::MethodCall& call, MethodR
     if (name == method::kSetWindowsDisplayScale) return setWindowsDisplayScale(call.arguments, result);
     if (name == method::kSyncWindowsDisplayRotationFromDdcCi)
         return syncWindowsDisplayRotationFromDdcCi(call.arguments, result);
+    if (name == method::kGetDdcCiCapabilities) return getDdcCiCapabilities(call.arguments, result);
     result.notImplemented();
 }
 
@@ -199,6 +230,15 @@ void PanelBridgePlugin::syncWindowsDisplayRotationFromDdcCi(const EncodableValue
     map[EncodableValue(key::kSuccess)] = EncodableValue(applied.ok());
     map[EncodableValue(key::kError)] = applied ? EncodableValue() : EncodableValue(applied.message());
     result.success(EncodableValue(std::move(map)));
+}
+
+void PanelBridgePlugin::getDdcCiCapabilities(const EncodableValue& arguments, MethodResult& result) {
+    const Arguments args(arguments);
+    const auto target = targetOrReply(args, result, CloneGroups::reach);
+    if (!target) return;
+    const auto text = ReadCapabilitiesString(windows_, *target);
+    if (!text) return result.error(error::kDdcCiCapabilitiesFailed, text.message());
+    result.success(EncodableValue(CapabilitiesMap(*target, text.value())));
 }
 
 } // namespace qelmor::plugins::panel_bridge

@@ -64,6 +64,7 @@ private:
     void setWindowsDisplayScale(const engine::EncodableValue& arguments, engine::MethodResult& result);
     void syncWindowsDisplayRotationFromDdcCi(const engine::EncodableValue& arguments,
                                              engine::MethodResult& result);
+    void getDdcCiCapabilities(const engine::EncodableValue& arguments, engine::MethodResult& result);
 
     std::unique_ptr<engine::MethodChannel> channel_;
     WindowsApi& windows_;

@@ -5,6 +5,7 @@
 #include "engine/standard_method_codec.h"
 #include "tests/plugins/display_tuner_plugin/icc_builder.h"
 #include "tests/support/codec_inputs.h"
+#include "tests/support/mccs_capabilities_fixtures.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -104,6 +105,14 @@ std::vector<std::vector<uint8_t>> preferenceSeeds() {
     return seeds;
 }
 
+// The real monitors' strings of the parser's table test.
+std::vector<std::vector<uint8_t>> capabilitiesSeeds() {
+    std::vector<std::vector<uint8_t>> seeds;
+    for (const auto& fixture : testing::kCapabilitiesFixtures)
+        seeds.emplace_back(fixture.text.begin(), fixture.text.end());
+    return seeds;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -116,5 +125,6 @@ int main(int argc, char* argv[]) {
     writeSeeds(root / "icc", iccSeeds());
     writeSeeds(root / "monitor_identity", identitySeeds());
     writeSeeds(root / "preference", preferenceSeeds());
+    writeSeeds(root / "capabilities", capabilitiesSeeds());
     return 0;
 }

@@ -112,7 +112,8 @@ Failure FromChannelError(const engine::ErrorReply& error, const std::string& hin
         next = "Run the verb with --help for the values it takes.";
     } else if (error.code == lookup::kDisplayNotFound) {
         exitCode = kExitDisplayNotFound;
-    } else if (error.code == pb::error::kDdcCiReadFailed || error.code == pb::error::kDdcCiWriteFailed) {
+    } else if (error.code == pb::error::kDdcCiReadFailed || error.code == pb::error::kDdcCiWriteFailed ||
+               error.code == pb::error::kDdcCiCapabilitiesFailed) {
         exitCode = kExitDdcCiFailed;
         next = kDdcCiHint;
     } else if (error.code == lookup::kRotationFailed || error.code == pb::error::kScaleFailed ||
@@ -512,6 +513,49 @@ void RunList(Context& context, const Verb& verb) {
     });
 }
 
+// "10 12 14(05 08 0B)": the features as a capabilities string lists them.
+std::string FeaturesText(const EncodableValue& features) {
+    std::string text;
+    for (const EncodableValue& feature : features.get<EncodableList>()) {
+        if (!text.empty()) text += ' ';
+        text += Hex(IntegerOf(feature, pb::key::kCode).value_or(0)).substr(2);
+        const EncodableValue* values = Find(feature, pb::key::kValues);
+        if (!values || values->get<EncodableList>().empty()) continue;
+        std::string list;
+        for (const EncodableValue& value : values->get<EncodableList>())
+            list += (list.empty() ? "" : " ") + Hex(value.asInteger().value_or(0)).substr(2);
+        text += "(" + list + ")";
+    }
+    return text;
+}
+
+void RunCapabilities(Context& context, const Verb& verb) {
+    ExpectWords(verb, context.options, 0, 0);
+    const EncodableValue reply = Call(context, pb::kChannel, pb::method::kGetDdcCiCapabilities,
+                                      DdcCiTarget(context, nullptr), kDdcCiTargetHint);
+    EncodableMap result = Map({{"display", DisplaySummary(reply)}});
+    for (const char* key : {pb::key::kCapabilities, pb::key::kMccsVersion, pb::key::kModel,
+                            pb::key::kVcpListed, pb::key::kVcpFeatures, pb::key::kProblems})
+        if (const EncodableValue* value = Find(reply, key)) result[Key(key)] = *value;
+    Emit(context, std::move(result), [&](std::ostream& out) {
+        const EncodableValue* features = Find(reply, pb::key::kVcpFeatures);
+        const EncodableValue* listed = Find(reply, pb::key::kVcpListed);
+        std::vector<std::pair<std::string, std::string>> fields{
+            {"display", DisplayText(DisplaySummary(reply))},
+            {"model", TextOf(reply, pb::key::kModel).empty() ? "-" : TextOf(reply, pb::key::kModel)},
+            {"mccs version",
+             TextOf(reply, pb::key::kMccsVersion).empty() ? "-" : TextOf(reply, pb::key::kMccsVersion)},
+            {"vcp", listed && *listed == EncodableValue(true) && features ? FeaturesText(*features)
+                                                                          : "(no vcp list)"},
+        };
+        if (const EncodableValue* problems = Find(reply, pb::key::kProblems))
+            for (const EncodableValue& problem : problems->get<EncodableList>())
+                fields.emplace_back("problem", problem.get<std::string>());
+        fields.emplace_back("string", TextOf(reply, pb::key::kCapabilities));
+        PrintFields(out, fields);
+    });
+}
+
 void RunGet(Context& context, const Verb& verb) {
     ExpectWords(verb, context.options, 1, 1);
     GetFeature(context, verb, ParseFeature(verb, context.options.words[0]));
@@ -858,6 +902,15 @@ const std::vector<Verb>& Verbs() {
             "       userPresetSelected}; previous only for +N/-N, readBack and display null with "
             "--no-verify.",
             RunSet);
+        add("capabilities", "capabilities [--display ID | --model NAME]", "what a monitor says it supports",
+            "Reads the monitor's DDC/CI capabilities string and what it lists: its model, MCCS version and\n"
+            "VCP codes with their values. Monitors often send broken strings: what could not be read is\n"
+            "listed as problems. Without --display or --model the first display that is not the main one\n"
+            "is asked.\n"
+            "JSON: {display: {displayId, displayName, deviceName}, capabilities, mccsVersion, model,\n"
+            "       vcpListed, vcpFeatures: [{code, values}], problems}; capabilities is the string with\n"
+            "       bytes that are no printable ASCII as \\xNN; mccsVersion and model null when not given.",
+            RunCapabilities);
         add("dual-mode", "dual-mode [mirror|cascade|extend]", "the companion monitor's dual-screen mode",
             "Reads, or sets, the companion monitor's dual-screen mode (VCP 0xAB), as `get dual-mode` and\n"
             "`set dual-mode MODE` do. A reading with no name (not 0, 1 or 2) has value null.\n"

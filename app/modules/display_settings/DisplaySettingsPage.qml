@@ -27,6 +27,17 @@ Rectangle {
     readonly property bool colorTilesEnabled: page.osd !== null && page.osd.colorModeEditable
     readonly property bool adjustmentEnabled: page.osd !== null && page.osd.isDisplayAdjustmentEnabled
     readonly property real gap: 16 * ScreenAdapter.heightFactor
+    // Controls the shown monitor lacks (its capabilities, or reads where
+    // those are wrong) are marked, not offered as sliders that do nothing.
+    readonly property MonitorSupport support: page.osd ? page.osd.support : null
+    // Reads `known` and `supportedCodes` so a binding follows their changes.
+    function lacks(code: int): bool {
+        return page.support !== null && page.support.known && page.support.supportedCodes.length >= 0
+               && !page.support.supports(code)
+    }
+    function unavailableText(code: int): string {
+        return page.lacks(code) ? L10n.texts["osd_control_not_supported"] : ""
+    }
 
     Column {
         objectName: "displaySettingsEmpty"
@@ -161,6 +172,7 @@ Rectangle {
                         readonly property real cellWidth: (width - columnSpacing) / 2
                         SliderSetting {
                             objectName: "brightnessSetting"
+                            unavailableText: page.unavailableText(0x10)
                             width: parent.cellWidth
                             label: L10n.texts["brightness"]
                             value: page.osd ? page.osd.brightness : 0
@@ -169,6 +181,7 @@ Rectangle {
                         }
                         SliderSetting {
                             objectName: "contrastSetting"
+                            unavailableText: page.unavailableText(0x12)
                             width: parent.cellWidth
                             label: L10n.texts["contrast"]
                             value: page.osd ? page.osd.contrast : 0
@@ -177,6 +190,7 @@ Rectangle {
                         }
                         SliderSetting {
                             objectName: "sharpnessSetting"
+                            unavailableText: page.unavailableText(0x87)
                             width: parent.cellWidth
                             label: L10n.texts["sharpness"]
                             value: page.osd ? page.osd.sharpness : 0
@@ -199,10 +213,25 @@ Rectangle {
                     Column {
                         width: sections.width
                         spacing: page.gap
-                        AppText {
-                            text: L10n.texts["color_mode"]
-                            size: 16
-                            weight: 600
+                        Row {
+                            spacing: 12
+                            AppText {
+                                id: colorModeTitle
+                                text: L10n.texts["color_mode"]
+                                size: 16
+                                weight: 600
+                            }
+                            // The monitor lacks colour presets (VCP 0x14).
+                            AppText {
+                                objectName: "colorModeUnavailable"
+                                visible: page.lacks(0x14)
+                                anchors.baseline: colorModeTitle.baseline
+                                text: L10n.texts["osd_control_not_supported"]
+                                size: 12
+                                color: AppTheme.secondaryText
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: L10n.texts["color_mode"] + ": " + text
+                            }
                         }
                         Row {
                             spacing: 12
@@ -220,7 +249,7 @@ Rectangle {
                                     label: modelData.label
                                     iconName: modelData.icon
                                     selected: page.osd !== null && page.osd.colorMode === index
-                                    enabled: page.colorTilesEnabled
+                                    enabled: page.colorTilesEnabled && !page.lacks(0x14)
                                     onTapped: page.osd.chooseColorMode(index)
                                 }
                             }
@@ -234,6 +263,7 @@ Rectangle {
                         readonly property bool custom: page.osd !== null && page.osd.colorMode === page.osd.customColorMode
                         SliderSetting {
                             objectName: "redSetting"
+                            unavailableText: page.unavailableText(0x16)
                             width: parent.width
                             label: L10n.texts["red"]
                             value: page.osd ? page.osd.redLevel : 0
@@ -242,6 +272,7 @@ Rectangle {
                         }
                         SliderSetting {
                             objectName: "greenSetting"
+                            unavailableText: page.unavailableText(0x18)
                             width: parent.width
                             label: L10n.texts["green"]
                             value: page.osd ? page.osd.greenLevel : 0
@@ -250,6 +281,7 @@ Rectangle {
                         }
                         SliderSetting {
                             objectName: "blueSetting"
+                            unavailableText: page.unavailableText(0x1A)
                             width: parent.width
                             label: L10n.texts["blue"]
                             value: page.osd ? page.osd.blueLevel : 0

@@ -4,7 +4,8 @@ import Qelmor
 
 // A labelled slider: the label, the slider with a ring thumb, and the current
 // value as an integer to its right; dragging shows the value in a bubble. A
-// disabled slider is grey and does not react.
+// disabled slider is grey and does not react. A setting the monitor lacks
+// (unavailableText given) is disabled and says so in place of its value.
 Item {
     id: setting
 
@@ -12,6 +13,8 @@ Item {
     property real value: 0
     property real maximum: 100
     property int divisions: 100
+    property string unavailableText: ""
+    readonly property bool unavailable: setting.unavailableText !== ""
 
     signal moved(real value)
 
@@ -23,7 +26,7 @@ Item {
     readonly property alias slider: slider
 
     implicitHeight: caption.implicitHeight + slider.implicitHeight + 8
-    opacity: setting.enabled ? 1 : 0.5
+    opacity: setting.enabled && !setting.unavailable ? 1 : 0.5
 
     component ValueBubble: Rectangle {
         property int value
@@ -45,8 +48,25 @@ Item {
         text: setting.label
         size: 14
         elide: Text.ElideRight
-        width: parent.width
+        width: parent.width - (setting.unavailable ? unavailableNote.width + 8 : 0)
         maximumLineCount: 1
+    }
+
+    AppText {
+        id: unavailableNote
+        objectName: "unavailableNote"
+        visible: setting.unavailable
+        anchors.right: parent.right
+        anchors.baseline: caption.baseline
+        width: Math.min(implicitWidth, parent.width * 0.6)
+        horizontalAlignment: Text.AlignRight
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        text: setting.unavailableText
+        size: 12
+        color: AppTheme.secondaryText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: setting.label + ": " + setting.unavailableText
     }
 
     Slider {
@@ -62,10 +82,11 @@ Item {
         stepSize: setting.stepSize
         snapMode: Slider.SnapAlways
         value: setting.value
-        enabled: setting.enabled
+        enabled: setting.enabled && !setting.unavailable
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Slider
         Accessible.name: setting.label
+        Accessible.description: setting.unavailableText
         onMoved: setting.moved(slider.value)
         // Home and End go to the ends, Page Up and Page Down by pageStep; each
         // is a move, as a drag is (the arrows are the slider's own).
@@ -153,7 +174,8 @@ Item {
         anchors.verticalCenter: slider.verticalCenter
         width: 36
         horizontalAlignment: Text.AlignRight
-        text: Math.trunc(setting.value)
+        // No value for a setting the monitor lacks: it would not be the monitor's.
+        text: setting.unavailable ? "–" : Math.trunc(setting.value)
         size: 14
     }
 }

@@ -3,6 +3,7 @@
 #include "app/core/controller_registry.h"
 #include "app/core/scheduler.h"
 #include "app/frame/app_controllers.h"
+#include "app/modules/display_settings/monitor_support.h"
 #include "app/modules/display_settings/osd_display_target.h"
 #include "app/modules/display_settings/osd_mappings.h"
 #include "app/modules/display_settings/osd_monitor_choice.h"
@@ -93,6 +94,8 @@ class DisplaySettingsController : public Controller {
     Q_PROPERTY(int dcrOff READ dcrOff CONSTANT)
     // The colour tiles take changes only in the scenes that leave the colour to the user.
     Q_PROPERTY(bool colorModeEditable READ colorModeEditable NOTIFY sceneModeChanged)
+    // Which controls the shown monitor has (null where nobody finds out).
+    Q_PROPERTY(qelmor::app::MonitorSupport* support READ support CONSTANT)
 public:
     // What the pages show instead of, or with, the controls (OsdReader).
     using MonitorState = OsdMonitorState;
@@ -120,6 +123,11 @@ public:
 
     void onInit() override;
     void onClose() override;
+
+    // Which controls the shown monitor has; set once, by the module, before
+    // any page reads it. Owned by the caller (a child of this, normally).
+    MonitorSupport* support() const { return support_; }
+    void setSupport(MonitorSupport* support) { support_ = support; }
 
     // ---- fields ----
     int brightness() const { return intValue(OsdCommand::brightness); }
@@ -290,6 +298,7 @@ private:
     PanelBridgeDisplayApi& displayApi_;
     std::unique_ptr<OsdDisplayTarget> ownedDisplays_;
     OsdDisplayTarget& displays_;
+    QPointer<MonitorSupport> support_;
     OsdMonitorChoice choice_;
     Scheduler& timers_;
 

@@ -2,6 +2,7 @@
 #include "app/frame/app_root.h"
 #include "app/modules/display_settings/display_settings_controller.h"
 #include "app/modules/display_settings/inventory_display_target.h"
+#include "app/modules/display_settings/monitor_support.h"
 
 namespace qelmor::app::modules::display_settings {
 
@@ -14,8 +15,13 @@ void registerModule(AppModules& modules) {
         [](AppRoot& root) {
             const AppServices& services = root.services();
             // Reads and writes go to the display the inventory has selected.
-            return std::make_unique<DisplaySettingsController>(
+            auto controller = std::make_unique<DisplaySettingsController>(
                 services.displayApi, std::make_unique<InventoryDisplayTarget>(root), services.scheduler);
+            // What that monitor supports, found out once per monitor and kept on disk.
+            controller->setSupport(new MonitorSupport(
+                services.displayApi, std::make_unique<InventoryDisplayTarget>(root),
+                std::make_unique<SupportedCodesCache>(SupportedCodesCache::defaultFile()), controller.get()));
+            return controller;
         },
         AppModules::Lifetime::permanent);
 }

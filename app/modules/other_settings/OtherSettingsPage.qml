@@ -18,6 +18,13 @@ Rectangle {
     readonly property color cardTitleColor: AppTheme.secondaryText
     // The empty state also when no monitor of the maker's can be addressed.
     readonly property bool hasMonitor: page.controller.hasDisplays && page.osd !== null && page.osd.monitorState !== page.osd.noDeviceState
+    // Controls the shown monitor lacks are marked, as on the monitor page.
+    readonly property MonitorSupport support: page.osd ? page.osd.support : null
+    function unavailableText(code: int): string {
+        const lacks = page.support !== null && page.support.known && page.support.supportedCodes.length >= 0
+                      && !page.support.supports(code)
+        return lacks ? L10n.texts["osd_control_not_supported"] : ""
+    }
     onOsdChanged: if (page.osd) page.osd.attachNotices(page)
     Component.onCompleted: if (page.osd) page.osd.attachNotices(page)
 
@@ -84,6 +91,8 @@ Rectangle {
                 titleColor: page.cardTitleColor
                 volume: page.osd ? page.osd.volume : 0
                 muted: page.osd ? page.osd.isMuted : false
+                volumeUnavailableText: page.unavailableText(0x62)
+                muteUnavailableText: page.unavailableText(0x8D)
                 onVolumeMoved: volume => page.osd.updateVolume(volume)
                 onMuteRequested: muted => page.osd.updateMute(muted)
             }

@@ -11,6 +11,9 @@ Rectangle {
 
     property int volume
     property bool muted
+    // Set where the monitor lacks the volume (VCP 0x62) or the mute (0x8D).
+    property string volumeUnavailableText: ""
+    property string muteUnavailableText: ""
     property color titleColor: AppTheme.secondaryText
     signal volumeMoved(int volume)
     signal muteRequested(bool muted)
@@ -41,11 +44,24 @@ Rectangle {
                 size: 16
                 weight: 500
             }
+            AppText {
+                objectName: "muteUnavailable"
+                visible: card.muteUnavailableText !== ""
+                anchors.right: muteSwitch.left
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                text: card.muteUnavailableText
+                size: 12
+                color: AppTheme.secondaryText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: L10n.texts["mute"] + ": " + text
+            }
             ToggleSwitch {
                 id: muteSwitch
                 objectName: "muteSwitch"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
+                enabled: card.muteUnavailableText === ""
                 on: card.muted
                 Accessible.name: L10n.texts["mute"]
                 onRequested: muted => card.muteRequested(muted)
@@ -58,6 +74,7 @@ Rectangle {
             width: parent.width
             label: L10n.texts["volume"]
             value: card.volume
+            unavailableText: card.volumeUnavailableText
             onMoved: value => card.volumeMoved(Math.trunc(value))
 
             HoverHandler {

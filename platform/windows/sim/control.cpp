@@ -94,11 +94,51 @@ std::string ReadVcp(const World& world, const std::string& key, uint8_t code) {
     return "ok " + std::to_string(feature->second.current) + " " + std::to_string(feature->second.maximum);
 }
 
+// "ok <string>": the capabilities string the monitor's first physical
+// monitor reports.
+std::string ReadCapabilities(const World& world, const std::string& key) {
+    const int index = FindMonitor(world, key);
+    if (index < 0) return Error("no monitor \"" + key + "\"");
+    const auto& monitor = world.monitors[index];
+    if (monitor.physicalMonitors.empty() || !monitor.physicalMonitors.front().ddcci)
+        return Error(key + " answers no DDC/CI");
+    const auto& physical = monitor.physicalMonitors.front();
+    return "ok " + (physical.capabilities ? *physical.capabilities : DefaultCapabilities(physical));
+}
+
+// capabilities <monitor> [default | without <code>... | <string>]
+std::string ChangeCapabilities(SimulatedWindows& windows, const std::vector<std::string>& words) {
+    const std::string& key = words[1];
+    if (words.size() == 2) return ReadCapabilities(windows.snapshot(), key);
+    std::string error;
+    std::optional<std::string> capabilities;
+    if (words[2] == "without") {
+        const World world = windows.snapshot();
+        const int index = FindMonitor(world, key);
+        if (index < 0 || world.monitors[index].physicalMonitors.empty())
+            return Error("no monitor \"" + key + "\" with a physical monitor");
+        PhysicalMonitorSpec listed = world.monitors[index].physicalMonitors.front();
+        for (std::size_t i = 3; i < words.size(); ++i) {
+            const auto code = Number(words[i]);
+            if (!code || *code > 0xFF) return Error("a VCP code is 0…255 (decimal or 0x..)");
+            listed.vcp.erase(static_cast<uint8_t>(*code));
+        }
+        capabilities = DefaultCapabilities(listed);
+    } else if (words.size() == 3 && words[2] != "default") {
+        capabilities = words[2];
+    } else if (words.size() != 3) {
+        return Error("capabilities <monitor> [default | without <code>... | <string>]");
+    }
+    if (!windows.setCapabilities(key, capabilities, &error)) return Error(error);
+    return ReadCapabilities(windows.snapshot(), key);
+}
+
 std::string Usage() {
     return "commands: rotate <monitor> <0|90|180|270>; vcp <monitor> <code> <value>; get <monitor> <code>; "
            "plug <monitor>; unplug "
            "<monitor>; topology <clone|extend|internal|external>; scenario <name|file>; fail <operation> "
-           "[always|nth N|every N] [error E] [code C]; clear-failures; latency <operation|*> <ms>; show";
+           "[always|nth N|every N] [error E] [code C]; clear-failures; latency <operation|*> <ms>; show; "
+           "capabilities <monitor> [default | without <code>... | <string>]";
 }
 
 } // namespace
@@ -183,6 +223,7 @@ std::string ExecuteControlCommand(SimulatedWindows& windows, const std::vector<s
         return "ok";
     }
     if (command == "show" && words.size() == 1) return "ok " + Describe(windows.snapshot());
+    if (command == "capabilities" && words.size() >= 2) return ChangeCapabilities(windows, words);
     return Error(Usage());
 }
 

@@ -189,7 +189,7 @@ ModeSpec Mode(const Json& value, const std::string& where) {
 }
 
 PhysicalMonitorSpec Physical(const Json& value, const std::string& where) {
-    const auto& object = Object(value, where, {"description", "ddcci", "vcp"});
+    const auto& object = Object(value, where, {"description", "ddcci", "vcp", "capabilities"});
     PhysicalMonitorSpec physical;
     if (object.contains("description"))
         physical.description = String(object["description"], Join(where, "description"));
@@ -218,6 +218,8 @@ PhysicalMonitorSpec Physical(const Json& value, const std::string& where) {
             physical.vcp[static_cast<uint8_t>(number)] = parsed;
         }
     }
+    if (object.contains("capabilities"))
+        physical.capabilities = Utf8(object["capabilities"], Join(where, "capabilities"));
     return physical;
 }
 

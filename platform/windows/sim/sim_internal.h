@@ -270,6 +270,11 @@ public:
     bool SetVCPFeature(PhysicalMonitorHandle hMonitor, uint8_t bVCPCode, uint32_t dwNewValue) override;
     bool DestroyPhysicalMonitors(uint32_t dwPhysicalMonitorArraySize,
                                  const PhysicalMonitor* pPhysicalMonitorArray) override;
+    bool GetCapabilitiesStringLength(PhysicalMonitorHandle hMonitor,
+                                     uint32_t* pdwCapabilitiesStringLengthInCharacters) override;
+    bool CapabilitiesRequestAndCapabilitiesReply(PhysicalMonitorHandle hMonitor,
+                                                 char* pszASCIICapabilitiesString,
+                                                 uint32_t dwCapabilitiesStringLengthInCharacters) override;
 
 private:
     SimulatedWindows::State& state_;

@@ -187,6 +187,72 @@ bool SimMonitorConfig::DestroyPhysicalMonitors(uint32_t size, const PhysicalMoni
     return true;
 }
 
+std::string DefaultCapabilities(const PhysicalMonitorSpec& physical) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string model;
+    for (char16_t c : physical.description)
+        if (c >= 0x20 && c < 0x7F && c != u'(' && c != u')') model.push_back(static_cast<char>(c));
+    std::string codes;
+    for (const auto& [code, feature] : physical.vcp) {
+        if (!codes.empty()) codes.push_back(' ');
+        codes.push_back(kDigits[code >> 4]);
+        codes.push_back(kDigits[code & 0xF]);
+    }
+    // The command list is MCCS's usual set: VCP request, reply and set,
+    // timing request, save, capabilities reply and request.
+    return "(prot(monitor)type(lcd)model(" + model + ")cmds(01 02 03 07 0C E3 F3)vcp(" + codes +
+           ")mccs_ver(2.2))";
+}
+
+namespace {
+
+// The capabilities string behind an open handle, or nullopt after setting
+// the error the call fails with.
+std::optional<std::string> CapabilitiesOf(CallScope& call, PhysicalMonitorHandle handle) {
+    const auto target = ResolveVcp(call, handle);
+    if (auto failure = call.failure({.monitor = target.monitor, .physicalMonitorIndex = target.index})) {
+        SetLastError(failure->lastError);
+        return std::nullopt;
+    }
+    if (!target.physical) {
+        SetLastError(target.error);
+        return std::nullopt;
+    }
+    return target.physical->capabilities ? *target.physical->capabilities
+                                         : DefaultCapabilities(*target.physical);
+}
+
+} // namespace
+
+bool SimMonitorConfig::GetCapabilitiesStringLength(PhysicalMonitorHandle hMonitor, uint32_t* length) {
+    CallScope call(state_, "GetCapabilitiesStringLength", HandleText(static_cast<uintptr_t>(hMonitor)));
+    const auto capabilities = CapabilitiesOf(call, hMonitor);
+    if (!capabilities) return false;
+    if (!length) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    *length = static_cast<uint32_t>(capabilities->size() + 1);
+    return true;
+}
+
+bool SimMonitorConfig::CapabilitiesRequestAndCapabilitiesReply(PhysicalMonitorHandle hMonitor, char* text,
+                                                               uint32_t length) {
+    CallScope call(state_, "CapabilitiesRequestAndCapabilitiesReply",
+                   HandleText(static_cast<uintptr_t>(hMonitor)) + " " + std::to_string(length));
+    const auto capabilities = CapabilitiesOf(call, hMonitor);
+    if (!capabilities) return false;
+    // The buffer must hold the whole string and its NUL, as
+    // GetCapabilitiesStringLength reported it.
+    if (!text || length < capabilities->size() + 1) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    capabilities->copy(text, capabilities->size());
+    text[capabilities->size()] = '\0';
+    return true;
+}
+
 // ---- Colour profiles ---------------------------------------------------------
 
 DeviceContextHandle SimColorProfile::CreateDCW(const char16_t* pwszDriver, const char16_t* pwszDevice,

@@ -683,6 +683,17 @@ bool SimulatedWindows::setVcpValue(const std::string& monitor, uint8_t vcpCode, 
     return true;
 }
 
+bool SimulatedWindows::setCapabilities(const std::string& monitor, std::optional<std::string> capabilities,
+                                       std::string* error) {
+    std::lock_guard lock(state_->mutex);
+    auto& world = state_->editWorld();
+    const int index = FindMonitor(world, monitor);
+    if (index < 0) return Fail(error, "no monitor \"" + monitor + "\"");
+    for (auto& physical : world.monitors[index].physicalMonitors)
+        physical.capabilities = capabilities;
+    return true;
+}
+
 bool SimulatedWindows::setTopology(uint32_t topology, std::string* error) {
     if (topology != kDisplayConfigTopologyInternal && topology != kDisplayConfigTopologyClone &&
         topology != kDisplayConfigTopologyExtend && topology != kDisplayConfigTopologyExternal)

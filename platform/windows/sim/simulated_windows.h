@@ -108,6 +108,10 @@ public:
     bool rotateThroughOsd(const std::string& monitor, uint32_t degrees, std::string* error = nullptr);
     bool setVcpValue(const std::string& monitor, uint8_t vcpCode, uint32_t value,
                      std::string* error = nullptr);
+    // The capabilities string every physical monitor of the monitor reports
+    // from now on (none: the one its VCP table implies).
+    bool setCapabilities(const std::string& monitor, std::optional<std::string> capabilities,
+                         std::string* error = nullptr);
     // The database topology as DisplaySwitch.exe sets it: kDisplayConfigTopology*.
     bool setTopology(uint32_t topology, std::string* error = nullptr);
 

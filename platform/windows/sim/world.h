@@ -46,7 +46,15 @@ struct PhysicalMonitorSpec {
     std::u16string description = u"Generic PnP Monitor";
     bool ddcci = true;                 // false: every VCP call fails with an I2C error
     std::map<uint8_t, VcpFeature> vcp; // codes it answers; others fail
+    // The MCCS capabilities string it reports, exactly (real monitors send
+    // broken ones too); none: one that lists the codes of `vcp`
+    // (DefaultCapabilities).
+    std::optional<std::string> capabilities = std::nullopt;
 };
+
+// The capabilities string of a well-behaved monitor with this VCP table:
+// what a scenario's monitor reports when it names none.
+std::string DefaultCapabilities(const PhysicalMonitorSpec& physical);
 
 // A display mode a monitor supports, in its native (landscape) orientation.
 struct ModeSpec {

@@ -87,6 +87,29 @@ public:
         }
         return true;
     }
+
+    bool GetCapabilitiesStringLength(PhysicalMonitorHandle hMonitor,
+                                     uint32_t* pdwCapabilitiesStringLengthInCharacters) override {
+        DWORD length = 0;
+        if (!::GetCapabilitiesStringLength(ToHandle(hMonitor),
+                                           pdwCapabilitiesStringLengthInCharacters ? &length : nullptr)) {
+            KeepLastError();
+            return false;
+        }
+        if (pdwCapabilitiesStringLengthInCharacters) *pdwCapabilitiesStringLengthInCharacters = length;
+        return true;
+    }
+
+    bool CapabilitiesRequestAndCapabilitiesReply(PhysicalMonitorHandle hMonitor,
+                                                 char* pszASCIICapabilitiesString,
+                                                 uint32_t dwCapabilitiesStringLengthInCharacters) override {
+        if (!::CapabilitiesRequestAndCapabilitiesReply(ToHandle(hMonitor), pszASCIICapabilitiesString,
+                                                       dwCapabilitiesStringLengthInCharacters)) {
+            KeepLastError();
+            return false;
+        }
+        return true;
+    }
 };
 
 } // namespace

@@ -35,6 +35,9 @@ typedef enum _MC_VCP_CODE_TYPE {
 BOOL WINAPI GetVCPFeatureAndVCPFeatureReply(HANDLE hMonitor, BYTE bVCPCode, LPMC_VCP_CODE_TYPE pvct,
                                             LPDWORD pdwCurrentValue, LPDWORD pdwMaximumValue);
 BOOL WINAPI SetVCPFeature(HANDLE hMonitor, BYTE bVCPCode, DWORD dwNewValue);
+BOOL WINAPI GetCapabilitiesStringLength(HANDLE hMonitor, LPDWORD pdwCapabilitiesStringLengthInCharacters);
+BOOL WINAPI CapabilitiesRequestAndCapabilitiesReply(HANDLE hMonitor, LPSTR pszASCIICapabilitiesString,
+                                                    DWORD dwCapabilitiesStringLengthInCharacters);
 }
 
 namespace qelmor::platform::windows::win32 {

@@ -165,6 +165,13 @@ TEST_F(ThreadedChannels, PanelBridgeDisplayApiReachesThePlugIn) {
 
     EXPECT_EQ(ErrorOf(panelBridge.setDisplayRotation(kDetachedId, 90)),
               Error(panel::error::kDisplayNotFound, panel::error::kDisplayNotFoundMessage));
+
+    const std::optional<ReplyMap> capabilities =
+        Await(panelBridge.getDdcCiCapabilities(kPortraitId, {}, {}, true));
+    ASSERT_TRUE(capabilities.has_value());
+    EXPECT_EQ(capabilities->at(panel::key::kDisplayId), EncodableValue(kPortraitId));
+    EXPECT_EQ(capabilities->at(panel::key::kVcpListed), EncodableValue(true));
+    EXPECT_EQ(capabilities->at(panel::key::kVcpFeatures).get<qelmor::engine::EncodableList>().size(), 2u);
     EXPECT_EQ(windows.openPhysicalMonitorHandles(), 0u);
 }
 

@@ -10,6 +10,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@ protected:
     void releaseTestObjects() override {
         view.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        support.reset();
         OsdTest::releaseTestObjects();
     }
 
@@ -46,6 +48,7 @@ protected:
         if (registerOsd) {
             auto owned = std::make_unique<DisplaySettingsController>(services().displayApi, inventory,
                                                                      services().scheduler);
+            if (support) owned->setSupport(support.get());
             registered = root().controllers().put(std::move(owned), true);
         }
         AppTheme::installApplicationFont();
@@ -95,7 +98,48 @@ protected:
 
     std::unique_ptr<QQuickView> view;
     DisplaySettingsController* registered = nullptr;
+    // What the controller carries as the shown monitor's support, when set
+    // before loadPage.
+    std::unique_ptr<SupportedCodesCache> supportCache;
+    std::unique_ptr<MonitorSupport> support;
 };
+
+// A companion whose capabilities leave contrast and the gains out.
+class OsdPagesOnAMonitorWithoutContrast : public OsdPages {
+protected:
+    void prepareWorld(platform::windows::sim::World& world) override {
+        for (auto& monitor : world.monitors)
+            if (monitor.key == "GWD4140")
+                monitor.physicalMonitors[0].capabilities = "(prot(monitor)vcp(10 14 62 87 8D)mccs_ver(2.2))";
+    }
+    QTemporaryDir folder;
+};
+
+TEST_F(OsdPagesOnAMonitorWithoutContrast, TheControlsItLacksAreMarkedAndTakeNoChange) {
+    supportCache = std::make_unique<SupportedCodesCache>(folder.filePath("caps.json"));
+    support = std::make_unique<MonitorSupport>(services().displayApi, inventory, *supportCache);
+    const auto found = testing::watch(support->refresh());
+    run(200ms);
+    ASSERT_TRUE(found->done);
+    ASSERT_TRUE(support->known());
+    loadPage("display_settings/DisplaySettingsPage.qml");
+    for (const char* lacking : {"contrastSetting", "redSetting", "greenSetting", "blueSetting"}) {
+        SCOPED_TRACE(lacking);
+        EXPECT_FALSE(slider(lacking)->isEnabled());
+        QQuickItem* note = findItem(item(lacking), "unavailableNote");
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->property("text").toString(), QStringLiteral("Not supported by this monitor"));
+    }
+    EXPECT_TRUE(slider("brightnessSetting")->isEnabled());
+    EXPECT_EQ(findItem(item("brightnessSetting"), "unavailableNote"), nullptr);
+    EXPECT_EQ(item("colorModeUnavailable"), nullptr); // 0x14 is listed
+
+    // A click on the marked slider sends nothing.
+    app->windows().clearCalls();
+    click(slider("contrastSetting"), 0.9);
+    run(500ms);
+    EXPECT_TRUE(vcpWrites().empty());
+}
 
 TEST_F(OsdPages, WithoutListedDisplaysOnlyTheEmptyStateShows) {
     inventory.available = false;

@@ -14,5 +14,8 @@ std::unique_ptr<WindowsApi> CreateBackendUnderTest();
 // Wine implements some calls differently from Windows in documented ways;
 // tests check Wine's actual answer there.
 bool RunningUnderWine();
+// Whether dxva2 is the Wine lane's test stand-in (a simulated DDC/CI
+// monitor behind every HMONITOR) rather than Wine's, which serves none.
+bool Dxva2StandInLoaded();
 
 } // namespace qelmor::platform::windows::contract

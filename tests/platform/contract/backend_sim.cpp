@@ -12,4 +12,8 @@ bool RunningUnderWine() {
     return false;
 }
 
+bool Dxva2StandInLoaded() {
+    return false;
+}
+
 } // namespace qelmor::platform::windows::contract

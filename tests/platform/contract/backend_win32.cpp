@@ -20,4 +20,10 @@ bool RunningUnderWine() {
     return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+bool Dxva2StandInLoaded() {
+    // The stand-in exports its own marker beside the dxva2 functions.
+    const HMODULE dxva2 = GetModuleHandleW(L"dxva2.dll");
+    return dxva2 && GetProcAddress(dxva2, "QelmorDxva2StandIn") != nullptr;
+}
+
 } // namespace qelmor::platform::windows::contract

@@ -3,6 +3,9 @@
 
 #include "tests/platform/contract/contract_fixture.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace qelmor::platform::windows::contract {
 namespace {
 
@@ -28,9 +31,18 @@ TEST_F(MonitorConfigContract, VcpCallsOnAnInvalidHandleFailAndSetTheLastError) {
     SetLastError(0);
     EXPECT_FALSE(api->monitorConfig().SetVCPFeature(PhysicalMonitorHandle{0xDEAD}, 0x10, 50));
     EXPECT_NE(GetLastError(), 0u);
-    if (RunningUnderWine()) {
+    if (RunningUnderWine() && !Dxva2StandInLoaded()) {
         EXPECT_EQ(readError, kErrorCallNotImplemented);
     }
+    SetLastError(0);
+    uint32_t length = 0;
+    EXPECT_FALSE(api->monitorConfig().GetCapabilitiesStringLength(PhysicalMonitorHandle{0xDEAD}, &length));
+    EXPECT_NE(GetLastError(), 0u);
+    char text[8] = {};
+    SetLastError(0);
+    EXPECT_FALSE(api->monitorConfig().CapabilitiesRequestAndCapabilitiesReply(PhysicalMonitorHandle{0xDEAD},
+                                                                              text, sizeof text));
+    EXPECT_NE(GetLastError(), 0u);
 }
 
 TEST_F(MonitorConfigContract, PhysicalMonitorsOfAnHmonitorOpenAndRelease) {
@@ -38,7 +50,7 @@ TEST_F(MonitorConfigContract, PhysicalMonitorsOfAnHmonitorOpenAndRelease) {
     SetLastError(0);
     uint32_t count = 0;
     const bool counted = api->monitorConfig().GetNumberOfPhysicalMonitorsFromHMONITOR(monitor, &count);
-    if (RunningUnderWine()) {
+    if (RunningUnderWine() && !Dxva2StandInLoaded()) {
         // Wine has no monitor-configuration driver.
         EXPECT_FALSE(counted);
         EXPECT_EQ(GetLastError(), kErrorCallNotImplemented);
@@ -51,6 +63,54 @@ TEST_F(MonitorConfigContract, PhysicalMonitorsOfAnHmonitorOpenAndRelease) {
     for (const auto& entry : physical)
         EXPECT_NE(entry.hPhysicalMonitor, PhysicalMonitorHandle{});
     EXPECT_TRUE(api->monitorConfig().DestroyPhysicalMonitors(count, physical.data()));
+}
+
+TEST_F(MonitorConfigContract, TheWineLanesStandInIsLoadedWhereTheLaneSaysSo) {
+    // The lane's other DDC/CI tests rely on this variable.
+    const char* standIn = std::getenv("QELMOR_DXVA2_STAND_IN");
+    EXPECT_EQ(Dxva2StandInLoaded(), standIn != nullptr && std::string(standIn) == "1");
+}
+
+TEST_F(MonitorConfigContract, CapabilitiesStringComesWhole) {
+    if (RunningUnderWine() && !Dxva2StandInLoaded()) GTEST_SKIP() << "Wine serves no physical monitor";
+    std::vector<MonitorHandle> monitors;
+    display().EnumDisplayMonitors([&](MonitorHandle handle, const RectL&) {
+        monitors.push_back(handle);
+        return true;
+    });
+    MonitorConfigApi& dxva2 = api->monitorConfig();
+    bool answered = false;
+    for (MonitorHandle monitor : monitors) {
+        uint32_t count = 0;
+        if (!dxva2.GetNumberOfPhysicalMonitorsFromHMONITOR(monitor, &count) || count == 0) continue;
+        std::vector<PhysicalMonitor> physical(count);
+        ASSERT_TRUE(dxva2.GetPhysicalMonitorsFromHMONITOR(monitor, count, physical.data()));
+        for (const auto& entry : physical) {
+            uint32_t length = 0;
+            // A monitor without DDC/CI (a laptop's panel) fails here.
+            if (!dxva2.GetCapabilitiesStringLength(entry.hPhysicalMonitor, &length)) continue;
+            answered = true;
+            // The length counts the terminating NUL.
+            ASSERT_GT(length, 1u);
+            std::string text(length, '\x7F');
+            ASSERT_TRUE(
+                dxva2.CapabilitiesRequestAndCapabilitiesReply(entry.hPhysicalMonitor, text.data(), length))
+                << GetLastError();
+            EXPECT_EQ(text.find('\0'), length - 1u);
+            EXPECT_EQ(text.front(), '(');
+            std::string again(length, '\0');
+            ASSERT_TRUE(
+                dxva2.CapabilitiesRequestAndCapabilitiesReply(entry.hPhysicalMonitor, again.data(), length));
+            EXPECT_EQ(again, text);
+            SetLastError(0);
+            std::string shorter(length - 1, '\0');
+            EXPECT_FALSE(dxva2.CapabilitiesRequestAndCapabilitiesReply(entry.hPhysicalMonitor, shorter.data(),
+                                                                       length - 1));
+            EXPECT_NE(GetLastError(), 0u);
+        }
+        EXPECT_TRUE(dxva2.DestroyPhysicalMonitors(count, physical.data()));
+    }
+    EXPECT_TRUE(answered) << "no physical monitor answered the capabilities request";
 }
 
 class ColorProfileContract : public ContractTest {

@@ -79,6 +79,34 @@ TEST_F(ControlCommands, GetReadsBackWhatTheMonitorHolds) {
     }
 }
 
+TEST_F(ControlCommands, CapabilitiesAreShownSetLeftShortAndRestored) {
+    const std::string listed = "ok (prot(monitor)type(lcd)model(QELMOR Companion)cmds(01 02 03 07 0C E3 F3)"
+                               "vcp(04 10 12 14 16 18 1A 62 87 8D AA AB)mccs_ver(2.2))";
+    EXPECT_EQ(ExecuteControlCommand(windows, {"capabilities", "GWD4140"}), listed);
+    EXPECT_EQ(ExecuteControlCommand(windows, {"capabilities", "GWD4140", "without", "0x12", "135"}),
+              "ok (prot(monitor)type(lcd)model(QELMOR Companion)cmds(01 02 03 07 0C E3 F3)"
+              "vcp(04 10 14 16 18 1A 62 8D AA AB)mccs_ver(2.2))");
+    // The monitor still answers the code; only its string leaves it out.
+    EXPECT_EQ(ExecuteControlCommand(windows, {"get", "GWD4140", "0x12"}), "ok 50 100");
+    EXPECT_EQ(ExecuteControlCommand(windows, {"capabilities", "GWD4140", "vcp(10"}), "ok vcp(10");
+    EXPECT_EQ(windows.snapshot().monitors[1].physicalMonitors[0].capabilities, "vcp(10");
+    EXPECT_EQ(ExecuteControlCommand(windows, {"capabilities", "GWD4140", "default"}), listed);
+    struct Case {
+        std::vector<std::string> words;
+        const char* replyStart;
+    };
+    const Case refused[] = {
+        {{"capabilities", "nobody"}, "error no monitor"},
+        {{"capabilities", "laptop"}, "error laptop answers no DDC/CI"},
+        {{"capabilities", "GWD4140", "without", "0x100"}, "error a VCP code"},
+        {{"capabilities", "GWD4140", "a", "b"}, "error capabilities <monitor>"},
+    };
+    for (const auto& c : refused) {
+        const auto reply = ExecuteControlCommand(windows, c.words);
+        EXPECT_EQ(reply.rfind(c.replyStart, 0), 0u) << reply;
+    }
+}
+
 TEST_F(ControlCommands, TheSocketServesTheSameUserAndIsPrivate) {
     const auto socket =
         std::filesystem::temp_directory_path() / ("qelmor-sim-test-" + std::to_string(getpid()) + ".sock");

@@ -230,4 +230,95 @@ TEST_F(PanelBridgeDdcCi, AMonitorMirroringTheLaptopIsReachedByItsModel) {
     EXPECT_EQ(Failure("getDdcCiVcpFeature", Args({{"vcpCode", I32(0x10)}})), notFound);
 }
 
+TEST_F(PanelBridgeDdcCi, CapabilitiesRawAndParsed) {
+    windows->mutate([&](sim::World& world) {
+        MonitorOf(world, "companion").physicalMonitors[0].capabilities =
+            "(prot(monitor)type(lcd)model(Dual)cmds(01 02 03)vcp(10 12 14(05 08 0B) 10)mccs_ver(2.2))";
+    });
+    using qelmor::engine::EncodableList;
+    using qelmor::engine::EncodableMap;
+    const auto feature = [](int32_t code, EncodableList values) {
+        return EncodableValue(EncodableMap{{EncodableValue("code"), I32(code)},
+                                           {EncodableValue("values"), EncodableValue(std::move(values))}});
+    };
+    EXPECT_EQ(
+        Success("getDdcCiCapabilities"),
+        Args({{"displayId", I64(24903871)},
+              {"displayName", EncodableValue("QELMOR Dual")},
+              {"deviceName", EncodableValue("\\\\.\\DISPLAY2")},
+              {"capabilities", EncodableValue("(prot(monitor)type(lcd)model(Dual)cmds(01 02 03)vcp(10 12 "
+                                              "14(05 08 0B) 10)mccs_ver(2.2))")},
+              {"mccsVersion", EncodableValue("2.2")},
+              {"model", EncodableValue("Dual")},
+              {"vcpListed", EncodableValue(true)},
+              {"vcpFeatures", EncodableValue(EncodableList{feature(0x10, {}), feature(0x12, {}),
+                                                           feature(0x14, {I32(5), I32(8), I32(11)})})},
+              {"problems", EncodableValue(EncodableList{EncodableValue("vcp code 10 is listed twice")})}}));
+    EXPECT_EQ(windows->openPhysicalMonitorHandles(), 0u);
+}
+
+TEST_F(PanelBridgeDdcCi, CapabilitiesOfAMonitorWithoutOneOfItsOwnListItsVcpTable) {
+    const EncodableValue reply = Success("getDdcCiCapabilities", Args({{"displayId", I64(24903871)}}));
+    EXPECT_EQ(*reply.find("capabilities"),
+              EncodableValue("(prot(monitor)type(lcd)model(Generic PnP Monitor)cmds(01 02 03 07 0C E3 F3)"
+                             "vcp(10 AA)mccs_ver(2.2))"));
+    EXPECT_EQ(*reply.find("problems"), EncodableValue(qelmor::engine::EncodableList{}));
+}
+
+TEST_F(PanelBridgeDdcCi, ACapabilitiesLengthPastAnyRealStringIsRefused) {
+    windows->mutate([&](sim::World& world) {
+        for (auto& physical : MonitorOf(world, "companion").physicalMonitors)
+            physical.capabilities = "(vcp(" + std::string(70000, '1') + "))";
+    });
+    EXPECT_EQ(Failure("getDdcCiCapabilities"),
+              "ddc_ci_capabilities_failed: DDC/CI capabilities string length 70008 is not plausible");
+    EXPECT_EQ(windows->callCount("CapabilitiesRequestAndCapabilitiesReply"), 0u);
+    EXPECT_EQ(windows->openPhysicalMonitorHandles(), 0u);
+}
+
+TEST_F(PanelBridgeDdcCi, CapabilitiesFailures) {
+    // Noise: sent escaped, nothing parsed.
+    windows->mutate([&](sim::World& world) {
+        for (auto& physical : MonitorOf(world, "companion").physicalMonitors)
+            physical.capabilities = std::string("\xff\x02(vcp", 6);
+    });
+    const EncodableValue noise = Success("getDdcCiCapabilities");
+    EXPECT_EQ(*noise.find("capabilities"), EncodableValue("\\xFF\\x02(vcp"));
+    EXPECT_EQ(*noise.find("vcpListed"), EncodableValue(false));
+    EXPECT_EQ(*noise.find("mccsVersion"), EncodableValue());
+
+    struct Case {
+        std::vector<sim::FailureRule> rules;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // The first physical monitor fails, the second answers.
+        {{{.operation = "GetCapabilitiesStringLength",
+           .lastError = win::kErrorTimeout,
+           .physicalMonitorIndex = 0}},
+         ""},
+        {{{.operation = "GetCapabilitiesStringLength", .lastError = win::kErrorGraphicsDdcciInvalidData},
+          {.operation = "CapabilitiesRequestAndCapabilitiesReply"}},
+         "ddc_ci_capabilities_failed: Unable to get DDC/CI capabilities string length (Win32 error "
+         "3223725445)"},
+        {{{.operation = "CapabilitiesRequestAndCapabilitiesReply", .lastError = win::kErrorTimeout}},
+         "ddc_ci_capabilities_failed: Unable to read DDC/CI capabilities string (Win32 error 1460)"},
+        {{{.operation = "GetNumberOfPhysicalMonitorsFromHMONITOR",
+           .lastError = win::kErrorCallNotImplemented}},
+         "ddc_ci_capabilities_failed: Unable to get physical monitor count (Win32 error 120)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        windows->clearFailures();
+        for (const auto& rule : c.rules)
+            windows->addFailure(rule);
+        if (c.expected.empty())
+            EXPECT_EQ(*Success("getDdcCiCapabilities").find("capabilities"),
+                      EncodableValue("\\xFF\\x02(vcp"));
+        else
+            EXPECT_EQ(Failure("getDdcCiCapabilities"), c.expected);
+        EXPECT_EQ(windows->openPhysicalMonitorHandles(), 0u);
+    }
+}
+
 } // namespace

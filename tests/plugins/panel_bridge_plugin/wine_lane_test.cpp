@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 using namespace qelmor::engine;
 namespace win = qelmor::platform::windows;
@@ -29,6 +30,13 @@ namespace {
 int LaneDisplays() {
     const char* value = std::getenv("QELMOR_WINE_DISPLAYS");
     return value ? std::atoi(value) : 0;
+}
+
+// The lane loads a stand-in of dxva2 (one simulated DDC/CI monitor behind
+// every HMONITOR) unless told not to, and says so here.
+bool Dxva2StandIn() {
+    const char* value = std::getenv("QELMOR_DXVA2_STAND_IN");
+    return value && std::string(value) == "1";
 }
 
 class PanelBridgeWine : public ::testing::Test {
@@ -133,6 +141,7 @@ TEST_F(PanelBridgeWine, DdcCiMethods) {
     const auto read = Map({{"vcpCode", EncodableValue(int32_t{0x10})}});
     const auto write =
         Map({{"vcpCode", EncodableValue(int32_t{0x10})}, {"value", EncodableValue(int32_t{50})}});
+    if (Dxva2StandIn()) GTEST_SKIP() << "dxva2 is the lane's stand-in (PanelBridgeWineStandIn)";
     if (LaneDisplays() == 1) {
         // Only the primary display: DDC/CI is never aimed at it.
         const std::string notFound = "display_not_found: No matching Windows display found";
@@ -149,6 +158,53 @@ TEST_F(PanelBridgeWine, DdcCiMethods) {
     EXPECT_EQ(Failure("setDdcCiVcpFeature", write), "ddc_ci_write_failed: " + count);
     EXPECT_EQ(Failure("getDdcCiRotation"), "ddc_ci_read_failed: " + count);
     EXPECT_EQ(Failure("syncWindowsDisplayRotationFromDdcCi"), "ddc_ci_read_failed: " + count);
+}
+
+// The real Win32 DDC/CI forwarders against the stand-in's monitor: a
+// round trip of a feature, the capabilities string, and an unsupported code.
+TEST_F(PanelBridgeWine, DdcCiThroughTheStandIn) {
+    if (!Dxva2StandIn()) GTEST_SKIP() << "Wine's own dxva2";
+    // DISPLAY2 when there are two, else DISPLAY1 named exactly.
+    const int64_t target = LaneDisplays() >= 2 ? 24903871 : 259297668;
+    const auto addressed = [target](std::initializer_list<std::pair<const char*, EncodableValue>> more) {
+        EncodableMap map{{EncodableValue("displayId"), EncodableValue(target)},
+                         {EncodableValue("exactTarget"), EncodableValue(int32_t{1})}};
+        for (const auto& [key, value] : more)
+            map[EncodableValue(key)] = value;
+        return map;
+    };
+    const MethodReply written =
+        Call("setDdcCiVcpFeature",
+             addressed({{"vcpCode", EncodableValue(int32_t{0x10})}, {"value", EncodableValue(int32_t{37})}}));
+    ASSERT_TRUE(std::holds_alternative<EncodableValue>(written)) << Failure("setDdcCiVcpFeature");
+    const MethodReply read =
+        Call("getDdcCiVcpFeature", addressed({{"vcpCode", EncodableValue(int32_t{0x10})}}));
+    ASSERT_TRUE(std::holds_alternative<EncodableValue>(read));
+    const EncodableValue& feature = std::get<EncodableValue>(read);
+    EXPECT_EQ(*feature.find("currentValue"), EncodableValue(int32_t{37}));
+    EXPECT_EQ(*feature.find("maximumValue"), EncodableValue(int32_t{100}));
+    EXPECT_EQ(*feature.find("displayId"), EncodableValue(target));
+
+    const MethodReply caps = Call("getDdcCiCapabilities", addressed({}));
+    ASSERT_TRUE(std::holds_alternative<EncodableValue>(caps));
+    const EncodableValue& parsed = std::get<EncodableValue>(caps);
+    EXPECT_EQ(*parsed.find("mccsVersion"), EncodableValue("2.2"));
+    EXPECT_EQ(*parsed.find("model"), EncodableValue("Stand-in"));
+    EXPECT_EQ(parsed.find("vcpFeatures")->get<EncodableList>().size(), 12u);
+
+    EXPECT_EQ(Failure("getDdcCiVcpFeature", addressed({{"vcpCode", EncodableValue(int32_t{0xDF})}})),
+              "ddc_ci_read_failed: Unable to read DDC/CI VCP feature (Win32 error 3223725444)");
+
+    // Failures the stand-in is told to make, as a monitor's bus makes them.
+    _putenv("QELMOR_DXVA2_STAND_IN_FAIL=GetCapabilitiesStringLength=1460,SetVCPFeature:0x12");
+    EXPECT_EQ(
+        Failure("getDdcCiCapabilities", addressed({})),
+        "ddc_ci_capabilities_failed: Unable to get DDC/CI capabilities string length (Win32 error 1460)");
+    EXPECT_EQ(Failure("setDdcCiVcpFeature", addressed({{"vcpCode", EncodableValue(int32_t{0x12})},
+                                                       {"value", EncodableValue(int32_t{1})}})),
+              "ddc_ci_write_failed: Unable to set DDC/CI VCP feature (Win32 error 3223725442)");
+    _putenv("QELMOR_DXVA2_STAND_IN_FAIL=");
+    EXPECT_TRUE(std::holds_alternative<EncodableValue>(Call("getDdcCiCapabilities", addressed({}))));
 }
 
 TEST_F(PanelBridgeWine, RotationAndScale) {

@@ -111,6 +111,16 @@ TEST_F(Qelmorctl, EachVerbAnswersAsDocumented) {
          {},
          {{"/vcpCode", 18}, {"/currentValue", 50}, {"/display/displayId", kPortraitId}}},
         {"get sharpness --json", 0, {}, {{"/setting", "sharpness"}, {"/currentValue", 5}, {"/value", 2}}},
+        {"capabilities --json",
+         0,
+         {},
+         {{"/display/displayId", kCompanionId},
+          {"/mccsVersion", "2.2"},
+          {"/model", "QELMOR Companion"},
+          {"/vcpListed", true},
+          {"/vcpFeatures/1/code", 16},
+          {"/problems", json::array()}}},
+        {"capabilities --model portrait", 0, {"model         QELMOR Portrait", "vcp           10 12"}},
         {"get preset --json", 0, {}, {{"/value", "warm"}}},
         {"dual-mode --json", 0, {}, {{"/setting", "dual-mode"}, {"/vcpCode", 171}, {"/value", "cascade"}}},
         {"set brightness 30 --json",
@@ -337,6 +347,12 @@ TEST_F(Qelmorctl, FailingDdcCiHasItsOwnExitCode) {
     EXPECT_NE(result.err.find("writing the value unscaled"), std::string::npos) << result.err;
 
     windows->clearFailures();
+    windows->addFailure({.operation = "CapabilitiesRequestAndCapabilitiesReply", .lastError = 1460});
+    result = run("capabilities --json");
+    EXPECT_EQ(result.exitCode, 4);
+    EXPECT_EQ(result.json().at("error"), "ddc_ci_capabilities_failed");
+
+    windows->clearFailures();
     windows->addFailure({.operation = "GetVCPFeatureAndVCPFeatureReply"});
     windows->setVcpValue(kPortrait, 0xAA, 1);
     result = run("sync-rotation --json --model portrait");
@@ -364,8 +380,9 @@ TEST_F(Qelmorctl, WorldIsChosenAsTheAppChoosesIt) {
 TEST_F(Qelmorctl, HelpForTheToolAndEachVerb) {
     CtlRun result = run("--help");
     EXPECT_EQ(result.exitCode, 0);
-    for (const char* verb : {"list", "get", "set", "dual-mode", "top-rotation", "rotate", "scale",
-                             "sync-rotation", "modes", "mode", "profile", "topology", "mirror", "extend"}) {
+    for (const char* verb :
+         {"list", "get", "set", "capabilities", "dual-mode", "top-rotation", "rotate", "scale",
+          "sync-rotation", "modes", "mode", "profile", "topology", "mirror", "extend"}) {
         EXPECT_NE(result.out.find(std::string("  ") + verb), std::string::npos) << verb;
         const CtlRun verbHelp = run(std::string(verb) + " --help");
         EXPECT_EQ(verbHelp.exitCode, 0);

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -34,6 +35,11 @@ std::size_t Count(const std::string& text, const std::string& what) {
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++count;
     return count;
+}
+
+bool Dxva2StandIn() {
+    const char* value = std::getenv("QELMOR_DXVA2_STAND_IN");
+    return value && std::string(value) == "1";
 }
 
 class QelmorctlWine : public ::testing::Test {
@@ -69,6 +75,15 @@ TEST_F(QelmorctlWine, DdcCiErrorsHaveTheirExitCodes) {
         EXPECT_EQ(write.exitCode, qelmor::ctl::kExitDisplayNotFound) << write.out;
         return;
     }
+    if (Dxva2StandIn()) {
+        // The stand-in's monitor answers; an unsupported code is a DDC/CI failure.
+        EXPECT_EQ(read.exitCode, 0) << read.out;
+        EXPECT_EQ(write.exitCode, 0) << write.out;
+        EXPECT_NE(write.out.find("\"verified\":true"), std::string::npos) << write.out;
+        const CtlRun unsupported = Ctl({"get", "0xDF", "--display", "DISPLAY2"});
+        EXPECT_EQ(unsupported.exitCode, qelmor::ctl::kExitDdcCiFailed) << unsupported.out;
+        return;
+    }
     const std::string count = "Unable to get physical monitor count (Win32 error 120)";
     EXPECT_EQ(read.exitCode, qelmor::ctl::kExitDdcCiFailed) << read.out;
     EXPECT_NE(read.out.find("\"error\":\"ddc_ci_read_failed\""), std::string::npos) << read.out;
@@ -79,6 +94,14 @@ TEST_F(QelmorctlWine, DdcCiErrorsHaveTheirExitCodes) {
     const CtlRun named = Ctl({"get", "0x10", "--display", "DISPLAY2"});
     EXPECT_EQ(named.exitCode, qelmor::ctl::kExitDdcCiFailed) << named.out;
     EXPECT_NE(named.out.find("DDC/CI is switched on"), std::string::npos) << named.out;
+}
+
+TEST_F(QelmorctlWine, CapabilitiesThroughTheStandIn) {
+    if (!Dxva2StandIn()) GTEST_SKIP() << "Wine's own dxva2";
+    const CtlRun caps = Ctl({"capabilities", "--display", "DISPLAY1", "--json"});
+    EXPECT_EQ(caps.exitCode, 0) << caps.out;
+    EXPECT_NE(caps.out.find("\"mccsVersion\":\"2.2\""), std::string::npos) << caps.out;
+    EXPECT_NE(caps.out.find("{\"code\":20,\"values\":[1,5,8,11]}"), std::string::npos) << caps.out;
 }
 
 } // namespace

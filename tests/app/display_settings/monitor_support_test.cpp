@@ -1,0 +1,98 @@
+// What the shown monitor supports, through the real display plug-in on the
+// simulated companion: its capabilities when they can be believed, reads of
+// the page's codes when not, once per monitor identity.
+#include "app/modules/display_settings/monitor_support.h"
+#include "osd_fixture.h"
+
+#include <QTemporaryDir>
+
+namespace qelmor::testing {
+namespace {
+
+namespace sim = platform::windows::sim;
+
+class MonitorSupportTest : public OsdTest {
+protected:
+    void prepareWorld(sim::World& world) override {
+        for (auto& monitor : world.monitors)
+            if (monitor.key == "GWD4140") monitor.physicalMonitors[0].capabilities = capabilities;
+    }
+
+    // A fresh object over the same cache file, as at the next start.
+    app::MonitorSupport& support() {
+        if (!object) {
+            cache = std::make_unique<app::SupportedCodesCache>(folder.filePath("caps.json"));
+            object = std::make_unique<app::MonitorSupport>(services().displayApi, inventory, *cache);
+        }
+        return *object;
+    }
+    void restart() {
+        object.reset();
+        cache.reset();
+    }
+    void refresh() {
+        const auto task = watch(support().refresh());
+        run(app::Milliseconds(200));
+        ASSERT_TRUE(task->done);
+    }
+    void releaseTestObjects() override {
+        restart();
+        OsdTest::releaseTestObjects();
+    }
+
+    std::optional<std::string> capabilities =
+        "(prot(monitor)type(lcd)model(Companion)vcp(10 14(01 05 08 0B) 16 18 1A 62 87 8D))";
+    QTemporaryDir folder;
+    std::unique_ptr<app::SupportedCodesCache> cache;
+    std::unique_ptr<app::MonitorSupport> object;
+};
+
+TEST_F(MonitorSupportTest, CapabilitiesWithoutContrastMarkContrastOnlyAndAreAskedOncePerMonitor) {
+    EXPECT_TRUE(support().supports(0x12)); // unknown: everything offered, as before
+    refresh();
+    ASSERT_TRUE(support().known());
+    EXPECT_FALSE(support().supports(0x12));
+    EXPECT_TRUE(support().supports(0x10));
+    EXPECT_EQ(support().codes()->source, app::SupportedCodes::Source::capabilities);
+    EXPECT_EQ(app->windows().callCount("CapabilitiesRequestAndCapabilitiesReply"), 1u);
+    EXPECT_EQ(app->windows().callCount("GetVCPFeatureAndVCPFeatureReply"), 0u);
+
+    // The next start reads the answer from disk, not from the monitor.
+    restart();
+    refresh();
+    EXPECT_FALSE(support().supports(0x12));
+    EXPECT_EQ(app->windows().callCount("CapabilitiesRequestAndCapabilitiesReply"), 1u);
+}
+
+TEST_F(MonitorSupportTest, APlainlyWrongStringIsReplacedByReads) {
+    capabilities = "(prot(monitor)type(LCD)model(RTK)vcp(02)mccs_ver(2.2))";
+    app->windows().mutate([this](sim::World& world) { prepareWorld(world); });
+    refresh();
+    ASSERT_TRUE(support().known());
+    EXPECT_EQ(support().codes()->source, app::SupportedCodes::Source::probe);
+    // The simulated companion answers every code of the page.
+    EXPECT_EQ(support().codes()->codes, app::MonitorSupport::pageCodes());
+}
+
+TEST_F(MonitorSupportTest, AMonitorThatAnswersNothingLacksNothingAndIsAskedAgain) {
+    app->windows().addFailure({.operation = "GetCapabilitiesStringLength"});
+    app->windows().addFailure({.operation = "GetVCPFeatureAndVCPFeatureReply"});
+    refresh();
+    EXPECT_FALSE(support().known());
+    EXPECT_TRUE(support().supports(0x12));
+    app->windows().clearFailures();
+    refresh();
+    EXPECT_TRUE(support().known());
+    EXPECT_FALSE(support().supports(0x12));
+}
+
+TEST_F(MonitorSupportTest, NoMakersMonitorNothingKnown) {
+    inventory.listed.clear();
+    inventory.selectedId.reset();
+    refresh();
+    EXPECT_FALSE(support().known());
+    EXPECT_EQ(app->windows().callCount("GetCapabilitiesStringLength"), 0u);
+}
+
+} // namespace
+} // namespace qelmor::testing
