@@ -43,6 +43,10 @@ inline constexpr const char* kY = "y";
 inline constexpr const char* kWidth = "width";
 inline constexpr const char* kHeight = "height";
 inline constexpr const char* kIsMain = "isMain";
+// The monitor's identity across ports: the same text for the same monitor
+// on any output, different for two monitors of one model. Remembered
+// choices are keyed by it; the channels still address a display by displayId.
+inline constexpr const char* kIdentity = "identity";
 // The feature, rotation and sync maps.
 inline constexpr const char* kCurrentValue = "currentValue";
 inline constexpr const char* kMaximumValue = "maximumValue";

@@ -119,7 +119,9 @@ std::optional<DisplayRecord> PanelBridgePlugin::displayByIdOrReply(int64_t displ
 
 void PanelBridgePlugin::getWindowsDisplayInfo(MethodResult& result) {
     EncodableList displays;
-    for (const DisplayRecord& display : EnumerateDisplays(windows_))
+    std::vector<DisplayRecord> records = EnumerateDisplays(windows_);
+    AttachIdentities(windows_, records);
+    for (const DisplayRecord& display : records)
         displays.push_back(ToDisplayMap(display));
     result.success(EncodableValue(std::move(displays)));
 }

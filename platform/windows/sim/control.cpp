@@ -98,7 +98,8 @@ std::string Usage() {
     return "commands: rotate <monitor> <0|90|180|270>; vcp <monitor> <code> <value>; get <monitor> <code>; "
            "plug <monitor>; unplug "
            "<monitor>; topology <clone|extend|internal|external>; scenario <name|file>; fail <operation> "
-           "[always|nth N|every N] [error E] [code C]; clear-failures; latency <operation|*> <ms>; show";
+           "[always|nth N|every N] [error E] [code C]; clear-failures; latency <operation|*> <ms>; show; "
+           "move <monitor> <output>";
 }
 
 } // namespace
@@ -183,6 +184,11 @@ std::string ExecuteControlCommand(SimulatedWindows& windows, const std::vector<s
         return "ok";
     }
     if (command == "show" && words.size() == 1) return "ok " + Describe(windows.snapshot());
+    if (command == "move" && words.size() == 3) {
+        const auto output = Number(words[2]);
+        if (!output) return Error("the output is a number (n of \\\\.\\DISPLAYn)");
+        return done(windows.moveMonitor(words[1], *output, &error));
+    }
     return Error(Usage());
 }
 

@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
             "  fail <operation> [always|nth N|every N] [error E] [code C] | clear-failures\n"
             "  latency <operation|*> <ms>         make calls slow (e.g. GetVCPFeatureAndVCPFeatureReply)\n"
             "  show                               describe the world\n"
+            "  move <monitor> <output>            re-plug the monitor into output n (swapping with\n"
+            "                                     a monitor there), as into another port\n"
             "The socket is %s unless --socket or QELMOR_SIM_SOCKET says otherwise.\n",
             DefaultControlSocketPath().c_str());
         return 2;
