@@ -21,6 +21,9 @@ inline constexpr const char* kSetDdcCiVcpFeature = "setDdcCiVcpFeature";
 inline constexpr const char* kSetWindowsDisplayRotation = "setWindowsDisplayRotation";
 inline constexpr const char* kSetWindowsDisplayScale = "setWindowsDisplayScale";
 inline constexpr const char* kSyncWindowsDisplayRotationFromDdcCi = "syncWindowsDisplayRotationFromDdcCi";
+// The diagnostic report: the caller's version and log lines (and notes per
+// monitor identity) in, the report out with every text redacted.
+inline constexpr const char* kGetDiagnosticReport = "getDiagnosticReport";
 } // namespace method
 
 // Argument and reply map keys (arguments and replies share the names).
@@ -54,7 +57,42 @@ inline constexpr const char* kCodeType = "codeType";
 inline constexpr const char* kRawValue = "rawValue";
 inline constexpr const char* kSuccess = "success";
 inline constexpr const char* kError = "error";
+// "getDiagnosticReport": arguments appVersion (text), logLines (list of
+// texts), displayNotes (map: identity → map, added to that display as
+// "notes"); the report's keys.
+inline constexpr const char* kAppVersion = "appVersion";
+inline constexpr const char* kLogLines = "logLines";
+inline constexpr const char* kDisplayNotes = "displayNotes";
+inline constexpr const char* kWindowsVersion = "windowsVersion";
+inline constexpr const char* kDisplays = "displays";
+inline constexpr const char* kMonitorDevicePath = "monitorDevicePath";
+inline constexpr const char* kConnection = "connection";
+inline constexpr const char* kEdid = "edid";
+inline constexpr const char* kNotes = "notes";
+// The report's "edid" map.
+inline constexpr const char* kHex = "hex";
+inline constexpr const char* kSize = "size";
+inline constexpr const char* kManufacturer = "manufacturer";
+inline constexpr const char* kProductCode = "productCode";
+inline constexpr const char* kSerialNumber = "serialNumber";
+inline constexpr const char* kSerialText = "serialText";
+inline constexpr const char* kProductName = "productName";
+inline constexpr const char* kWeek = "week";
+inline constexpr const char* kYear = "year";
+inline constexpr const char* kModelYear = "modelYear";
+inline constexpr const char* kVersion = "version";
+inline constexpr const char* kPreferredWidth = "preferredWidth";
+inline constexpr const char* kPreferredHeight = "preferredHeight";
+inline constexpr const char* kExtensionCount = "extensionCount";
+inline constexpr const char* kChecksumValid = "checksumValid";
 } // namespace key
+
+// What the report puts in place of what would name the user or the machine.
+namespace redacted {
+inline constexpr const char* kUser = "<user>";
+inline constexpr const char* kMachine = "<machine>";
+inline constexpr const char* kPath = "<path>";
+} // namespace redacted
 
 namespace error {
 using display_lookup::kBadArgs;

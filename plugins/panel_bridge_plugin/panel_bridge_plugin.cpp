@@ -3,6 +3,7 @@
 #include "contracts/panel_bridge_display.h"
 #include "plugins/common/arguments.h"
 #include "plugins/common/display_target.h"
+#include "plugins/panel_bridge_plugin/diagnostic_report.h"
 #include "plugins/panel_bridge_plugin/target_selection.h"
 #include "plugins/panel_bridge_plugin/vcp_rotation.h"
 
@@ -92,6 +93,8 @@ void PanelBridgePlugin::handleMethodCall(const engine::MethodCall& call, MethodR
     if (name == method::kSetWindowsDisplayScale) return setWindowsDisplayScale(call.arguments, result);
     if (name == method::kSyncWindowsDisplayRotationFromDdcCi)
         return syncWindowsDisplayRotationFromDdcCi(call.arguments, result);
+    if (name == method::kGetDiagnosticReport)
+        return result.success(BuildDiagnosticReport(windows_, call.arguments));
     result.notImplemented();
 }
 
