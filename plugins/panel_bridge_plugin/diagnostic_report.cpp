@@ -58,7 +58,11 @@ std::size_t PathLength(std::string_view text, std::size_t at) {
     const auto rest = text.substr(at);
     std::size_t start = 0;
     const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    if (rest.size() >= 3 && isLetter(rest[0]) && rest[1] == ':' && (rest[2] == '\\' || rest[2] == '/')) {
+    const std::string_view redactedPath = redacted::kPath;
+    if (rest.starts_with(redactedPath) && rest.size() > redactedPath.size() &&
+        (rest[redactedPath.size()] == '\\' || rest[redactedPath.size()] == '/')) {
+        start = redactedPath.size(); // what follows a profile folder already taken out
+    } else if (rest.size() >= 3 && isLetter(rest[0]) && rest[1] == ':' && (rest[2] == '\\' || rest[2] == '/')) {
         start = 3; // C:\…
     } else if (rest.size() >= 3 && rest[0] == '\\' && rest[1] == '\\' && IsWordCharacter(rest[2])) {
         start = 2; // \\server\share; \\.\DISPLAY1 and \\?\DISPLAY#… are devices, kept
@@ -74,9 +78,18 @@ std::size_t PathLength(std::string_view text, std::size_t at) {
         return 0;
     }
     std::size_t end = start;
-    while (end < rest.size() && !EndsPath(rest[end]))
-        ++end;
-    return end;
+    for (;;) {
+        while (end < rest.size() && !EndsPath(rest[end]))
+            ++end;
+        // Windows folder names hold spaces ("C:\Users\Ann Lee\…"): a space
+        // followed by a word that goes on into a folder is still the path.
+        if (end + 1 >= rest.size() || rest[end] != ' ') return end;
+        std::size_t next = end + 1;
+        while (next < rest.size() && !EndsPath(rest[next]) && rest[next] != '\\' && rest[next] != '/')
+            ++next;
+        if (next >= rest.size() || (rest[next] != '\\' && rest[next] != '/')) return end;
+        end = next;
+    }
 }
 
 std::optional<std::u16string> Environment(win::ShellApi& shell, const char16_t* name) {
