@@ -61,19 +61,21 @@ public:
                                                uint32_t Flags) = 0;
     // DeviceInfoData nullptr: every device of the set. false with
     // ERROR_NO_MORE_ITEMS past the last one.
-    virtual bool SetupDiEnumDeviceInterfaces(DeviceInfoSet DeviceInfoSet, const DeviceInfoData* DeviceInfoData,
+    virtual bool SetupDiEnumDeviceInterfaces(DeviceInfoSet DeviceInfoSet,
+                                             const DeviceInfoData* DeviceInfoData,
                                              const Guid& InterfaceClassGuid, uint32_t MemberIndex,
                                              DeviceInterfaceData* DeviceInterfaceData) = 0;
     // The interface's DevicePath (the size protocol of the Win32 call is
     // the backend's); DeviceInfoData may be nullptr.
     virtual bool SetupDiGetDeviceInterfaceDetailW(DeviceInfoSet DeviceInfoSet,
                                                   const DeviceInterfaceData& DeviceInterfaceData,
-                                                  std::u16string* DevicePath, DeviceInfoData* DeviceInfoData) = 0;
+                                                  std::u16string* DevicePath,
+                                                  DeviceInfoData* DeviceInfoData) = 0;
     // A key the caller closes with RegistryApi::RegCloseKey;
     // kInvalidRegistryKey on failure.
-    virtual RegistryKey SetupDiOpenDevRegKey(DeviceInfoSet DeviceInfoSet, const DeviceInfoData& DeviceInfoData,
-                                             uint32_t Scope, uint32_t HwProfile, uint32_t KeyType,
-                                             uint32_t samDesired) = 0;
+    virtual RegistryKey SetupDiOpenDevRegKey(DeviceInfoSet DeviceInfoSet,
+                                             const DeviceInfoData& DeviceInfoData, uint32_t Scope,
+                                             uint32_t HwProfile, uint32_t KeyType, uint32_t samDesired) = 0;
     virtual bool SetupDiDestroyDeviceInfoList(DeviceInfoSet DeviceInfoSet) = 0;
 };
 

@@ -49,10 +49,9 @@ std::string BaseIdentity(const IdentitySource& source) {
     const auto& pnp = source.plugAndPlay;
     if (!pnp.vendorId && !pnp.productId) return "";
     const std::string letters = pnp.vendorId ? VendorLetters(*pnp.vendorId) : "";
-    const std::string product =
-        pnp.productId && *pnp.productId >= 0 && *pnp.productId <= 0xFFFF
-            ? Hex(static_cast<uint32_t>(*pnp.productId), 4)
-            : "";
+    const std::string product = pnp.productId && *pnp.productId >= 0 && *pnp.productId <= 0xFFFF
+                                    ? Hex(static_cast<uint32_t>(*pnp.productId), 4)
+                                    : "";
     return letters + ":" + product + "::";
 }
 

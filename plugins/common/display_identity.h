@@ -21,9 +21,9 @@
 namespace qelmor::plugins {
 
 struct IdentitySource {
-    std::u16string connector;      // the output's GDI device name, "\\.\DISPLAY2"
-    std::vector<uint8_t> edid;     // as read; may be empty or damaged
-    MonitorIdentity plugAndPlay;   // from the device id, for a monitor without a readable EDID
+    std::u16string connector;    // the output's GDI device name, "\\.\DISPLAY2"
+    std::vector<uint8_t> edid;   // as read; may be empty or damaged
+    MonitorIdentity plugAndPlay; // from the device id, for a monitor without a readable EDID
 };
 
 // The identity without tie-breaks: from a decodable EDID, else from the

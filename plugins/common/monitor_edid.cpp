@@ -42,9 +42,10 @@ MonitorEdids ReadMonitorEdids(win::WindowsApi& windows) {
             break;
         std::u16string devicePath;
         win::DeviceInfoData deviceData;
-        if (!setup.SetupDiGetDeviceInterfaceDetailW(devices, interfaceData, &devicePath, &deviceData)) continue;
-        const win::RegistryKey key =
-            setup.SetupDiOpenDevRegKey(devices, deviceData, win::kDicsFlagGlobal, 0, win::kDiregDev, win::kKeyRead);
+        if (!setup.SetupDiGetDeviceInterfaceDetailW(devices, interfaceData, &devicePath, &deviceData))
+            continue;
+        const win::RegistryKey key = setup.SetupDiOpenDevRegKey(devices, deviceData, win::kDicsFlagGlobal, 0,
+                                                                win::kDiregDev, win::kKeyRead);
         if (key == win::kInvalidRegistryKey) continue;
         auto edid = ReadEdidValue(windows.registry(), key);
         windows.registry().RegCloseKey(key);

@@ -62,7 +62,8 @@ std::size_t PathLength(std::string_view text, std::size_t at) {
     if (rest.starts_with(redactedPath) && rest.size() > redactedPath.size() &&
         (rest[redactedPath.size()] == '\\' || rest[redactedPath.size()] == '/')) {
         start = redactedPath.size(); // what follows a profile folder already taken out
-    } else if (rest.size() >= 3 && isLetter(rest[0]) && rest[1] == ':' && (rest[2] == '\\' || rest[2] == '/')) {
+    } else if (rest.size() >= 3 && isLetter(rest[0]) && rest[1] == ':' &&
+               (rest[2] == '\\' || rest[2] == '/')) {
         start = 3; // C:\…
     } else if (rest.size() >= 3 && rest[0] == '\\' && rest[1] == '\\' && IsWordCharacter(rest[2])) {
         start = 2; // \\server\share; \\.\DISPLAY1 and \\?\DISPLAY#… are devices, kept
@@ -95,7 +96,8 @@ std::size_t PathLength(std::string_view text, std::size_t at) {
 std::optional<std::u16string> Environment(win::ShellApi& shell, const char16_t* name) {
     std::u16string buffer(256, u'\0');
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const uint32_t got = shell.GetEnvironmentVariableW(name, buffer.data(), static_cast<uint32_t>(buffer.size()));
+        const uint32_t got =
+            shell.GetEnvironmentVariableW(name, buffer.data(), static_cast<uint32_t>(buffer.size()));
         if (got == 0) return std::nullopt;
         if (got < buffer.size()) return buffer.substr(0, got);
         buffer.assign(got, u'\0');
@@ -106,8 +108,8 @@ std::optional<std::u16string> Environment(win::ShellApi& shell, const char16_t* 
 std::optional<std::u16string> RegistryText(win::RegistryApi& registry, const char16_t* subKey,
                                            const char16_t* name) {
     uint32_t size = 0;
-    if (registry.RegGetValueW(win::kHkeyLocalMachine, subKey, name, win::kRrfRtRegSz, nullptr, nullptr, &size) !=
-            0 ||
+    if (registry.RegGetValueW(win::kHkeyLocalMachine, subKey, name, win::kRrfRtRegSz, nullptr, nullptr,
+                              &size) != 0 ||
         size == 0 || size > 4096)
         return std::nullopt;
     std::u16string text(size / 2 + 1, u'\0');
@@ -120,11 +122,12 @@ std::optional<std::u16string> RegistryText(win::RegistryApi& registry, const cha
     return text;
 }
 
-std::optional<uint32_t> RegistryDword(win::RegistryApi& registry, const char16_t* subKey, const char16_t* name) {
+std::optional<uint32_t> RegistryDword(win::RegistryApi& registry, const char16_t* subKey,
+                                      const char16_t* name) {
     uint32_t value = 0;
     uint32_t size = sizeof(value);
-    if (registry.RegGetValueW(win::kHkeyLocalMachine, subKey, name, win::kRrfRtRegDword, nullptr, &value, &size) !=
-        0)
+    if (registry.RegGetValueW(win::kHkeyLocalMachine, subKey, name, win::kRrfRtRegDword, nullptr, &value,
+                              &size) != 0)
         return std::nullopt;
     return value;
 }
@@ -162,8 +165,8 @@ std::map<std::u16string, uint32_t> OutputTechnologies(win::DisplayConfigApi& dis
     const ActivePaths active = QueryActivePaths(displayConfig);
     for (const win::DisplayConfigPathInfo& path : active.paths) {
         std::u16string sourceName;
-        if (win::GetSourceDeviceName(displayConfig, path.sourceInfo.adapterId, path.sourceInfo.id, &sourceName) ==
-            0)
+        if (win::GetSourceDeviceName(displayConfig, path.sourceInfo.adapterId, path.sourceInfo.id,
+                                     &sourceName) == 0)
             technologies.emplace(std::move(sourceName), path.targetInfo.outputTechnology);
     }
     return technologies;
@@ -186,7 +189,8 @@ std::string Redactor::apply(std::string_view text) const {
         bool replaced = false;
         for (const auto& [secret, placeholder] : secrets_) {
             const std::size_t end = i + secret.size();
-            const bool wordStart = i == 0 || !IsWordCharacter(text[i - 1]) || !IsWordCharacter(secret.front());
+            const bool wordStart =
+                i == 0 || !IsWordCharacter(text[i - 1]) || !IsWordCharacter(secret.front());
             if (!wordStart || !EqualsAt(text, i, secret)) continue;
             if (end < text.size() && IsWordCharacter(text[end]) && IsWordCharacter(secret.back())) continue;
             named += placeholder;
@@ -232,8 +236,9 @@ Redactor RedactorFor(win::WindowsApi& windows) {
     Redactor redactor;
     win::ShellApi& shell = windows.shell();
     const std::pair<const char16_t*, const char*> names[] = {
-        {u"USERPROFILE", redacted::kPath}, {u"HOMEPATH", redacted::kPath},   {u"USERNAME", redacted::kUser},
-        {u"COMPUTERNAME", redacted::kMachine}, {u"USERDOMAIN", redacted::kMachine},
+        {u"USERPROFILE", redacted::kPath},   {u"HOMEPATH", redacted::kPath},
+        {u"USERNAME", redacted::kUser},      {u"COMPUTERNAME", redacted::kMachine},
+        {u"USERDOMAIN", redacted::kMachine},
     };
     for (const auto& [name, placeholder] : names)
         if (const auto value = Environment(shell, name))
@@ -245,12 +250,14 @@ std::string WindowsVersionText(win::WindowsApi& windows) {
     static constexpr const char16_t* kKey = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
     win::RegistryApi& registry = windows.registry();
     std::string product = win::Utf16ToUtf8(RegistryText(registry, kKey, u"ProductName").value_or(u"Windows"));
-    const std::string build = win::Utf16ToUtf8(RegistryText(registry, kKey, u"CurrentBuildNumber").value_or(u""));
+    const std::string build =
+        win::Utf16ToUtf8(RegistryText(registry, kKey, u"CurrentBuildNumber").value_or(u""));
     const auto release = RegistryText(registry, kKey, u"DisplayVersion");
     const auto revision = RegistryDword(registry, kKey, u"UBR");
     int buildNumber = 0;
     for (const char c : build)
-        buildNumber = (c >= '0' && c <= '9' && buildNumber < 1000000) ? buildNumber * 10 + (c - '0') : buildNumber;
+        buildNumber =
+            (c >= '0' && c <= '9' && buildNumber < 1000000) ? buildNumber * 10 + (c - '0') : buildNumber;
     if (buildNumber >= 22000 && product.starts_with("Windows 10")) product.replace(8, 2, "11");
     std::string text = product;
     if (release && !release->empty()) text += " " + win::Utf16ToUtf8(*release);
@@ -303,9 +310,11 @@ EncodableValue BuildDiagnosticReport(win::WindowsApi& windows, const EncodableVa
         display[EncodableValue(key::kMonitorDevicePath)] =
             EncodableValue(win::Utf16ToUtf8(edids[i].monitorDevicePath));
         const auto technology = technologies.find(records[i].deviceName);
-        display[EncodableValue(key::kConnection)] =
-            technology == technologies.end() ? EncodableValue() : EncodableValue(ConnectionName(technology->second));
-        display[EncodableValue(key::kEdid)] = edids[i].edid.empty() ? EncodableValue() : EdidMap(edids[i].edid);
+        display[EncodableValue(key::kConnection)] = technology == technologies.end()
+                                                        ? EncodableValue()
+                                                        : EncodableValue(ConnectionName(technology->second));
+        display[EncodableValue(key::kEdid)] =
+            edids[i].edid.empty() ? EncodableValue() : EdidMap(edids[i].edid);
         if (hasNotes)
             if (const EncodableValue* note = notes->find(records[i].identity))
                 display[EncodableValue(key::kNotes)] = *note;

@@ -44,9 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The same bytes on two outputs, and cut in half on a third.
     const std::vector<uint8_t> edid(bytes.begin(), bytes.end());
     const std::vector<uint8_t> half(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size / 2));
-    const auto identities = AssignIdentities({{u"\\\\.\\DISPLAY1", edid, {}},
-                                              {u"\\\\.\\DISPLAY2", edid, {}},
-                                              {u"\\\\.\\DISPLAY3", half, {}}});
+    const auto identities = AssignIdentities(
+        {{u"\\\\.\\DISPLAY1", edid, {}}, {u"\\\\.\\DISPLAY2", edid, {}}, {u"\\\\.\\DISPLAY3", half, {}}});
     Check(identities.size() == 3, "one identity per monitor");
     for (std::size_t i = 0; i < identities.size(); ++i)
         for (std::size_t j = i + 1; j < identities.size(); ++j)

@@ -97,7 +97,8 @@ std::vector<std::vector<uint8_t>> edidSeeds() {
     extended[126] = 1;
     extended.resize(256, 0x02);
     const std::vector<uint8_t> laptop = sim::EdidOf(sim::LaptopPanel());
-    return {sim::EdidOf(companion), laptop, extended, std::vector<uint8_t>(laptop.begin(), laptop.begin() + 64),
+    return {sim::EdidOf(companion), laptop, extended,
+            std::vector<uint8_t>(laptop.begin(), laptop.begin() + 64),
             std::vector<uint8_t>(laptop.begin(), laptop.begin() + 8)};
 }
 

@@ -16,7 +16,8 @@ namespace win = platform::windows;
 namespace {
 
 // FOLDERID_Documents {FDD39AD0-238F-46AF-ADB4-6C85480369C7} (knownfolders.h).
-constexpr win::Guid kFolderIdDocuments{0xFDD39AD0u, 0x238F, 0x46AF, {0xAD, 0xB4, 0x6C, 0x85, 0x48, 0x03, 0x69, 0xC7}};
+constexpr win::Guid kFolderIdDocuments{
+    0xFDD39AD0u, 0x238F, 0x46AF, {0xAD, 0xB4, 0x6C, 0x85, 0x48, 0x03, 0x69, 0xC7}};
 constexpr std::uintmax_t kMaxTailBytes = 1u << 20;
 
 } // namespace
@@ -25,7 +26,8 @@ std::optional<std::filesystem::path> DefaultLogFolder() {
     std::filesystem::path documents;
 #ifdef _WIN32
     std::u16string path;
-    if (!win::HResultSucceeded(win::DefaultWindowsApi().shell().SHGetKnownFolderPath(kFolderIdDocuments, &path)) ||
+    if (!win::HResultSucceeded(
+            win::DefaultWindowsApi().shell().SHGetKnownFolderPath(kFolderIdDocuments, &path)) ||
         path.empty())
         return std::nullopt;
     documents = std::filesystem::path(win::Utf16ToUtf8(path));
@@ -45,7 +47,8 @@ std::optional<std::filesystem::path> DefaultLogFolder() {
 std::vector<std::string> LastLogLines(const std::filesystem::path& folder, std::size_t count) {
     std::error_code error;
     std::optional<std::pair<uint64_t, std::filesystem::path>> newest;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (!name.starts_with("log_") || !name.ends_with(".log")) continue;
         uint64_t number = 0;

@@ -527,10 +527,9 @@ void RunDiagnose(Context& context, const Verb& verb) {
     if (folder)
         for (std::string& line : LastLogLines(*folder, kDiagnoseLogLines))
             lines.push_back(EncodableValue(std::move(line)));
-    const EncodableValue report =
-        Call(context, pb::kChannel, pb::method::kGetDiagnosticReport,
-             Map({{pb::key::kAppVersion, EncodableValue(QELMOR_VERSION_STRING)},
-                  {pb::key::kLogLines, EncodableValue(std::move(lines))}}));
+    const EncodableValue report = Call(context, pb::kChannel, pb::method::kGetDiagnosticReport,
+                                       Map({{pb::key::kAppVersion, EncodableValue(QELMOR_VERSION_STRING)},
+                                            {pb::key::kLogLines, EncodableValue(std::move(lines))}}));
     if (!report.is<EncodableMap>())
         throw Failure{kExitFailed, engine::channel_error::kMalformedReply,
                       "the report came back as " + engine::describe(report), ""};
@@ -544,8 +543,9 @@ void RunDiagnose(Context& context, const Verb& verb) {
                 if (edid && edid->is<EncodableMap>())
                     edidText = Find(*edid, pb::key::kError)
                                    ? "unreadable (" + TextOf(*edid, pb::key::kError) + ")"
-                                   : TextOf(*edid, pb::key::kManufacturer) + " " + TextOf(*edid, pb::key::kProductName) +
-                                         ", EDID " + TextOf(*edid, pb::key::kVersion) + ", " +
+                                   : TextOf(*edid, pb::key::kManufacturer) + " " +
+                                         TextOf(*edid, pb::key::kProductName) + ", EDID " +
+                                         TextOf(*edid, pb::key::kVersion) + ", " +
                                          NumberText(*Find(*edid, pb::key::kSize)) + " bytes" +
                                          (*Find(*edid, pb::key::kChecksumValid) == EncodableValue(true)
                                               ? ""
@@ -884,7 +884,8 @@ const std::vector<Verb>& Verbs() {
         add("list", "list", "the attached displays",
             "Lists the displays attached to the desktop, in Windows' order.\n"
             "JSON: {displays: [{displayId, displayName, deviceName, x, y, width, height, isMain,\n"
-            "       vendorId, productId, rotation, identity, model}]}; vendorId, productId and model are null\n"
+            "       vendorId, productId, rotation, identity, model}]}; vendorId, productId and model are "
+            "null\n"
             "       when the monitor's PnP id does not carry them; model is the id --model takes; identity\n"
             "       is the monitor's across ports (from its EDID), the same whichever output it is on.",
             RunList);
@@ -892,10 +893,13 @@ const std::vector<Verb>& Verbs() {
             "Prints what a support request needs, with user and machine names and file paths redacted:\n"
             "the versions, every display (ids, identity, connection, EDID decoded and in hex) and the app's\n"
             "last log lines (from LOG_FOLDER, by default the app's: Documents/Qelmor/Log).\n"
-            "JSON: {appVersion, windowsVersion, displays: [{displayId, displayName, deviceName, x, y, width,\n"
+            "JSON: {appVersion, windowsVersion, displays: [{displayId, displayName, deviceName, x, y, "
+            "width,\n"
             "       height, isMain, vendorId, productId, rotation, identity, monitorDevicePath, connection,\n"
-            "       edid: {hex, size, manufacturer, productCode, serialNumber, serialText, productName, week,\n"
-            "       year, modelYear, version, preferredWidth, preferredHeight, extensionCount, checksumValid}\n"
+            "       edid: {hex, size, manufacturer, productCode, serialNumber, serialText, productName, "
+            "week,\n"
+            "       year, modelYear, version, preferredWidth, preferredHeight, extensionCount, "
+            "checksumValid}\n"
             "       (or {hex, size, error} when it cannot be read; null without one)}], logLines}.",
             RunDiagnose);
         add("get", "get <vcp|setting> [--display ID | --model NAME]", "read a VCP feature or a named setting",

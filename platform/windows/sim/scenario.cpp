@@ -240,9 +240,10 @@ void Edid(const Json& value, const std::string& where, MonitorSpec& monitor) {
         int high = -1;
         for (const char c : hex) {
             if (c == ' ') continue;
-            const int digit = std::isxdigit(static_cast<unsigned char>(c))
-                                  ? (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10)
-                                  : -1;
+            const int digit =
+                std::isxdigit(static_cast<unsigned char>(c))
+                    ? (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10)
+                    : -1;
             if (digit < 0) Throw(hexWhere, "expected hex digits");
             if (high < 0) {
                 high = digit;

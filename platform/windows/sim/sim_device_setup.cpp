@@ -12,7 +12,8 @@ namespace {
 
 // GUID_DEVCLASS_MONITOR {4d36e96e-e325-11ce-bfc1-08002be10318} (devguid.h):
 // the setup class of every monitor device.
-constexpr Guid kGuidDevclassMonitor{0x4D36E96Eu, 0xE325, 0x11CE, {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}};
+constexpr Guid kGuidDevclassMonitor{
+    0x4D36E96Eu, 0xE325, 0x11CE, {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}};
 // SP_DEVICE_INTERFACE_DATA Flags: SPINT_ACTIVE.
 constexpr uint32_t kSpintActive = 0x00000001;
 // ERROR_NO_SUCH_DEVICE: the device of a set entry is gone.
@@ -34,7 +35,8 @@ uint8_t HexDigit(char16_t unit) {
 
 // A display descriptor (E-EDID 3.10.3): zero clock, tag, 13 text bytes
 // ended by 0x0A and padded with spaces.
-void PutTextDescriptor(std::vector<uint8_t>& edid, std::size_t offset, uint8_t tag, std::u16string_view text) {
+void PutTextDescriptor(std::vector<uint8_t>& edid, std::size_t offset, uint8_t tag,
+                       std::u16string_view text) {
     edid[offset + 3] = tag;
     std::size_t i = 0;
     for (; i < text.size() && i < 13; ++i)
@@ -64,8 +66,8 @@ void PutPreferredTiming(std::vector<uint8_t>& edid, const MonitorSpec& monitor) 
     edid[o + 5] = static_cast<uint8_t>(height & 0xFF);
     edid[o + 6] = static_cast<uint8_t>(kVBlank & 0xFF);
     edid[o + 7] = static_cast<uint8_t>(((height >> 8) << 4) | (kVBlank >> 8));
-    edid[o + 8] = 48;  // front porch
-    edid[o + 9] = 32;  // sync width
+    edid[o + 8] = 48;    // front porch
+    edid[o + 9] = 32;    // sync width
     edid[o + 10] = 0x35; // vertical front porch 3, sync 5
     edid[o + 17] = 0x1E; // digital separate sync
 }
@@ -89,7 +91,8 @@ std::vector<uint8_t> EdidOf(const MonitorSpec& monitor) {
     for (std::size_t i = 0; i < 3; ++i) {
         const char16_t unit = i < monitor.hardwareId.size() ? monitor.hardwareId[i] : u'A';
         const char16_t upper = (unit >= u'a' && unit <= u'z') ? static_cast<char16_t>(unit - 32) : unit;
-        const uint16_t letter = (upper >= u'A' && upper <= u'Z') ? static_cast<uint16_t>(upper - u'A' + 1) : 0;
+        const uint16_t letter =
+            (upper >= u'A' && upper <= u'Z') ? static_cast<uint16_t>(upper - u'A' + 1) : 0;
         manufacturer = static_cast<uint16_t>((manufacturer << 5) | letter);
     }
     edid[8] = static_cast<uint8_t>(manufacturer >> 8);
@@ -147,7 +150,8 @@ DeviceInfoSet SimDeviceSetup::SetupDiGetClassDevsW(const Guid* ClassGuid, const 
     return DeviceInfoSet{handle};
 }
 
-bool SimDeviceSetup::SetupDiEnumDeviceInterfaces(DeviceInfoSet DeviceInfoSet, const DeviceInfoData* DeviceInfoData,
+bool SimDeviceSetup::SetupDiEnumDeviceInterfaces(DeviceInfoSet DeviceInfoSet,
+                                                 const DeviceInfoData* DeviceInfoData,
                                                  const Guid& InterfaceClassGuid, uint32_t MemberIndex,
                                                  DeviceInterfaceData* DeviceInterfaceData) {
     CallScope call(state_, "SetupDiEnumDeviceInterfaces", "index=" + std::to_string(MemberIndex));
@@ -174,7 +178,8 @@ bool SimDeviceSetup::SetupDiEnumDeviceInterfaces(DeviceInfoSet DeviceInfoSet, co
 
 bool SimDeviceSetup::SetupDiGetDeviceInterfaceDetailW(DeviceInfoSet DeviceInfoSet,
                                                       const DeviceInterfaceData& DeviceInterfaceData,
-                                                      std::u16string* DevicePath, DeviceInfoData* DeviceInfoData) {
+                                                      std::u16string* DevicePath,
+                                                      DeviceInfoData* DeviceInfoData) {
     CallScope call(state_, "SetupDiGetDeviceInterfaceDetailW", "");
     if (call.failsWithLastError()) return false;
     const auto set = call.state().deviceInfoSets.find(static_cast<uintptr_t>(DeviceInfoSet));
@@ -197,9 +202,9 @@ bool SimDeviceSetup::SetupDiGetDeviceInterfaceDetailW(DeviceInfoSet DeviceInfoSe
     return true;
 }
 
-RegistryKey SimDeviceSetup::SetupDiOpenDevRegKey(DeviceInfoSet DeviceInfoSet, const DeviceInfoData& DeviceInfoData,
-                                                 uint32_t Scope, uint32_t HwProfile, uint32_t KeyType,
-                                                 uint32_t samDesired) {
+RegistryKey SimDeviceSetup::SetupDiOpenDevRegKey(DeviceInfoSet DeviceInfoSet,
+                                                 const DeviceInfoData& DeviceInfoData, uint32_t Scope,
+                                                 uint32_t HwProfile, uint32_t KeyType, uint32_t samDesired) {
     CallScope call(state_, "SetupDiOpenDevRegKey",
                    "scope=" + std::to_string(Scope) + " type=" + std::to_string(KeyType) +
                        " access=" + Hex(samDesired));
@@ -225,8 +230,9 @@ RegistryKey SimDeviceSetup::SetupDiOpenDevRegKey(DeviceInfoSet DeviceInfoSet, co
         return kInvalidRegistryKey;
     }
     const auto handle = state.newHandle();
-    state.keys[handle] = {AsciiLower(u"HKLM\\SYSTEM\\CurrentControlSet\\Enum\\DISPLAY\\" + monitor->hardwareId +
-                                     u"\\" + Widen(std::to_string(entry)) + u"\\Device Parameters"),
+    state.keys[handle] = {AsciiLower(u"HKLM\\SYSTEM\\CurrentControlSet\\Enum\\DISPLAY\\" +
+                                     monitor->hardwareId + u"\\" + Widen(std::to_string(entry)) +
+                                     u"\\Device Parameters"),
                           samDesired, monitor->key};
     return RegistryKey{handle};
 }

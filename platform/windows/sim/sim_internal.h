@@ -366,8 +366,10 @@ public:
     bool SetupDiEnumDeviceInterfaces(DeviceInfoSet DeviceInfoSet, const DeviceInfoData* DeviceInfoData,
                                      const Guid& InterfaceClassGuid, uint32_t MemberIndex,
                                      DeviceInterfaceData* DeviceInterfaceData) override;
-    bool SetupDiGetDeviceInterfaceDetailW(DeviceInfoSet DeviceInfoSet, const DeviceInterfaceData& DeviceInterfaceData,
-                                          std::u16string* DevicePath, DeviceInfoData* DeviceInfoData) override;
+    bool SetupDiGetDeviceInterfaceDetailW(DeviceInfoSet DeviceInfoSet,
+                                          const DeviceInterfaceData& DeviceInterfaceData,
+                                          std::u16string* DevicePath,
+                                          DeviceInfoData* DeviceInfoData) override;
     RegistryKey SetupDiOpenDevRegKey(DeviceInfoSet DeviceInfoSet, const DeviceInfoData& DeviceInfoData,
                                      uint32_t Scope, uint32_t HwProfile, uint32_t KeyType,
                                      uint32_t samDesired) override;

@@ -64,7 +64,8 @@ public:
                                        uint32_t Flags) override {
         GUID guid{};
         if (ClassGuid) guid = ToWin32Guid(*ClassGuid);
-        const HDEVINFO set = ::SetupDiGetClassDevsW(ClassGuid ? &guid : nullptr, Wide(Enumerator), nullptr, Flags);
+        const HDEVINFO set =
+            ::SetupDiGetClassDevsW(ClassGuid ? &guid : nullptr, Wide(Enumerator), nullptr, Flags);
         if (set == INVALID_HANDLE_VALUE) {
             KeepLastError();
             return kInvalidDeviceInfoSet;
@@ -80,8 +81,8 @@ public:
         const GUID guid = ToWin32Guid(InterfaceClassGuid);
         SP_DEVICE_INTERFACE_DATA data{};
         data.cbSize = sizeof(data);
-        if (!::SetupDiEnumDeviceInterfaces(ToHdevinfo(DeviceInfoSet), DeviceInfoData ? &device : nullptr, &guid,
-                                           MemberIndex, DeviceInterfaceData ? &data : nullptr)) {
+        if (!::SetupDiEnumDeviceInterfaces(ToHdevinfo(DeviceInfoSet), DeviceInfoData ? &device : nullptr,
+                                           &guid, MemberIndex, DeviceInterfaceData ? &data : nullptr)) {
             KeepLastError();
             return false;
         }
@@ -91,8 +92,10 @@ public:
         return true;
     }
 
-    bool SetupDiGetDeviceInterfaceDetailW(DeviceInfoSet DeviceInfoSet, const DeviceInterfaceData& DeviceInterfaceData,
-                                          std::u16string* DevicePath, DeviceInfoData* DeviceInfoData) override {
+    bool SetupDiGetDeviceInterfaceDetailW(DeviceInfoSet DeviceInfoSet,
+                                          const DeviceInterfaceData& DeviceInterfaceData,
+                                          std::u16string* DevicePath,
+                                          DeviceInfoData* DeviceInfoData) override {
         if (!DevicePath) {
             windows::SetLastError(kErrorInvalidParameter);
             return false;

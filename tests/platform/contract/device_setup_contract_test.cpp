@@ -14,7 +14,8 @@ protected:
     DeviceSetupApi& setup() { return api->deviceSetup(); }
 
     DeviceInfoSet monitors() {
-        return setup().SetupDiGetClassDevsW(&kGuidDevinterfaceMonitor, nullptr, kDigcfPresent | kDigcfDeviceInterface);
+        return setup().SetupDiGetClassDevsW(&kGuidDevinterfaceMonitor, nullptr,
+                                            kDigcfPresent | kDigcfDeviceInterface);
     }
 
     // The interface paths the attached outputs' monitors report, lower-cased.
@@ -52,7 +53,8 @@ TEST_F(DeviceSetupContract, MonitorInterfacesAreTheDisplayDevicesMonitorsWithRea
         EXPECT_TRUE(AsciiLower(path).starts_with(u"\\\\?\\display#")) << Text(path);
         listed.insert(AsciiLower(path));
 
-        const RegistryKey key = setup().SetupDiOpenDevRegKey(set, device, kDicsFlagGlobal, 0, kDiregDev, kKeyRead);
+        const RegistryKey key =
+            setup().SetupDiOpenDevRegKey(set, device, kDicsFlagGlobal, 0, kDiregDev, kKeyRead);
         ASSERT_NE(key, kInvalidRegistryKey) << "last error " << GetLastError();
         uint32_t type = 0;
         uint32_t size = 0;
@@ -75,7 +77,8 @@ TEST_F(DeviceSetupContract, MonitorInterfacesAreTheDisplayDevicesMonitorsWithRea
     }
     EXPECT_LT(index, 64u);
     for (const auto& path : reported)
-        EXPECT_TRUE(listed.contains(path)) << "an attached output's monitor is missing from the list: " << Text(path);
+        EXPECT_TRUE(listed.contains(path))
+            << "an attached output's monitor is missing from the list: " << Text(path);
     EXPECT_TRUE(setup().SetupDiDestroyDeviceInfoList(set));
 }
 

@@ -105,7 +105,8 @@ TEST(Scenarios, MistakesAreErrorsThatSayWhere) {
         {R"({"monitors": [)", "not valid JSON"},
         {R"({"monitors": [{"preset": "companion", "edid": {"hex": "00ff1"}}]})",
          "monitors[0].edid.hex: an odd number of hex digits"},
-        {R"({"monitors": [{"preset": "companion", "edid": {"hex": "zz"}}]})", "monitors[0].edid.hex: expected hex"},
+        {R"({"monitors": [{"preset": "companion", "edid": {"hex": "zz"}}]})",
+         "monitors[0].edid.hex: expected hex"},
         {R"({"monitors": [{"preset": "companion", "edid": {"serial": 1}}]})",
          "monitors[0].edid: unknown key \"serial\""},
         {R"({"monitors": [{"preset": "companion", "edid": {"serialText": "FOURTEEN-CHARS"}}]})",
@@ -146,7 +147,8 @@ TEST(Scenarios, AMonitorsEdidIsGeneratedOrGivenAndMayBeDamagedOrMissing) {
     EXPECT_EQ(twin[90 + 3], 0xFF);
     EXPECT_EQ(text, "QLM-0002");
 
-    EXPECT_EQ(EdidOf(world->monitors[2]), (std::vector<uint8_t>{0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0x12, 0x34}));
+    EXPECT_EQ(EdidOf(world->monitors[2]),
+              (std::vector<uint8_t>{0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0x12, 0x34}));
     EXPECT_EQ(EdidOf(world->monitors[3]).size(), 100u);
     EXPECT_TRUE(EdidOf(world->monitors[4]).empty());
 }

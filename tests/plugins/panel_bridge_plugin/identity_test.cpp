@@ -86,8 +86,9 @@ TEST_F(PanelBridgeIdentity, MonitorsWithoutAUsableEdidFallBackToTheirPnPIdAndThe
 }
 
 TEST_F(PanelBridgeIdentity, ADeviceListThatCannotBeReadStillListsEveryDisplay) {
-    for (const char* operation : {"SetupDiGetClassDevsW", "SetupDiEnumDeviceInterfaces",
-                                  "SetupDiGetDeviceInterfaceDetailW", "SetupDiOpenDevRegKey", "RegQueryValueExW"}) {
+    for (const char* operation :
+         {"SetupDiGetClassDevsW", "SetupDiEnumDeviceInterfaces", "SetupDiGetDeviceInterfaceDetailW",
+          "SetupDiOpenDevRegKey", "RegQueryValueExW"}) {
         SCOPED_TRACE(operation);
         Use(TwoUnitsOfOneModel());
         sim::FailureRule rule;
@@ -113,25 +114,26 @@ TEST_F(PanelBridgeIdentity, TheDiagnosticReportNamesNeitherTheUserNorTheMachine)
     MonitorOf(world, "left").friendlyName = u"Alice.Wong desk";
     Use(std::move(world));
 
-    const EncodableValue report =
-        Success("getDiagnosticReport",
-                Args({{"appVersion", EncodableValue("1.1.3+100103")},
-                      {"logLines", EncodableValue(EncodableList{
-                                       EncodableValue("log file path:C:\\Users\\alice.wong\\Documents\\Qelmor\\Log"),
-                                       EncodableValue("host ALICE-LAPTOP user ALICE.WONG domain wongfamily"),
-                                       EncodableValue("profile D:\\Work\\Alice Wong\\icc\\panel.icm loaded"),
-                                       EncodableValue("share \\\\NAS-01\\alice\\backup, home /home/alice/x"),
-                                       EncodableValue("unix ~/Documents/Qelmor and device \\\\.\\DISPLAY2 kept"),
-                                   })},
-                      {"displayNotes", EncodableValue(EncodableMap{
-                                           {EncodableValue("GWD:4140:00001001:QLM-A-0001"),
-                                            EncodableValue(EncodableMap{{EncodableValue("lastError"),
-                                                                         EncodableValue("C:\\Users\\alice.wong\\x")}})},
-                                       })}}));
+    const EncodableValue report = Success(
+        "getDiagnosticReport",
+        Args({{"appVersion", EncodableValue("1.1.3+100103")},
+              {"logLines", EncodableValue(EncodableList{
+                               EncodableValue("log file path:C:\\Users\\alice.wong\\Documents\\Qelmor\\Log"),
+                               EncodableValue("host ALICE-LAPTOP user ALICE.WONG domain wongfamily"),
+                               EncodableValue("profile D:\\Work\\Alice Wong\\icc\\panel.icm loaded"),
+                               EncodableValue("share \\\\NAS-01\\alice\\backup, home /home/alice/x"),
+                               EncodableValue("unix ~/Documents/Qelmor and device \\\\.\\DISPLAY2 kept"),
+                           })},
+              {"displayNotes",
+               EncodableValue(EncodableMap{
+                   {EncodableValue("GWD:4140:00001001:QLM-A-0001"),
+                    EncodableValue(EncodableMap{
+                        {EncodableValue("lastError"), EncodableValue("C:\\Users\\alice.wong\\x")}})},
+               })}}));
     ASSERT_TRUE(report.is<EncodableMap>());
     const std::string text = qelmor::engine::describe(report);
-    for (const char* planted :
-         {"alice", "Alice", "ALICE", "wong", "Wong", "WONG", "LAPTOP", "NAS-01", "Work\\", "/home", "Documents"})
+    for (const char* planted : {"alice", "Alice", "ALICE", "wong", "Wong", "WONG", "LAPTOP", "NAS-01",
+                                "Work\\", "/home", "Documents"})
         EXPECT_EQ(text.find(planted), std::string::npos) << planted << " in " << text;
     // What is not the user's stays: devices, versions, the monitors.
     EXPECT_NE(text.find("\\\\.\\DISPLAY2"), std::string::npos);

@@ -82,8 +82,8 @@ TEST(PanelBridgeDisplayRecordConversions, OrientationDegrees) {
 }
 
 TEST(PanelBridgeDisplayRecordConversions, DisplayMapHasElevenKeysAndTheIdentityWithChannelTypes) {
-    DisplayRecord record{24903871, u"\\\\.\\DISPLAY2", u"Dual", -1080, 0, 1080, 1920, false, 90,
-                         7908,     std::nullopt,          "GWD:4140:0000162E:"};
+    DisplayRecord record{24903871,     u"\\\\.\\DISPLAY2",  u"Dual", -1080, 0, 1080, 1920, false, 90, 7908,
+                         std::nullopt, "GWD:4140:0000162E:"};
     const EncodableValue map = ToDisplayMap(record);
     ASSERT_TRUE(map.is<EncodableMap>());
     EXPECT_EQ(map.get<EncodableMap>().size(), 12u);
