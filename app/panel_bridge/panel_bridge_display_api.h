@@ -65,6 +65,11 @@ public:
     QCoro::Task<bool> setDdcCiScreenRotationMode(int64_t mode, std::optional<int64_t> displayId = {});
     QCoro::Task<bool> setDdcCiDualScreenMode(int64_t mode, std::optional<int64_t> displayId = {});
 
+    // The diagnostic report (the plug-in redacts it): the app's version, its
+    // last log lines, and per monitor identity what the app knows of it.
+    QCoro::Task<ReplyMap> getDiagnosticReport(std::string appVersion, std::vector<std::string> logLines,
+                                              std::map<std::string, ReplyMap> displayNotes = {});
+
 private:
     MethodChannelClient client_;
 };
