@@ -96,9 +96,9 @@ QCoro::Task<bool> PanelBridgeDisplayApi::setDdcCiDualScreenMode(int64_t mode,
                                           kCompanionProductId, displayId.has_value());
 }
 
-QCoro::Task<ReplyMap> PanelBridgeDisplayApi::getDiagnosticReport(std::string appVersion,
-                                                                 std::vector<std::string> logLines,
-                                                                 std::map<std::string, ReplyMap> displayNotes) {
+QCoro::Task<ReplyMap>
+PanelBridgeDisplayApi::getDiagnosticReport(std::string appVersion, std::vector<std::string> logLines,
+                                           std::map<std::string, ReplyMap> displayNotes) {
     const std::string name = method::kGetDiagnosticReport;
     EncodableList lines;
     lines.reserve(logLines.size());
