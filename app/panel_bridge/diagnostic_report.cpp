@@ -1,6 +1,7 @@
 #include "app/panel_bridge/diagnostic_report.h"
 
 #include "app/core/constants.h"
+#include "app/core/device_utils.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +87,15 @@ QCoro::Task<QString> CollectDiagnosticReport(PanelBridgeDisplayApi& api, std::st
     const ReplyMap report =
         co_await api.getDiagnosticReport(std::move(appVersion), std::move(lines), std::move(displayNotes));
     co_return DiagnosticReportText(report);
+}
+
+QCoro::Task<QString> CollectAppDiagnosticReport(PanelBridgeDisplayApi& api) {
+    const DeviceUtils::AppInfo info = co_await DeviceUtils::getAppInfo();
+    const auto version = info.find("version");
+    const auto build = info.find("buildNumber");
+    std::string text = version != info.end() ? version->second : "";
+    if (build != info.end() && !build->second.empty()) text += "+" + build->second;
+    co_return co_await CollectDiagnosticReport(api, std::move(text));
 }
 
 } // namespace qelmor::app

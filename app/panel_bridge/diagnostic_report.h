@@ -29,4 +29,7 @@ QString DiagnosticReportText(const ReplyMap& report);
 QCoro::Task<QString> CollectDiagnosticReport(PanelBridgeDisplayApi& api, std::string appVersion,
                                              std::map<std::string, ReplyMap> displayNotes = {});
 
+// The same with this program's version and build number.
+QCoro::Task<QString> CollectAppDiagnosticReport(PanelBridgeDisplayApi& api);
+
 } // namespace qelmor::app
