@@ -1,5 +1,6 @@
 #include "app/modules/settings/diagnostic_report_controller.h"
 
+#include "app/core/guarded.h"
 #include "app/core/log.h"
 #include "app/core/tasks.h"
 #include "app/frame/app_locale.h"
@@ -16,20 +17,16 @@ void DiagnosticReportController::copyReport(QObject* context) {
 }
 
 QCoro::Task<void> DiagnosticReportController::copy(QPointer<QObject> context) {
-    QPointer<DiagnosticReportController> self(this);
     busy_ = true;
     update();
     const auto& texts = AppLocale::instance().localizations();
-    QString report;
     bool copied = false;
     try {
-        report = co_await collect_();
-        if (!self) co_return;
+        const QString report = co_await guarded(this, collect_());
         copy_(report);
         copied = true;
         Log::info("诊断报告已复制: " + std::to_string(report.size()) + " 字符");
     } catch (const std::exception& error) {
-        if (!self) co_return;
         Log::error(std::string("生成诊断报告失败: ") + error.what());
     }
     busy_ = false;

@@ -2,7 +2,7 @@
 #include "app/frame/app_root.h"
 #include "app/modules/settings/diagnostic_report_controller.h"
 #include "app/modules/settings/settings_controller.h"
-#include "app/panel_bridge/diagnostic_report.h"
+#include "app/channels/diagnostic_report.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

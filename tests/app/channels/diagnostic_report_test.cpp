@@ -1,6 +1,6 @@
 // The app's part of the diagnostic report: the newest log file's last lines
 // and the report as JSON text.
-#include "app/panel_bridge/diagnostic_report.h"
+#include "app/channels/diagnostic_report.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/panel_bridge/panel_bridge_display_api.h"
+#include "app/channels/panel_bridge_display_api.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "app/panel_bridge/diagnostic_report.h"
+#include "app/channels/diagnostic_report.h"
 
 #include "app/core/constants.h"
 #include "app/core/device_utils.h"
