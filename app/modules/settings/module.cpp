@@ -1,8 +1,8 @@
+#include "app/channels/diagnostic_report.h"
 #include "app/frame/app_modules.h"
 #include "app/frame/app_root.h"
 #include "app/modules/settings/diagnostic_report_controller.h"
 #include "app/modules/settings/settings_controller.h"
-#include "app/channels/diagnostic_report.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
