@@ -3,6 +3,7 @@
 
 #include "platform/windows/win32/win32_backend.h"
 
+#include "platform/windows/win32/conversions.h"
 #include "platform/windows/win32/win32_headers.h"
 
 #include <setupapi.h>
@@ -12,25 +13,6 @@
 
 namespace qelmor::platform::windows::win32 {
 namespace {
-
-GUID ToWin32Guid(const Guid& guid) {
-    GUID result;
-    result.Data1 = guid.Data1;
-    result.Data2 = guid.Data2;
-    result.Data3 = guid.Data3;
-    for (std::size_t i = 0; i < 8; ++i)
-        result.Data4[i] = guid.Data4[i];
-    return result;
-}
-Guid FromWin32Guid(const GUID& guid) {
-    Guid result;
-    result.Data1 = guid.Data1;
-    result.Data2 = guid.Data2;
-    result.Data3 = guid.Data3;
-    for (std::size_t i = 0; i < 8; ++i)
-        result.Data4[i] = guid.Data4[i];
-    return result;
-}
 
 HDEVINFO ToHdevinfo(DeviceInfoSet set) {
     return reinterpret_cast<HDEVINFO>(static_cast<std::uintptr_t>(set));
