@@ -2,6 +2,8 @@
 
 #include "platform/windows/text.h"
 
+#include <algorithm>
+
 namespace qelmor::plugins {
 
 namespace win = platform::windows;
