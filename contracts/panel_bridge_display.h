@@ -24,6 +24,9 @@ inline constexpr const char* kSyncWindowsDisplayRotationFromDdcCi = "syncWindows
 // The monitor's MCCS capabilities string, raw and parsed (arguments as the
 // other DDC/CI methods).
 inline constexpr const char* kGetDdcCiCapabilities = "getDdcCiCapabilities";
+// The diagnostic report: the caller's version and log lines (and notes per
+// monitor identity) in, the report out with every text redacted.
+inline constexpr const char* kGetDiagnosticReport = "getDiagnosticReport";
 } // namespace method
 
 // Argument and reply map keys (arguments and replies share the names).
@@ -46,6 +49,10 @@ inline constexpr const char* kY = "y";
 inline constexpr const char* kWidth = "width";
 inline constexpr const char* kHeight = "height";
 inline constexpr const char* kIsMain = "isMain";
+// The monitor's identity across ports: the same text for the same monitor
+// on any output, different for two monitors of one model. Remembered
+// choices are keyed by it; the channels still address a display by displayId.
+inline constexpr const char* kIdentity = "identity";
 // The feature, rotation and sync maps.
 inline constexpr const char* kCurrentValue = "currentValue";
 inline constexpr const char* kMaximumValue = "maximumValue";
@@ -63,7 +70,42 @@ inline constexpr const char* kVcpFeatures = "vcpFeatures"; // list of {code, val
 inline constexpr const char* kCode = "code";               // int
 inline constexpr const char* kValues = "values";           // list of int
 inline constexpr const char* kProblems = "problems";       // list of string
+// "getDiagnosticReport": arguments appVersion (text), logLines (list of
+// texts), displayNotes (map: identity → map, added to that display as
+// "notes"); the report's keys.
+inline constexpr const char* kAppVersion = "appVersion";
+inline constexpr const char* kLogLines = "logLines";
+inline constexpr const char* kDisplayNotes = "displayNotes";
+inline constexpr const char* kWindowsVersion = "windowsVersion";
+inline constexpr const char* kDisplays = "displays";
+inline constexpr const char* kMonitorDevicePath = "monitorDevicePath";
+inline constexpr const char* kConnection = "connection";
+inline constexpr const char* kEdid = "edid";
+inline constexpr const char* kNotes = "notes";
+// The report's "edid" map.
+inline constexpr const char* kHex = "hex";
+inline constexpr const char* kSize = "size";
+inline constexpr const char* kManufacturer = "manufacturer";
+inline constexpr const char* kProductCode = "productCode";
+inline constexpr const char* kSerialNumber = "serialNumber";
+inline constexpr const char* kSerialText = "serialText";
+inline constexpr const char* kProductName = "productName";
+inline constexpr const char* kWeek = "week";
+inline constexpr const char* kYear = "year";
+inline constexpr const char* kModelYear = "modelYear";
+inline constexpr const char* kVersion = "version";
+inline constexpr const char* kPreferredWidth = "preferredWidth";
+inline constexpr const char* kPreferredHeight = "preferredHeight";
+inline constexpr const char* kExtensionCount = "extensionCount";
+inline constexpr const char* kChecksumValid = "checksumValid";
 } // namespace key
+
+// What the report puts in place of what would name the user or the machine.
+namespace redacted {
+inline constexpr const char* kUser = "<user>";
+inline constexpr const char* kMachine = "<machine>";
+inline constexpr const char* kPath = "<path>";
+} // namespace redacted
 
 namespace error {
 using display_lookup::kBadArgs;

@@ -117,4 +117,25 @@ PanelBridgeDisplayApi::getDdcCiCapabilities(std::optional<int64_t> displayId, st
     co_return OptionalReplyMapOf(name, co_await client_.invoke(name, std::move(arguments)));
 }
 
+QCoro::Task<ReplyMap>
+PanelBridgeDisplayApi::getDiagnosticReport(std::string appVersion, std::vector<std::string> logLines,
+                                           std::map<std::string, ReplyMap> displayNotes) {
+    const std::string name = method::kGetDiagnosticReport;
+    EncodableList lines;
+    lines.reserve(logLines.size());
+    for (std::string& line : logLines)
+        lines.emplace_back(std::move(line));
+    EncodableMap notes;
+    for (auto& [identity, note] : displayNotes) {
+        EncodableMap map;
+        for (auto& [noteKey, value] : note)
+            map[EncodableValue(noteKey)] = std::move(value);
+        notes[EncodableValue(identity)] = EncodableValue(std::move(map));
+    }
+    EncodableMap arguments{{EncodableValue(key::kAppVersion), EncodableValue(std::move(appVersion))},
+                           {EncodableValue(key::kLogLines), EncodableValue(std::move(lines))}};
+    if (!notes.empty()) arguments[EncodableValue(key::kDisplayNotes)] = EncodableValue(std::move(notes));
+    co_return ReplyMapOf(name, co_await client_.invoke(name, std::move(arguments)));
+}
+
 } // namespace qelmor::app

@@ -76,6 +76,10 @@ public:
                                                               std::optional<int64_t> vendorId = {},
                                                               std::optional<int64_t> productId = {},
                                                               bool exactTarget = false);
+    // The diagnostic report (the plug-in redacts it): the app's version, its
+    // last log lines, and per monitor identity what the app knows of it.
+    QCoro::Task<ReplyMap> getDiagnosticReport(std::string appVersion, std::vector<std::string> logLines,
+                                              std::map<std::string, ReplyMap> displayNotes = {});
 
 private:
     MethodChannelClient client_;

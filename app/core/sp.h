@@ -35,7 +35,9 @@ inline constexpr const char* kExitAction = "exit_action";                       
 inline constexpr const char* kIsFirstLaunch = "is_first_launch";                      // boolean
 inline constexpr const char* kLocalLang = "localLang";                                // string
 inline constexpr const char* kCachedSelectedDisplayId = "cached_selected_display_id"; // integer
-inline constexpr const char* kServerTimeDiffer = "serverTimeDiffer";                  // integer
+// The selected monitor's identity across ports, beside its displayId.
+inline constexpr const char* kCachedSelectedDisplayIdentity = "cached_selected_display_identity"; // string
+inline constexpr const char* kServerTimeDiffer = "serverTimeDiffer";                              // integer
 // The monitor's OSD values as last known.
 inline constexpr const char* kDisplayBrightness = "display_brightness";
 inline constexpr const char* kDisplayContrast = "display_contrast";

@@ -17,7 +17,10 @@ QByteArray FeedBackReq::toJson() const {
         return value ? jsonStringLiteral(*value) : QByteArray("null");
     };
     return "{\"content\":" + jsonStringLiteral(content) + ",\"version\":" + jsonStringLiteral(version) +
-           ",\"contact\":" + orNull(contact) + ",\"osVersion\":" + orNull(osVersion) + "}";
+           ",\"contact\":" + orNull(contact) + ",\"osVersion\":" + orNull(osVersion) +
+           (diagnosticReport ? ",\"diagnosticReport\":" + jsonStringLiteral(*diagnosticReport)
+                             : QByteArray()) +
+           "}";
 }
 
 } // namespace qelmor::app::http

@@ -13,9 +13,13 @@ struct FeedBackReq {
     QString version;
     std::optional<QString> contact; // null when the user left it empty
     std::optional<QString> osVersion;
+    // The diagnostic report the user chose to attach (and saw); without
+    // one the request has no such key.
+    std::optional<QString> diagnosticReport = std::nullopt;
 
     // {"content": ..., "version": ..., "contact": ..., "osVersion": ...} in
-    // this key order (QJsonObject would sort them), null for an absent value.
+    // this key order (QJsonObject would sort them), null for an absent value;
+    // then "diagnosticReport" when one is attached.
     QByteArray toJson() const;
 };
 

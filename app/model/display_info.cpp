@@ -83,7 +83,17 @@ DisplayInfo DisplayInfo::fromPluginMap(const PluginMap& map) {
         if (!degrees) fail(key::kRotation, "is not an integer: " + engine::describe(*rotation));
         display.rotation = static_cast<int>(*degrees);
     }
+    if (const engine::EncodableValue* identity = find(map, key::kIdentity);
+        identity != nullptr && !identity->isNull()) {
+        const auto* text = identity->getIf<std::string>();
+        if (text == nullptr) fail(key::kIdentity, "is not text: " + engine::describe(*identity));
+        display.identity = *text;
+    }
     return display;
+}
+
+std::string DisplayInfo::rememberedKey() const {
+    return identity.empty() ? std::to_string(displayId) : identity;
 }
 
 std::string DisplayInfo::getDisplayName(bool chineseUi) const {

@@ -31,6 +31,9 @@ struct DisplayInfo {
     std::optional<int64_t> vendorId;
     std::optional<int64_t> productId;
     int rotation = 0;
+    // The monitor's identity across ports (the display map's "identity");
+    // empty from a plug-in that sends none.
+    std::string identity;
 
     using PluginMap = std::map<std::string, engine::EncodableValue>;
 
@@ -41,6 +44,11 @@ struct DisplayInfo {
 
     // The name to show: the built-in Retina names read "内建显示器" in a Chinese UI.
     std::string getDisplayName(bool chineseUi) const;
+
+    // The key the monitor's remembered choices and data are stored under:
+    // its identity, so a monitor on another port is still recognised, or,
+    // when the list carries none, its displayId in decimal.
+    std::string rememberedKey() const;
 
     // The portrait panel: a secondary display that only works at 90 degrees.
     bool isPortraitPanel() const;

@@ -11,6 +11,7 @@
 // takes a WindowsApi& and never calls DefaultWindowsApi() itself.
 
 #include "platform/windows/color_profile.h"
+#include "platform/windows/device_setup.h"
 #include "platform/windows/display_config.h"
 #include "platform/windows/last_error.h"
 #include "platform/windows/monitor_config.h"
@@ -93,6 +94,8 @@ public:
     // Windows raises it; on Win32 the runner's window receives
     // WM_DISPLAYCHANGE itself and this never fires.
     virtual DisplayChangeSubscription subscribeDisplayChange(DisplayChangeHandler handler) = 0;
+
+    virtual DeviceSetupApi& deviceSetup() = 0;
 };
 
 // "sim" / "win32" (exactly, lower case); anything else gives nothing.

@@ -1,8 +1,11 @@
 #include "plugins/common/attached_outputs.h"
+#include "plugins/common/display_identity.h"
+#include "plugins/common/monitor_edid.h"
 #include "plugins/panel_bridge_plugin/active_paths.h"
 #include "plugins/panel_bridge_plugin/display_routines.h"
 
 #include "platform/windows/display_config_packets.h"
+#include "platform/windows/text.h"
 #include "platform/windows/windows_api.h"
 
 #include <algorithm>
@@ -105,6 +108,35 @@ std::vector<DisplayRecord> EnumerateDisplays(WindowsApi& windows) {
         displays.push_back(std::move(record));
     }
     return displays;
+}
+
+std::vector<DisplayEdid> ReadDisplayEdids(WindowsApi& windows, const std::vector<DisplayRecord>& displays) {
+    std::vector<DisplayEdid> result(displays.size());
+    if (displays.empty()) return result;
+    const MonitorEdids edids = ReadMonitorEdids(windows);
+    for (std::size_t i = 0; i < displays.size(); ++i) {
+        win::DisplayDevice monitor;
+        if (!windows.displayConfig().EnumDisplayDevicesW(displays[i].deviceName.c_str(), 0, &monitor,
+                                                         win::kEddGetDeviceInterfaceName))
+            continue;
+        result[i].monitorDevicePath = monitor.DeviceID;
+        if (const auto found = edids.find(win::AsciiLower(monitor.DeviceID)); found != edids.end())
+            result[i].edid = found->second;
+    }
+    return result;
+}
+
+std::vector<DisplayEdid> AttachIdentities(WindowsApi& windows, std::vector<DisplayRecord>& displays) {
+    auto edids = ReadDisplayEdids(windows, displays);
+    std::vector<IdentitySource> sources;
+    sources.reserve(displays.size());
+    for (std::size_t i = 0; i < displays.size(); ++i)
+        sources.push_back({displays[i].deviceName, edids[i].edid,
+                           MonitorIdentity{displays[i].vendorId, displays[i].productId}});
+    auto identities = AssignIdentities(sources);
+    for (std::size_t i = 0; i < displays.size(); ++i)
+        displays[i].identity = std::move(identities[i]);
+    return edids;
 }
 
 } // namespace qelmor::plugins::panel_bridge

@@ -60,6 +60,7 @@ EncodableValue ToDisplayMap(const DisplayRecord& record) {
         {EncodableValue(key::kVendorId), OptionalInteger(record.vendorId)},
         {EncodableValue(key::kProductId), OptionalInteger(record.productId)},
         {EncodableValue(key::kRotation), EncodableValue(record.rotation)},
+        {EncodableValue(key::kIdentity), EncodableValue(record.identity)},
     };
 }
 

@@ -23,6 +23,9 @@ struct DisplayRecord {
     int32_t rotation = 0; // 0, 90, 180 or 270
     std::optional<int64_t> vendorId;
     std::optional<int64_t> productId;
+    // The monitor's identity across ports (display_identity.h); read only
+    // for the display list, empty elsewhere.
+    std::string identity;
 };
 
 // Degrees for a DEVMODE dmDisplayOrientation (DMDO_DEFAULT 0, DMDO_90 1,
@@ -44,7 +47,8 @@ bool ApplyMonitor(DisplayRecord& record, const MonitorDevice& monitor);
 // configuration's friendly name should replace it (exact, case-sensitive).
 bool IsUninformativeMonitorName(std::u16string_view displayName);
 
-// The eleven-key map "getWindowsDisplayInfo" sends for one display.
+// The map "getWindowsDisplayInfo" sends for one display: the eleven keys
+// every caller reads, then the identity.
 engine::EncodableValue ToDisplayMap(const DisplayRecord& record);
 
 } // namespace qelmor::plugins::panel_bridge

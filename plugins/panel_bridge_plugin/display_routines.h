@@ -43,6 +43,23 @@ std::vector<MonitorIdentity> ListOutputMonitors(WindowsApi& windows, const std::
 using FriendlyMonitorNames = std::unordered_map<std::u16string, std::u16string>;
 FriendlyMonitorNames LookupFriendlyMonitorNames(WindowsApi& windows);
 
+// --- Identity across ports ----------------------------------------------------
+
+// The first monitor of one display's output: its device-interface path and
+// the EDID Windows holds for it (empty when none could be read).
+struct DisplayEdid {
+    std::u16string monitorDevicePath;
+    std::vector<uint8_t> edid;
+};
+
+// One entry per display, in the order given, from one walk of the monitor
+// devices.
+std::vector<DisplayEdid> ReadDisplayEdids(WindowsApi& windows, const std::vector<DisplayRecord>& displays);
+
+// Sets each display's identity from its EDID (or its PnP id), tie-broken
+// within the list. Returns what it read.
+std::vector<DisplayEdid> AttachIdentities(WindowsApi& windows, std::vector<DisplayRecord>& displays);
+
 // --- DDC/CI ------------------------------------------------------------------
 
 // The HMONITOR whose device name is the record's (exact, case-sensitive).

@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
                   << "x" << Field(display, key::kHeight) << " at (" << Field(display, key::kX) << ", "
                   << Field(display, key::kY) << ")  rotation " << Field(display, key::kRotation) << "  main "
                   << Field(display, key::kIsMain) << "  vendorId " << Field(display, key::kVendorId)
-                  << "  productId " << Field(display, key::kProductId) << "\n";
+                  << "  productId " << Field(display, key::kProductId) << "  identity "
+                  << Field(display, key::kIdentity) << "\n";
     }
     return 0;
 }

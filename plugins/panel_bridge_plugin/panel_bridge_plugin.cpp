@@ -4,6 +4,7 @@
 #include "plugins/common/arguments.h"
 #include "plugins/common/display_target.h"
 #include "plugins/common/mccs_capabilities.h"
+#include "plugins/panel_bridge_plugin/diagnostic_report.h"
 #include "plugins/panel_bridge_plugin/target_selection.h"
 #include "plugins/panel_bridge_plugin/vcp_rotation.h"
 
@@ -123,6 +124,8 @@ void PanelBridgePlugin::handleMethodCall(const engine::MethodCall& call, MethodR
     if (name == method::kSyncWindowsDisplayRotationFromDdcCi)
         return syncWindowsDisplayRotationFromDdcCi(call.arguments, result);
     if (name == method::kGetDdcCiCapabilities) return getDdcCiCapabilities(call.arguments, result);
+    if (name == method::kGetDiagnosticReport)
+        return result.success(BuildDiagnosticReport(windows_, call.arguments));
     result.notImplemented();
 }
 
@@ -150,7 +153,9 @@ std::optional<DisplayRecord> PanelBridgePlugin::displayByIdOrReply(int64_t displ
 
 void PanelBridgePlugin::getWindowsDisplayInfo(MethodResult& result) {
     EncodableList displays;
-    for (const DisplayRecord& display : EnumerateDisplays(windows_))
+    std::vector<DisplayRecord> records = EnumerateDisplays(windows_);
+    AttachIdentities(windows_, records);
+    for (const DisplayRecord& display : records)
         displays.push_back(ToDisplayMap(display));
     result.success(EncodableValue(std::move(displays)));
 }

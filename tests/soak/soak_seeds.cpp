@@ -3,6 +3,7 @@
 // scenario target is seeded with the shipped scenario files themselves.
 #include "app/core/preference_store.h"
 #include "engine/standard_method_codec.h"
+#include "platform/windows/sim/simulated_windows.h"
 #include "tests/plugins/display_tuner_plugin/icc_builder.h"
 #include "tests/support/codec_inputs.h"
 #include "tests/support/mccs_capabilities_fixtures.h"
@@ -87,6 +88,21 @@ std::vector<std::vector<uint8_t>> identitySeeds() {
     };
 }
 
+// EDIDs as the simulated monitors report them, one with a serial text and
+// an extension block promised, and cut ones.
+std::vector<std::vector<uint8_t>> edidSeeds() {
+    namespace sim = platform::windows::sim;
+    auto companion = sim::CompanionMonitor();
+    companion.edidSerialText = u"QLM-A-0001";
+    std::vector<uint8_t> extended = sim::EdidOf(companion);
+    extended[126] = 1;
+    extended.resize(256, 0x02);
+    const std::vector<uint8_t> laptop = sim::EdidOf(sim::LaptopPanel());
+    return {sim::EdidOf(companion), laptop, extended,
+            std::vector<uint8_t>(laptop.begin(), laptop.begin() + 64),
+            std::vector<uint8_t>(laptop.begin(), laptop.begin() + 8)};
+}
+
 std::vector<std::vector<uint8_t>> preferenceSeeds() {
     const app::PreferenceMap values{
         {"language", std::string("zh_CN")},       {"launchAtLogin", true},  {"windowX", int64_t{-1280}},
@@ -124,6 +140,7 @@ int main(int argc, char* argv[]) {
     writeSeeds(root / "codec", codecSeeds());
     writeSeeds(root / "icc", iccSeeds());
     writeSeeds(root / "monitor_identity", identitySeeds());
+    writeSeeds(root / "edid", edidSeeds());
     writeSeeds(root / "preference", preferenceSeeds());
     writeSeeds(root / "capabilities", capabilitiesSeeds());
     return 0;

@@ -12,6 +12,7 @@
 #include "platform/windows/text.h"
 #include "platform/windows/windows_api.h"
 #include "plugins/common/monitor_identity.h"
+#include "tools/qelmorctl/log_tail.h"
 #include "tools/qelmorctl/native_session.h"
 #include "tools/qelmorctl/output.h"
 #include "tools/qelmorctl/settings.h"
@@ -39,6 +40,8 @@ namespace display_switch = platform::windows::display_switch;
 
 // --- Hints: what to do next, per error class ------------------------------------
 
+// The log lines a report carries: the app's last minutes of work, not its history.
+constexpr std::size_t kDiagnoseLogLines = 200;
 constexpr const char* kListHint = "Run `qelmorctl list` for the attached displays and their ids.";
 constexpr const char* kDdcCiTargetHint =
     "DDC/CI addresses a monitor other than the main display: connect one, or name it with --display ID "
@@ -492,7 +495,7 @@ void RunList(Context& context, const Verb& verb) {
     }
     Emit(context, Map({{"displays", EncodableValue(displays)}}), [&](std::ostream& out) {
         std::vector<std::vector<std::string>> rows{
-            {"ID", "DEVICE", "NAME", "POSITION", "SIZE", "ROTATION", "MAIN", "MODEL"}};
+            {"ID", "DEVICE", "NAME", "POSITION", "SIZE", "ROTATION", "MAIN", "MODEL", "IDENTITY"}};
         for (const EncodableValue& display : displays) {
             auto number = [&](const char* key) {
                 const EncodableValue* value = Find(display, key);
@@ -504,7 +507,7 @@ void RunList(Context& context, const Verb& verb) {
                  TextOf(display, pb::key::kDisplayName), number(pb::key::kX) + "," + number(pb::key::kY),
                  number(pb::key::kWidth) + "x" + number(pb::key::kHeight), number(pb::key::kRotation),
                  *Find(display, pb::key::kIsMain) == EncodableValue(true) ? "yes" : "no",
-                 model.empty() ? "-" : model});
+                 model.empty() ? "-" : model, TextOf(display, pb::key::kIdentity)});
         }
         if (displays.empty())
             out << "no displays attached\n";
@@ -553,6 +556,56 @@ void RunCapabilities(Context& context, const Verb& verb) {
                 fields.emplace_back("problem", problem.get<std::string>());
         fields.emplace_back("string", TextOf(reply, pb::key::kCapabilities));
         PrintFields(out, fields);
+    });
+}
+
+// The report for a support request: the versions, every display with its
+// ids, connection and EDID, and the app's last log lines, redacted by the
+// plug-in that builds it.
+void RunDiagnose(Context& context, const Verb& verb) {
+    ExpectWords(verb, context.options, 0, 1);
+    const auto folder = context.options.words.empty()
+                            ? DefaultLogFolder()
+                            : std::optional<std::filesystem::path>(context.options.words.front());
+    EncodableList lines;
+    if (folder)
+        for (std::string& line : LastLogLines(*folder, kDiagnoseLogLines))
+            lines.push_back(EncodableValue(std::move(line)));
+    const EncodableValue report = Call(context, pb::kChannel, pb::method::kGetDiagnosticReport,
+                                       Map({{pb::key::kAppVersion, EncodableValue(QELMOR_VERSION_STRING)},
+                                            {pb::key::kLogLines, EncodableValue(std::move(lines))}}));
+    if (!report.is<EncodableMap>())
+        throw Failure{kExitFailed, engine::channel_error::kMalformedReply,
+                      "the report came back as " + engine::describe(report), ""};
+    Emit(context, report.get<EncodableMap>(), [&](std::ostream& out) {
+        PrintFields(out, {{"app", TextOf(report, pb::key::kAppVersion)},
+                          {"windows", TextOf(report, pb::key::kWindowsVersion)}});
+        if (const EncodableValue* displays = Find(report, pb::key::kDisplays))
+            for (const EncodableValue& display : displays->get<EncodableList>()) {
+                const EncodableValue* edid = Find(display, pb::key::kEdid);
+                std::string edidText = "none";
+                if (edid && edid->is<EncodableMap>())
+                    edidText = Find(*edid, pb::key::kError)
+                                   ? "unreadable (" + TextOf(*edid, pb::key::kError) + ")"
+                                   : TextOf(*edid, pb::key::kManufacturer) + " " +
+                                         TextOf(*edid, pb::key::kProductName) + ", EDID " +
+                                         TextOf(*edid, pb::key::kVersion) + ", " +
+                                         NumberText(*Find(*edid, pb::key::kSize)) + " bytes" +
+                                         (*Find(*edid, pb::key::kChecksumValid) == EncodableValue(true)
+                                              ? ""
+                                              : ", bad checksum");
+                out << "\n";
+                PrintFields(out, {{"display", TextOf(display, pb::key::kDeviceName) + " (" +
+                                                  NumberText(*Find(display, lookup::kDisplayId)) + ")"},
+                                  {"name", TextOf(display, pb::key::kDisplayName)},
+                                  {"identity", TextOf(display, pb::key::kIdentity)},
+                                  {"connection", TextOf(display, pb::key::kConnection)},
+                                  {"edid", edidText}});
+            }
+        const EncodableValue* logged = Find(report, pb::key::kLogLines);
+        out << "\n"
+            << (logged ? logged->get<EncodableList>().size() : 0)
+            << " log lines; `qelmorctl diagnose --json` gives the whole report.\n";
     });
 }
 
@@ -875,9 +928,24 @@ const std::vector<Verb>& Verbs() {
         add("list", "list", "the attached displays",
             "Lists the displays attached to the desktop, in Windows' order.\n"
             "JSON: {displays: [{displayId, displayName, deviceName, x, y, width, height, isMain,\n"
-            "       vendorId, productId, rotation, model}]}; vendorId, productId and model are null when\n"
-            "       the monitor's PnP id does not carry them; model is the id --model takes.",
+            "       vendorId, productId, rotation, identity, model}]}; vendorId, productId and model are "
+            "null\n"
+            "       when the monitor's PnP id does not carry them; model is the id --model takes; identity\n"
+            "       is the monitor's across ports (from its EDID), the same whichever output it is on.",
             RunList);
+        add("diagnose", "diagnose [LOG_FOLDER]", "a report for a support request",
+            "Prints what a support request needs, with user and machine names and file paths redacted:\n"
+            "the versions, every display (ids, identity, connection, EDID decoded and in hex) and the app's\n"
+            "last log lines (from LOG_FOLDER, by default the app's: Documents/Qelmor/Log).\n"
+            "JSON: {appVersion, windowsVersion, displays: [{displayId, displayName, deviceName, x, y, "
+            "width,\n"
+            "       height, isMain, vendorId, productId, rotation, identity, monitorDevicePath, connection,\n"
+            "       edid: {hex, size, manufacturer, productCode, serialNumber, serialText, productName, "
+            "week,\n"
+            "       year, modelYear, version, preferredWidth, preferredHeight, extensionCount, "
+            "checksumValid}\n"
+            "       (or {hex, size, error} when it cannot be read; null without one)}], logLines}.",
+            RunDiagnose);
         add("get", "get <vcp|setting> [--display ID | --model NAME]", "read a VCP feature or a named setting",
             "Reads a VCP feature (code decimal or 0x..) or a named setting over DDC/CI. Without --display "
             "or\n"

@@ -36,7 +36,7 @@ Rectangle {
             id: contentCard
             objectName: "feedbackContentCard"
             width: parent.width
-            height: parent.height - contactBox.height - parent.spacing
+            height: parent.height - contactBox.height - attachSection.height - 2 * parent.spacing
             radius: 12 * ScreenAdapter.radiusFactor
             color: "white"
             border.width: contentField.activeFocus ? 2 : 0
@@ -150,12 +150,78 @@ Rectangle {
                 color: AppTheme.mainText
                 background: null
                 Accessible.name: L10n.texts["contact_input_hint"]
-                KeyNavigation.tab: submitButton
+                KeyNavigation.tab: attachBox
                 KeyNavigation.backtab: contentField
                 text: page.controller.contact
                 onTextChanged: page.controller.contact = text
                 // A forced submit: with the form incomplete it says what is missing.
                 onAccepted: page.controller.submitFeedback(page)
+            }
+        }
+
+        // The diagnostic report goes only when ticked, and is shown first.
+        Column {
+            id: attachSection
+            readonly property ReportAttachment attachment: page.controller.reportAttachment
+            width: parent.width
+            spacing: 8 * ScreenAdapter.heightFactor
+
+            MarkerChoice {
+                id: attachBox
+                objectName: "feedbackAttachReportBox"
+                text: L10n.texts["feedback_attach_diagnostic_report"]
+                checked: attachSection.attachment.attached
+                onActivated: attachSection.attachment.setAttached(!checked)
+                KeyNavigation.backtab: contactField
+                KeyNavigation.tab: reportView.visible ? reportPreview : submitButton
+            }
+
+            AppText {
+                objectName: "feedbackReportStatus"
+                visible: attachSection.attachment.attached
+                width: parent.width
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                text: attachSection.attachment.loading ? L10n.texts["diagnostic_report_collecting"]
+                      : attachSection.attachment.failed ? L10n.texts["diagnostic_report_failed_message"]
+                      : L10n.texts["feedback_diagnostic_report_preview"]
+                size: 13
+                color: attachSection.attachment.failed ? AppTheme.errorNotice : AppTheme.labelText
+                wrapMode: Text.Wrap
+            }
+
+            Rectangle {
+                id: reportView
+                visible: attachSection.attachment.attached && !attachSection.attachment.loading
+                         && !attachSection.attachment.failed
+                width: parent.width
+                height: visible ? 120 * ScreenAdapter.heightFactor : 0
+                radius: 8 * ScreenAdapter.radiusFactor
+                color: "white"
+                border.width: reportPreview.activeFocus ? 2 : 0
+                border.color: page.focusRing
+
+                ScrollView {
+                    anchors.fill: parent
+                    anchors.margins: 4
+                    clip: true
+
+                    TextArea {
+                        id: reportPreview
+                        objectName: "feedbackReportPreview"
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.WrapAnywhere
+                        text: attachSection.attachment.text
+                        font: AppTheme.font(11 * ScreenAdapter.textFactor)
+                        color: AppTheme.mainText
+                        background: null
+                        Accessible.name: L10n.texts["feedback_diagnostic_report_preview"]
+                        Accessible.readOnly: true
+                        KeyNavigation.backtab: attachBox
+                        KeyNavigation.tab: submitButton
+                    }
+                }
             }
         }
     }
@@ -194,7 +260,7 @@ Rectangle {
         radius: 8 * ScreenAdapter.radiusFactor
         color: enabledState ? AppTheme.accent : AppTheme.inactiveFill
         activeFocusOnTab: enabledState
-        KeyNavigation.backtab: contactField
+        KeyNavigation.backtab: reportView.visible ? reportPreview : attachBox
 
         Accessible.role: Accessible.Button
         Accessible.name: L10n.texts["submit_feedback"]

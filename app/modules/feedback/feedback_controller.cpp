@@ -33,7 +33,8 @@ FeedBackDependencies FeedBackDependencies::appDefaults() {
 }
 
 FeedBackController::FeedBackController(FeedBackDependencies dependencies, QObject* parent)
-    : Controller(parent), dependencies_(std::move(dependencies)) {}
+    : Controller(parent), dependencies_(std::move(dependencies)),
+      reportAttachment_(dependencies_.diagnosticReport) {}
 
 void FeedBackController::setContent(const QString& text) {
     if (text == content_) return;
@@ -266,6 +267,7 @@ QCoro::Task<void> FeedBackController::submit(QPointer<QObject> context) {
         request.version = QString::fromStdString(co_await guarded(this, dependencies_.appVersion()));
         if (!contact.isEmpty()) request.contact = contact;
         request.osVersion = QString::fromStdString(co_await guarded(this, dependencies_.osVersion()));
+        request.diagnosticReport = reportAttachment_.toSend();
         const http::FeedbackOutcome outcome =
             co_await guarded(this, dependencies_.submit(std::move(request), cancellation_));
         cancellation_.reset();

@@ -4,6 +4,7 @@
 #include "app/frame/app_controllers.h"
 #include "app/http/feedback_api.h"
 #include "app/http/feedback_req.h"
+#include "app/modules/feedback/report_attachment.h"
 
 #include <QPointer>
 #include <QString>
@@ -37,6 +38,9 @@ struct FeedBackDependencies {
     // Shows a toast over `context`'s window.
     std::function<void(QObject* context, const QString& text)> showSuccess;
     std::function<void(QObject* context, const QString& text)> showError;
+    // The diagnostic report, when the user attaches one; may throw. Without
+    // it no report can be attached.
+    std::function<QCoro::Task<QString>()> diagnosticReport = {};
 
     // DeviceUtils and SimpleToast; `submit` and `backTo` stay to fill in.
     static FeedBackDependencies appDefaults();
@@ -57,6 +61,7 @@ class FeedBackController : public Controller {
     // that fails, empty when it passes.
     Q_PROPERTY(QString formProblemKey READ formProblemKey NOTIFY updated)
     Q_PROPERTY(QString feedbackCountText READ feedbackCountText NOTIFY updated)
+    Q_PROPERTY(qelmor::app::ReportAttachment* reportAttachment READ reportAttachment CONSTANT)
 public:
     static constexpr int kMaxContentLength = 300;
 
@@ -72,6 +77,7 @@ public:
     bool isFormValid() const { return isValidContent(content_); }
     QString formProblemKey() const;
     QString feedbackCountText() const;
+    ReportAttachment* reportAttachment() { return &reportAttachment_; }
 
     // From the page: starts the submission flow; `context` is the page item.
     Q_INVOKABLE void submitFeedback(QObject* context);
@@ -116,6 +122,7 @@ private:
     bool submitting_ = false;
     bool closing_ = false;
     std::shared_ptr<http::CallCancellation> cancellation_;
+    ReportAttachment reportAttachment_;
 };
 
 // The feedback page's handle on its FeedBackController (one per visit).

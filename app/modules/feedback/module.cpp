@@ -1,3 +1,4 @@
+#include "app/channels/diagnostic_report.h"
 #include "app/frame/app_modules.h"
 #include "app/frame/app_root.h"
 #include "app/http/feedback_service.h"
@@ -19,6 +20,8 @@ void registerModule(AppModules& modules) {
             while (pages.currentRoute() != route && pages.back()) {
             }
         };
+        PanelBridgeDisplayApi& displays = root.services().displayApi;
+        dependencies.diagnosticReport = [&displays] { return CollectAppDiagnosticReport(displays); };
         return std::make_unique<FeedBackController>(std::move(dependencies));
     });
 }

@@ -13,6 +13,8 @@ Rectangle {
 
     readonly property SettingsControllerHandle handle: SettingsControllerHandle {}
     readonly property SettingsController controller: handle.controller
+    readonly property DiagnosticReportControllerHandle reportHandle: DiagnosticReportControllerHandle {}
+    readonly property DiagnosticReportController report: reportHandle.controller
 
     // Going back lets the home page know (the app has no update state).
     Component.onDestruction: page.controller.resetUpdates()
@@ -175,6 +177,48 @@ Rectangle {
                     anchors.margins: -3
                     radius: 6
                     visible: feedbackButton.visualFocus
+                }
+            }
+        }
+        Button {
+            id: reportButton
+            objectName: "copyDiagnosticReportButton"
+            readonly property bool busy: page.report !== null && page.report.busy
+            anchors.horizontalCenter: parent.horizontalCenter
+            height: 28
+            padding: 0
+            leftPadding: 8
+            rightPadding: 8
+            focusPolicy: Qt.StrongFocus
+            enabled: page.report !== null && !busy
+            text: busy ? L10n.texts["diagnostic_report_collecting"] : L10n.texts["copy_diagnostic_report"]
+            Accessible.role: Accessible.Button
+            Accessible.name: L10n.texts["copy_diagnostic_report"]
+            Accessible.description: busy ? L10n.texts["diagnostic_report_collecting"] : ""
+            onClicked: page.report.copyReport(page)
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+
+            HoverHandler {
+                cursorShape: reportButton.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+            }
+            contentItem: AppText {
+                text: reportButton.text
+                size: 14
+                designUnits: false
+                color: reportButton.enabled ? AppTheme.accent : AppTheme.labelText
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                radius: 4
+                color: reportButton.hovered && reportButton.enabled ? AppTheme.accentHoverTint : "transparent"
+
+                FocusRing {
+                    anchors.fill: parent
+                    anchors.margins: -3
+                    radius: 6
+                    visible: reportButton.visualFocus
                 }
             }
         }

@@ -1,4 +1,5 @@
 qelmor_page_module(settings
   QML_FILES SettingsPage.qml
   SOURCES module.cpp settings_controller.h settings_controller.cpp
+    diagnostic_report_controller.h diagnostic_report_controller.cpp
 )

@@ -1,6 +1,11 @@
+#include "app/channels/diagnostic_report.h"
 #include "app/frame/app_modules.h"
 #include "app/frame/app_root.h"
+#include "app/modules/settings/diagnostic_report_controller.h"
 #include "app/modules/settings/settings_controller.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 namespace qelmor::app::modules::settings {
 
@@ -10,6 +15,12 @@ void registerModule(AppModules& modules) {
     modules.addController<SettingsController>(
         [](AppRoot& root) { return std::make_unique<SettingsController>(root.services().autoStart); },
         AppModules::Lifetime::permanent);
+    modules.addController<DiagnosticReportController>([](AppRoot& root) {
+        PanelBridgeDisplayApi& displays = root.services().displayApi;
+        return std::make_unique<DiagnosticReportController>(
+            [&displays] { return CollectAppDiagnosticReport(displays); },
+            [](const QString& text) { QGuiApplication::clipboard()->setText(text); });
+    });
 }
 
 } // namespace qelmor::app::modules::settings

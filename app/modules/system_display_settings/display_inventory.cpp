@@ -89,6 +89,9 @@ QCoro::Task<std::string> DisplayInventory::readConfigHash() {
                       numberText(display.y) + "-" + numberText(display.width) + "-" +
                       numberText(display.height) + "-" + std::to_string(display.rotation) + "-" +
                       (display.isMain ? "true" : "false");
+            // Two monitors of one model that swap ports leave every other
+            // field as it was; their identities tell the change.
+            if (!display.identity.empty()) joined += "-" + display.identity;
         }
         co_return std::to_string(std::hash<std::string>{}(joined));
     } catch (const std::exception& error) {

@@ -5,6 +5,7 @@ qelmor_page_module(system_display_settings
     display_catalogue.h display_catalogue.cpp
     display_layout.h display_layout.cpp
     selection_memory.h selection_memory.cpp
+    selection_rule.h selection_rule.cpp
     page_notice.h page_notice.cpp
     color_profile_catalogue.h color_profile_catalogue.cpp
     mode_catalogue.h mode_catalogue.cpp

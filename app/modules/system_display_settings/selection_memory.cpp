@@ -12,4 +12,12 @@ QCoro::Task<bool> PreferenceSelectionMemory::store(int64_t displayId) {
     co_return co_await Sp::setInt(sp_keys::kCachedSelectedDisplayId, displayId);
 }
 
+QCoro::Task<std::optional<std::string>> PreferenceSelectionMemory::loadIdentity() {
+    co_return co_await Sp::getString(sp_keys::kCachedSelectedDisplayIdentity);
+}
+
+QCoro::Task<bool> PreferenceSelectionMemory::storeIdentity(std::string identity) {
+    co_return co_await Sp::setString(sp_keys::kCachedSelectedDisplayIdentity, std::move(identity));
+}
+
 } // namespace qelmor::app

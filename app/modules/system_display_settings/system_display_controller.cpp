@@ -7,6 +7,7 @@
 #include "app/frame/app_locale.h"
 #include "app/model/monitor_info.h"
 #include "app/modules/system_display_settings/selection_memory.h"
+#include "app/modules/system_display_settings/selection_rule.h"
 #include "contracts/display_tuner.h"
 #include "contracts/panel_bridge_display.h"
 
@@ -97,9 +98,15 @@ void SystemDisplayController::dismissNotice() {
 QCoro::Task<SystemDisplayController::SelectionOutcome> SystemDisplayController::applySelectionRule() {
     std::vector<DisplayInfo> list = co_await guarded(this, inventory_.read());
     const std::optional<int64_t> cached = co_await guarded(this, selectionMemory_.load());
+    const std::optional<std::string> cachedIdentity = co_await guarded(this, selectionMemory_.loadIdentity());
     const std::optional<int64_t> wanted =
         cached ? cached
                : (selectedDisplay() ? std::optional<int64_t>(selectedDisplay()->displayId) : std::nullopt);
+    // The monitor, wherever it is plugged in now: the remembered one, or,
+    // with no choice remembered, the one shown.
+    const std::optional<std::string> wantedIdentity =
+        cached ? cachedIdentity
+               : (selectedDisplay() ? std::optional<std::string>(selectedDisplay()->identity) : std::nullopt);
     inventory_.setDisplays(std::move(list));
     co_await guarded(this, _ensureForcedSecondaryDisplayRotation());
 
@@ -109,11 +116,8 @@ QCoro::Task<SystemDisplayController::SelectionOutcome> SystemDisplayController::
                                                   : std::optional<DisplayInfo>(displays().front()));
         outcome.chosenByDefault = !wanted && selectedDisplay().has_value();
     } else {
-        const auto found =
-            std::find_if(displays().begin(), displays().end(),
-                         [&](const DisplayInfo& display) { return display.displayId == *wanted; });
         // A stored id that matches nothing stays stored: the display may come back.
-        inventory_.setSelected(found != displays().end() ? *found : displays().front());
+        inventory_.setSelected(ChooseDisplay(displays(), SelectionWish{wantedIdentity, wanted}));
     }
     currentRotation_ = selectedDisplay() ? selectedDisplay()->rotation : 0;
     co_return outcome;
@@ -181,17 +185,20 @@ void SystemDisplayController::selectDisplay(DisplayInfo display) {
     if (selectedDisplay() && selectedDisplay()->displayId == display.displayId) return;
     inventory_.setSelected(display);
     currentRotation_ = display.rotation;
-    spawn(_cacheSelectedDisplayId(display.displayId), "_cacheSelectedDisplayId");
+    spawn(_cacheSelectedDisplayId(display.displayId, display.identity), "_cacheSelectedDisplayId");
     startCatalogueLoaders(display.displayId);
     notify();
 }
 
-QCoro::Task<void> SystemDisplayController::_cacheSelectedDisplayId(int64_t displayId) {
+QCoro::Task<void> SystemDisplayController::_cacheSelectedDisplayId(int64_t displayId, std::string identity) {
     // Only the log follows the write: nothing here touches the controller afterwards.
     SelectionMemory& memory = selectionMemory_;
     try {
         const bool stored = co_await memory.store(displayId);
         if (!stored) throw std::runtime_error("the preference was not persisted");
+        // Empty too, so an older choice's identity never outlives it.
+        const bool storedIdentity = co_await memory.storeIdentity(identity);
+        if (!storedIdentity) throw std::runtime_error("the identity preference was not persisted");
         Log::info("已缓存显示器选择: ID " + idText(displayId));
     } catch (const std::exception& error) {
         Log::error(std::string("缓存显示器ID失败: ") + error.what());

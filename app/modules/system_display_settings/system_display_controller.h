@@ -205,7 +205,7 @@ private:
         bool chosenByDefault = false;
     };
     QCoro::Task<SelectionOutcome> applySelectionRule();
-    QCoro::Task<void> _cacheSelectedDisplayId(int64_t displayId);
+    QCoro::Task<void> _cacheSelectedDisplayId(int64_t displayId, std::string identity);
     QCoro::Task<void> runChange(QCoro::Task<void> change);
     void clearCatalogues();
     void startCatalogueLoaders(int64_t displayId);

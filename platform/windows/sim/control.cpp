@@ -138,7 +138,7 @@ std::string Usage() {
            "plug <monitor>; unplug "
            "<monitor>; topology <clone|extend|internal|external>; scenario <name|file>; fail <operation> "
            "[always|nth N|every N] [error E] [code C]; clear-failures; latency <operation|*> <ms>; show; "
-           "capabilities <monitor> [default | without <code>... | <string>]";
+           "capabilities <monitor> [default | without <code>... | <string>]; move <monitor> <output>";
 }
 
 } // namespace
@@ -224,6 +224,11 @@ std::string ExecuteControlCommand(SimulatedWindows& windows, const std::vector<s
     }
     if (command == "show" && words.size() == 1) return "ok " + Describe(windows.snapshot());
     if (command == "capabilities" && words.size() >= 2) return ChangeCapabilities(windows, words);
+    if (command == "move" && words.size() == 3) {
+        const auto output = Number(words[2]);
+        if (!output) return Error("the output is a number (n of \\\\.\\DISPLAYn)");
+        return done(windows.moveMonitor(words[1], *output, &error));
+    }
     return Error(Usage());
 }
 

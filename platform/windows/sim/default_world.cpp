@@ -17,6 +17,17 @@ RegistryValue Dword(uint32_t value) {
              static_cast<uint8_t>(value >> 24)}};
 }
 
+// REG_SZ: UTF-16LE with its NUL.
+RegistryValue Text(std::u16string_view text) {
+    RegistryValue value{kRegSz, {}};
+    for (const char16_t unit : text) {
+        value.data.push_back(static_cast<uint8_t>(unit & 0xFF));
+        value.data.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+    value.data.insert(value.data.end(), {0, 0});
+    return value;
+}
+
 void AddKey(World& world, const std::u16string& path) {
     std::u16string canonical;
     for (char16_t c : path)
@@ -50,6 +61,17 @@ World BaseMachine() {
         {u"TEMP", u"C:\\Users\\user\\AppData\\Local\\Temp"},
         {u"ProgramFiles", u"C:\\Program Files"},
     };
+    world.environment[u"COMPUTERNAME"] = u"SIMULATED-PC";
+    world.environment[u"USERDOMAIN"] = u"SIMULATED-PC";
+    world.environment[u"HOMEPATH"] = u"\\Users\\user";
+    // Windows 11 23H2: the key keeps the "Windows 10" product name.
+    const std::u16string currentVersion = u"HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+    AddKey(world, currentVersion);
+    auto& windowsVersion = world.registry[u"hklm\\software\\microsoft\\windows nt\\currentversion"].values;
+    windowsVersion[u"productname"] = {u"ProductName", Text(u"Windows 10 Pro")};
+    windowsVersion[u"displayversion"] = {u"DisplayVersion", Text(u"23H2")};
+    windowsVersion[u"currentbuildnumber"] = {u"CurrentBuildNumber", Text(u"22631")};
+    windowsVersion[u"ubr"] = {u"UBR", Dword(2861)};
     AddKey(world, u"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
     AddKey(world, u"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run");
     AddKey(world, u"HKCU\\Control Panel\\Desktop\\PerMonitorSettings");

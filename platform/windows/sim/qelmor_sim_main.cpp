@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
             "  show                               describe the world\n"
             "  capabilities <monitor> [default | without <code>... | <string>]\n"
             "                                     show or change its DDC/CI capabilities string\n"
+            "  move <monitor> <output>            re-plug the monitor into output n (swapping with\n"
+            "                                     a monitor there), as into another port\n"
             "The socket is %s unless --socket or QELMOR_SIM_SOCKET says otherwise.\n",
             DefaultControlSocketPath().c_str());
         return 2;

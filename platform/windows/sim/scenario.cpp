@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -223,6 +224,48 @@ PhysicalMonitorSpec Physical(const Json& value, const std::string& where) {
     return physical;
 }
 
+// "edid": {"serialNumber", "serialText"} for the generated one, "hex" for
+// bytes as stored, "truncate" to cut either short, "missing": no value.
+void Edid(const Json& value, const std::string& where, MonitorSpec& monitor) {
+    const auto& object = Object(value, where, {"serialNumber", "serialText", "hex", "truncate", "missing"});
+    if (object.contains("serialNumber"))
+        monitor.edidSerialNumber = Unsigned(object["serialNumber"], Join(where, "serialNumber"));
+    if (object.contains("serialText")) {
+        monitor.edidSerialText = String(object["serialText"], Join(where, "serialText"));
+        if (monitor.edidSerialText.size() > 13) Throw(Join(where, "serialText"), "at most 13 characters");
+    }
+    if (object.contains("missing")) monitor.edidMissing = Bool(object["missing"], Join(where, "missing"));
+    if (object.contains("hex")) {
+        const auto hexWhere = Join(where, "hex");
+        const auto hex = Utf8(object["hex"], hexWhere);
+        std::vector<uint8_t> bytes;
+        int high = -1;
+        for (const char c : hex) {
+            if (c == ' ') continue;
+            const int digit =
+                std::isxdigit(static_cast<unsigned char>(c))
+                    ? (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10)
+                    : -1;
+            if (digit < 0) Throw(hexWhere, "expected hex digits");
+            if (high < 0) {
+                high = digit;
+            } else {
+                bytes.push_back(static_cast<uint8_t>(high << 4 | digit));
+                high = -1;
+            }
+        }
+        if (high >= 0) Throw(hexWhere, "an odd number of hex digits");
+        if (bytes.empty()) Throw(hexWhere, "no bytes (use \"missing\" for a monitor without an EDID)");
+        monitor.edid = std::move(bytes);
+    }
+    if (object.contains("truncate")) {
+        const uint32_t size = Unsigned(object["truncate"], Join(where, "truncate"));
+        if (size == 0) Throw(Join(where, "truncate"), "use \"missing\" for a monitor without an EDID");
+        if (monitor.edid.empty()) monitor.edid = EdidOf(monitor);
+        if (size < monitor.edid.size()) monitor.edid.resize(size);
+    }
+}
+
 MonitorSpec Monitor(const Json& value, const std::string& where) {
     const auto& object = Object(value, where,
                                 {"preset",
@@ -245,7 +288,8 @@ MonitorSpec Monitor(const Json& value, const std::string& where) {
                                  "dpi",
                                  "physicalMonitors",
                                  "iccProfile",
-                                 "osdRotationValues"});
+                                 "osdRotationValues",
+                                 "edid"});
     MonitorSpec monitor;
     if (object.contains("preset")) {
         const auto preset = Utf8(object["preset"], Join(where, "preset"));
@@ -344,6 +388,7 @@ MonitorSpec Monitor(const Json& value, const std::string& where) {
             monitor.osdRotationValues[static_cast<uint32_t>(std::stoul(degrees))] =
                 Unsigned(raw, Join(osdWhere, degrees));
     }
+    if (object.contains("edid")) Edid(object["edid"], Join(where, "edid"), monitor);
     return monitor;
 }
 

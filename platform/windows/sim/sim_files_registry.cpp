@@ -479,7 +479,19 @@ int32_t SimRegistry::RegQueryValueExW(RegistryKey hKey, const char16_t* lpValueN
     if (!base) return Code(kErrorInvalidHandle);
     if (!(base->access & kKeyQueryValue)) return Code(kErrorAccessDenied);
     if (lpData && !lpcbData) return Code(kErrorInvalidParameter);
-    const auto* value = FindValue(call.world(), base->path, lpValueName);
+    const RegistryValue* value = nullptr;
+    RegistryValue deviceValue;
+    const auto open = state.keys.find(static_cast<uintptr_t>(hKey));
+    if (open != state.keys.end() && !open->second.deviceMonitor.empty()) {
+        // A monitor's hardware key holds what its arrival wrote: the EDID.
+        const int monitor = FindMonitor(call.world(), open->second.deviceMonitor);
+        if (monitor >= 0 && AsciiLower(lpValueName ? lpValueName : u"") == AsciiLower(kEdidValueName)) {
+            deviceValue = {kRegBinary, EdidOf(call.world().monitors[static_cast<std::size_t>(monitor)])};
+            if (!deviceValue.data.empty()) value = &deviceValue;
+        }
+    } else {
+        value = FindValue(call.world(), base->path, lpValueName);
+    }
     if (!value) return Code(kErrorFileNotFound);
     if (lpType) *lpType = value->type;
     if (!lpcbData) return 0;

@@ -136,8 +136,12 @@ public:
     struct OpenKey {
         std::u16string path; // lower-cased, with root
         uint32_t access = 0;
+        std::string deviceMonitor = {}; // a monitor's hardware key (SetupDiOpenDevRegKey): its key
     };
     std::map<uintptr_t, OpenKey> keys;
+    // Device information sets (SetupDiGetClassDevsW): the keys of the
+    // monitors present when the set was made, as Windows takes a snapshot.
+    std::map<uintptr_t, std::vector<std::string>> deviceInfoSets;
 
     struct ActiveRule {
         FailureRule rule;
@@ -356,6 +360,27 @@ public:
 
 private:
     SimulatedWindows& windows_;
+    SimulatedWindows::State& state_;
+};
+
+class SimDeviceSetup final : public DeviceSetupApi {
+public:
+    explicit SimDeviceSetup(SimulatedWindows::State& state) : state_(state) {}
+    DeviceInfoSet SetupDiGetClassDevsW(const Guid* ClassGuid, const char16_t* Enumerator,
+                                       uint32_t Flags) override;
+    bool SetupDiEnumDeviceInterfaces(DeviceInfoSet DeviceInfoSet, const DeviceInfoData* DeviceInfoData,
+                                     const Guid& InterfaceClassGuid, uint32_t MemberIndex,
+                                     DeviceInterfaceData* DeviceInterfaceData) override;
+    bool SetupDiGetDeviceInterfaceDetailW(DeviceInfoSet DeviceInfoSet,
+                                          const DeviceInterfaceData& DeviceInterfaceData,
+                                          std::u16string* DevicePath,
+                                          DeviceInfoData* DeviceInfoData) override;
+    RegistryKey SetupDiOpenDevRegKey(DeviceInfoSet DeviceInfoSet, const DeviceInfoData& DeviceInfoData,
+                                     uint32_t Scope, uint32_t HwProfile, uint32_t KeyType,
+                                     uint32_t samDesired) override;
+    bool SetupDiDestroyDeviceInfoList(DeviceInfoSet DeviceInfoSet) override;
+
+private:
     SimulatedWindows::State& state_;
 };
 

@@ -468,7 +468,7 @@ class SimulatedWindows::Areas {
 public:
     Areas(SimulatedWindows& windows, State& state)
         : display(state), monitors(state), color(state), files(state), registry(state), shell(windows, state),
-          processes(windows, state) {}
+          processes(windows, state), deviceSetup(state) {}
     SimDisplayConfig display;
     SimMonitorConfig monitors;
     SimColorProfile color;
@@ -476,6 +476,7 @@ public:
     SimRegistry registry;
     SimShell shell;
     SimProcesses processes;
+    SimDeviceSetup deviceSetup;
 };
 
 namespace {
@@ -557,6 +558,9 @@ ColorProfileApi& SimulatedWindows::colorProfile() {
 }
 FileApi& SimulatedWindows::files() {
     return areas_->files;
+}
+DeviceSetupApi& SimulatedWindows::deviceSetup() {
+    return areas_->deviceSetup;
 }
 RegistryApi& SimulatedWindows::registry() {
     return areas_->registry;
@@ -649,6 +653,34 @@ bool SimulatedWindows::unplugMonitor(const std::string& monitor, std::string* er
         if (spec.primary) spec.primary = false;
         // Handles of its physical monitors stay allocated (a leak is the
         // caller's) but answer no more.
+        Normalise(world);
+    }
+    state_->raiseDisplayChange();
+    return true;
+}
+
+bool SimulatedWindows::moveMonitor(const std::string& monitor, uint32_t output, std::string* error) {
+    if (output < 1 || output > kMaxOutputs)
+        return Fail(error, "output " + std::to_string(output) + " is out of range (1…" +
+                               std::to_string(kMaxOutputs) + ")");
+    {
+        std::lock_guard lock(state_->mutex);
+        auto& world = state_->editWorld();
+        const int index = FindMonitor(world, monitor);
+        if (index < 0) return Fail(error, "no monitor \"" + monitor + "\"");
+        const uint32_t previous = world.monitors[index].output;
+        if (previous == output) return true;
+        // Windows names the target and the monitor's device interface after
+        // the port, so both are derived again for every monitor that moves.
+        const auto rewire = [](MonitorSpec& spec, uint32_t to) {
+            spec.output = to;
+            spec.targetId = 0;
+            spec.devicePath.clear();
+            spec.persistenceKey.clear();
+        };
+        for (auto& other : world.monitors)
+            if (other.output == output) rewire(other, previous);
+        rewire(world.monitors[index], output);
         Normalise(world);
     }
     state_->raiseDisplayChange();
@@ -769,6 +801,10 @@ uint32_t SimulatedWindows::openFileHandles() const {
 uint32_t SimulatedWindows::openRegistryKeys() const {
     std::lock_guard lock(state_->mutex);
     return static_cast<uint32_t>(state_->keys.size());
+}
+uint32_t SimulatedWindows::openDeviceInfoSets() const {
+    std::lock_guard lock(state_->mutex);
+    return static_cast<uint32_t>(state_->deviceInfoSets.size());
 }
 uint32_t SimulatedWindows::displayChangeCount() const {
     std::lock_guard lock(state_->mutex);

@@ -88,6 +88,7 @@ public:
     ShellApi& shell() override;
     ProcessApi& processes() override;
     DisplayChangeSubscription subscribeDisplayChange(DisplayChangeHandler handler) override;
+    DeviceSetupApi& deviceSetup() override;
 
     // ---- The world ----
     World snapshot() const;
@@ -114,6 +115,10 @@ public:
                          std::string* error = nullptr);
     // The database topology as DisplaySwitch.exe sets it: kDisplayConfigTopology*.
     bool setTopology(uint32_t topology, std::string* error = nullptr);
+    // The monitor is re-plugged into output n (1…kMaxOutputs): it gets that
+    // output's target and device path, as Windows gives a monitor on another
+    // port; a monitor wired to n takes the moved one's old output (a swap).
+    bool moveMonitor(const std::string& monitor, uint32_t output, std::string* error = nullptr);
 
     // ---- Failure injection and latency ----
     void addFailure(FailureRule rule);
@@ -143,6 +148,7 @@ public:
     uint32_t openDeviceContexts() const;
     uint32_t openFileHandles() const;
     uint32_t openRegistryKeys() const;
+    uint32_t openDeviceInfoSets() const;
     uint32_t displayChangeCount() const;
     // How often the calls' view of the world (outputs, their monitors, the
     // layout) was derived: once per change of the world, not once per call,

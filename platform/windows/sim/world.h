@@ -113,7 +113,21 @@ struct MonitorSpec {
     std::optional<std::u16string> iccProfile; // associated profile path (need not exist)
     // VCP 0xAA values the monitor's OSD stores for 0, 90, 180 and 270 degrees.
     std::map<uint32_t, uint32_t> osdRotationValues{{0, 1}, {90, 2}, {180, 4}, {270, 8}};
+    // The EDID in the monitor's hardware key ("Device Parameters\EDID"), as
+    // stored (it may be short or damaged); empty: generated from the fields
+    // above and the two below (EdidOf). edidMissing: the key has no EDID
+    // value at all, as behind some KVM switches.
+    std::vector<uint8_t> edid;
+    bool edidMissing = false;
+    // The generated EDID's serial number (0: one derived from the key) and
+    // serial text descriptor (none when empty).
+    uint32_t edidSerialNumber = 0;
+    std::u16string edidSerialText;
 };
+
+// The EDID the monitor reports: its own bytes, or one generated from its
+// hardware id, name, first mode and serials; empty when it has none.
+std::vector<uint8_t> EdidOf(const MonitorSpec& monitor);
 
 struct AdapterSpec {
     std::u16string deviceString = u"Simulated Graphics Adapter";

@@ -28,6 +28,24 @@ inline POINTL ToPointl(const PointL& point) {
 inline Luid ToLuid(const LUID& luid) {
     return Luid{luid.LowPart, luid.HighPart};
 }
+inline GUID ToWin32Guid(const Guid& guid) {
+    GUID result;
+    result.Data1 = guid.Data1;
+    result.Data2 = guid.Data2;
+    result.Data3 = guid.Data3;
+    for (std::size_t i = 0; i < 8; ++i)
+        result.Data4[i] = guid.Data4[i];
+    return result;
+}
+inline Guid FromWin32Guid(const GUID& guid) {
+    Guid result;
+    result.Data1 = guid.Data1;
+    result.Data2 = guid.Data2;
+    result.Data3 = guid.Data3;
+    for (std::size_t i = 0; i < 8; ++i)
+        result.Data4[i] = guid.Data4[i];
+    return result;
+}
 inline LUID ToWin32Luid(const Luid& luid) {
     LUID result;
     result.LowPart = luid.LowPart;

@@ -3,6 +3,7 @@
 
 #include "platform/windows/win32/win32_backend.h"
 
+#include "platform/windows/win32/conversions.h"
 #include "platform/windows/win32/win32_headers.h"
 
 #include <objbase.h>
@@ -13,16 +14,6 @@
 
 namespace qelmor::platform::windows::win32 {
 namespace {
-
-GUID ToGuid(const Guid& guid) {
-    GUID result;
-    result.Data1 = guid.Data1;
-    result.Data2 = guid.Data2;
-    result.Data3 = guid.Data3;
-    for (std::size_t i = 0; i < 8; ++i)
-        result.Data4[i] = guid.Data4[i];
-    return result;
-}
 
 // The capacity the shell-link getters accept: MAX_PATH for paths, and
 // INFOTIPSIZE (commctrl.h) for arguments and description.
@@ -56,7 +47,7 @@ HRESULT CreateLinkObject(ComPtr<IShellLinkW>& link, ComPtr<IPersistFile>& file) 
 class Win32ShellApi final : public ShellApi {
 public:
     HResult SHGetKnownFolderPath(const Guid& rfid, std::u16string* path) override {
-        const GUID folder = ToGuid(rfid);
+        const GUID folder = ToWin32Guid(rfid);
         PWSTR text = nullptr;
         const HRESULT hr = ::SHGetKnownFolderPath(folder, KF_FLAG_DEFAULT, nullptr, &text);
         if (SUCCEEDED(hr) && path) {

@@ -27,6 +27,8 @@ public:
     // Windows itself sends WM_DISPLAYCHANGE to the runner's window.
     DisplayChangeSubscription subscribeDisplayChange(DisplayChangeHandler) override { return {}; }
 
+    DeviceSetupApi& deviceSetup() override { return *deviceSetup_; }
+
 private:
     std::unique_ptr<DisplayConfigApi> displayConfig_ = CreateWin32DisplayConfigApi();
     std::unique_ptr<MonitorConfigApi> monitorConfig_ = CreateWin32MonitorConfigApi();
@@ -35,6 +37,7 @@ private:
     std::unique_ptr<RegistryApi> registry_ = CreateWin32RegistryApi();
     std::unique_ptr<ShellApi> shell_ = CreateWin32ShellApi();
     std::unique_ptr<ProcessApi> processes_ = CreateWin32ProcessApi();
+    std::unique_ptr<DeviceSetupApi> deviceSetup_ = CreateWin32DeviceSetupApi();
 };
 
 } // namespace

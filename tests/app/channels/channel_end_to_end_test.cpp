@@ -175,6 +175,26 @@ TEST_F(ThreadedChannels, PanelBridgeDisplayApiReachesThePlugIn) {
     EXPECT_EQ(windows.openPhysicalMonitorHandles(), 0u);
 }
 
+TEST_F(ThreadedChannels, TheDiagnosticReportCarriesTheAppsPartsToThePlugIn) {
+    const std::string companion =
+        Await(panelBridge.getDisplayInfo())[1].at(panel::key::kIdentity).get<std::string>();
+    const ReplyMap report = Await(panelBridge.getDiagnosticReport(
+        "1.1.3+100103", {"first line", "second line"},
+        {{companion,
+          ReplyMap{{"supportedCodes", EncodableValue(engine::EncodableList{EncodableValue(16)})}}}}));
+    EXPECT_EQ(report.at(panel::key::kAppVersion), EncodableValue("1.1.3+100103"));
+    EXPECT_EQ(
+        report.at(panel::key::kLogLines),
+        EncodableValue(engine::EncodableList{EncodableValue("first line"), EncodableValue("second line")}));
+    const auto& displays = report.at(panel::key::kDisplays).get<engine::EncodableList>();
+    ASSERT_EQ(displays.size(), 3u);
+    EXPECT_EQ(*displays[1].find(panel::key::kIdentity), EncodableValue(companion));
+    ASSERT_NE(displays[1].find(panel::key::kNotes), nullptr);
+    EXPECT_EQ(*displays[1].find(panel::key::kNotes)->find("supportedCodes"),
+              EncodableValue(engine::EncodableList{EncodableValue(16)}));
+    EXPECT_EQ(displays[0].find(panel::key::kNotes), nullptr);
+}
+
 TEST_F(ThreadedChannels, DisplayTunerReachesThePlugIn) {
     const std::vector<ReplyMap> modes = Await(displayTuner.getAvailableResolutions(kCompanionId));
     ASSERT_FALSE(modes.empty());

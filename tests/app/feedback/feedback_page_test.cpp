@@ -137,6 +137,33 @@ TEST_F(FeedBackPageTest, ASubmissionReachesTheServiceThanksAndReturnsToSettings)
               english("feedback_submit_success_message"));
     EXPECT_EQ(lines.find("Screen flickers"), std::string::npos);
     EXPECT_EQ(lines.find("user@example.com"), std::string::npos);
+    EXPECT_FALSE(body.contains("diagnosticReport")) << "nothing attached unless ticked";
+}
+
+TEST_F(FeedBackPageTest, ATickedDiagnosticReportIsShownFirstAndSentWithTheMessage) {
+    open();
+    type("feedbackContentField", "Cannot change brightness");
+    EXPECT_EQ(item("feedbackReportPreview"), nullptr) << "no report before the box is ticked";
+    click("feedbackAttachReportBox");
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* preview = item("feedbackReportPreview");
+        return preview != nullptr && preview->isVisible() && !preview->property("text").toString().isEmpty();
+    }));
+    const QString shown = item("feedbackReportPreview")->property("text").toString();
+    EXPECT_TRUE(shown.contains("\"identity\"")) << qPrintable(shown.left(400));
+    EXPECT_EQ(item("feedbackReportStatus")->property("text").toString(),
+              english("feedback_diagnostic_report_preview"));
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(item("feedbackAttachReportBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(box->state().checked);
+    screenshot("feedback_with_report.png");
+
+    click("submitFeedbackButton");
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    const QJsonObject body = QJsonDocument::fromJson(server.requests()[0].body).object();
+    EXPECT_EQ(body.value("content").toString(), "Cannot change brightness");
+    EXPECT_EQ(body.value("diagnosticReport").toString(), shown) << "what was sent is what was shown";
 }
 
 TEST_F(FeedBackPageTest, KeyboardReachesTheButtonWithAFocusRingAndSubmitsWhileBusy) {
@@ -145,6 +172,8 @@ TEST_F(FeedBackPageTest, KeyboardReachesTheButtonWithAFocusRingAndSubmitsWhileBu
     type("feedbackContentField", "Hello");
     QTest::keyClick(view.get(), Qt::Key_Tab);
     EXPECT_TRUE(item("feedbackContactField")->hasActiveFocus());
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    EXPECT_TRUE(item("feedbackAttachReportBox")->hasActiveFocus());
     QTest::keyClick(view.get(), Qt::Key_Tab);
     QQuickItem* button = item("submitFeedbackButton");
     ASSERT_TRUE(button->hasActiveFocus());
@@ -169,6 +198,7 @@ TEST_F(FeedBackPageTest, AFailedSubmissionGivesTheFocusBackToTheButton) {
     open();
     type("feedbackContentField", "Hello");
     QTest::keyClick(view.get(), Qt::Key_Tab);
+    QTest::keyClick(view.get(), Qt::Key_Tab); // the report box
     QTest::keyClick(view.get(), Qt::Key_Tab);
     ASSERT_TRUE(item("submitFeedbackButton")->hasActiveFocus());
     QTest::keyClick(view.get(), Qt::Key_Return);
@@ -188,6 +218,7 @@ TEST_F(FeedBackPageTest, CancelAndLeavingThePageEndAHungSendAtOnce) {
     open();
     type("feedbackContentField", "Hello");
     QTest::keyClick(view.get(), Qt::Key_Tab);
+    QTest::keyClick(view.get(), Qt::Key_Tab); // the report box
     QTest::keyClick(view.get(), Qt::Key_Tab);
     QTest::keyClick(view.get(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));

@@ -18,7 +18,12 @@
 #include "tests/support/task_outcome.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -223,6 +228,26 @@ TEST_F(ShellUiTest, AutoStartSwitchFollowsTheSystemAndTheFeedbackButtonNavigates
     EXPECT_EQ(pages()->currentRoute(), "/feedback");
 }
 
+TEST_F(ShellUiTest, TheDiagnosticReportIsCopiedToTheClipboardAndTheToastSaysSo) {
+    load();
+    openSettings();
+    QGuiApplication::clipboard()->clear();
+    click(item("copyDiagnosticReportButton"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QGuiApplication::clipboard()->text().isEmpty(); }));
+    const QJsonObject report =
+        QJsonDocument::fromJson(QGuiApplication::clipboard()->text().toUtf8()).object();
+    EXPECT_EQ(report["appVersion"].toString().toStdString(), "1.1.3+100103");
+    EXPECT_FALSE(report["windowsVersion"].toString().isEmpty());
+    EXPECT_FALSE(report["displays"].toArray().isEmpty());
+    EXPECT_TRUE(report["displays"].toArray().first().toObject().contains("identity"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return qelmor::testing::SimpleToastTestApi::currentEntry() != nullptr; }));
+    EXPECT_EQ(qelmor::testing::SimpleToastTestApi::currentEntry()->message().toStdString(),
+              "Diagnostic report copied to the clipboard");
+    EXPECT_TRUE(item("copyDiagnosticReportButton")->isEnabled()) << "no longer busy";
+    advance(3500ms);
+}
+
 TEST_F(ShellUiTest, CloseDialogOpensWithMinimiseSelectedAndReportsTheChoice) {
     load();
     auto result = testing::watch(ShellDialogs::instance().showCloseDialog());
@@ -380,6 +405,7 @@ TEST_F(ShellUiTest, SettingsPageByKeyboardWithNamesAndFocusRings) {
         {within("exitActionMenu", "dropdownButton"), "After clicking close button:", QAccessible::ComboBox},
         {item("autoStartSwitch"), "Auto Start:", QAccessible::CheckBox},
         {item("feedbackButton"), "Feedback", QAccessible::Button},
+        {item("copyDiagnosticReportButton"), "Copy diagnostic report", QAccessible::Button},
     };
     // The page opens with focus on its first control, without a ring until the keyboard is used.
     bool first = true;

@@ -39,6 +39,17 @@ TEST(DisplayInfoTest, ReadsEveryFieldOfTheDisplayMap) {
               "height: 1200, isMain: false, vendorId: 0x1EE4, productId: 0x4140, rotation: 90)");
 }
 
+TEST(DisplayInfoTest, RememberedChoicesAreKeyedByTheIdentityOrElseTheDisplayId) {
+    PluginMap map = companionMap();
+    EXPECT_EQ(DisplayInfo::fromPluginMap(map).rememberedKey(), "1234567") << "a list without identities";
+    map["identity"] = EncodableValue("GWD:4140:723301A3:");
+    const DisplayInfo display = DisplayInfo::fromPluginMap(map);
+    EXPECT_EQ(display.identity, "GWD:4140:723301A3:");
+    EXPECT_EQ(display.rememberedKey(), "GWD:4140:723301A3:");
+    map["identity"] = EncodableValue(int32_t{5});
+    EXPECT_THROW(DisplayInfo::fromPluginMap(map), DisplayInfoFormatError);
+}
+
 TEST(DisplayInfoTest, OptionalKeysDefaultAndTheNullTextMeansAbsent) {
     PluginMap map = companionMap();
     map.erase("rotation");

@@ -48,6 +48,17 @@ public:
         stored = displayId;
         co_return true;
     }
+    std::optional<std::string> storedIdentity;
+    QCoro::Task<std::optional<std::string>> loadIdentity() override {
+        // A copy: QCoro's co_return moves from what it is given.
+        std::optional<std::string> identity = storedIdentity;
+        co_return identity;
+    }
+    QCoro::Task<bool> storeIdentity(std::string identity) override {
+        if (failWrites) co_return false;
+        storedIdentity = std::move(identity);
+        co_return true;
+    }
 };
 
 // Runs the simulated Windows' programs on the calling thread; with `hold`

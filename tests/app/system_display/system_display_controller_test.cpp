@@ -52,9 +52,11 @@ struct Notice {
 
 class Inventory : public ::testing::Test {
 protected:
-    void start(sim::World world, std::optional<int64_t> storedId = std::nullopt) {
+    void start(sim::World world, std::optional<int64_t> storedId = std::nullopt,
+               std::optional<std::string> storedIdentity = std::nullopt) {
         desk = std::make_unique<SimulatedDesk>(std::move(world));
         desk->memory.stored = storedId;
+        desk->memory.storedIdentity = storedIdentity;
         controller = std::make_unique<SystemDisplayController>(SystemDisplayServices{
             desk->panelBridge, desk->tuner, desk->displayMode, desk->scheduler, desk->processes,
             desk->listedDisplays, [this] { return chinese; }, &desk->memory});
@@ -164,6 +166,48 @@ TEST_F(Inventory, SelectingStoresTheChoiceAndReloadsItsCataloguesOnce) {
     controller->selectDisplay(controller->displays().front());
     EXPECT_TRUE(contains(failed.take(), "缓存显示器ID失败: "));
     EXPECT_EQ(selectedId(), controller->displays().front().displayId); // the choice stands
+}
+
+TEST_F(Inventory, TheChosenMonitorIsFollowedToAnotherPortAndNeverTakenForItsTwin) {
+    sim::World world = scenarioWorld("laptop+companion");
+    sim::MonitorSpec twin = sim::CompanionMonitor();
+    twin.key = "companion-b";
+    twin.output = 3;
+    twin.current.position = {3840, 0};
+    twin.edidSerialNumber = 0x1002;
+    world.monitors.push_back(twin);
+    start(std::move(world));
+    settle();
+    const DisplayInfo unitB = *listed(*testing::displayIdIn(desk->windows.snapshot(), "companion-b"));
+    controller->selectDisplay(unitB);
+    EXPECT_EQ(desk->memory.storedIdentity, unitB.identity);
+    ASSERT_FALSE(unitB.identity.empty());
+
+    // A re-plug into a free port: another displayId, still the chosen monitor.
+    ASSERT_TRUE(desk->windows.moveMonitor("companion-b", 5));
+    advance(3000ms);
+    ASSERT_TRUE(controller->selectedDisplay());
+    EXPECT_EQ(controller->selectedDisplay()->identity, unitB.identity);
+    EXPECT_NE(selectedId(), unitB.displayId);
+
+    // The two units swap ports: the choice follows unit B, not its old port.
+    ASSERT_TRUE(desk->windows.moveMonitor("companion-b", 2));
+    advance(3000ms);
+    ASSERT_TRUE(controller->selectedDisplay());
+    EXPECT_EQ(controller->selectedDisplay()->identity, unitB.identity);
+    EXPECT_EQ(selectedId(), id("GWD4140")) << "unit B now shows on the first unit's output";
+
+    // The stored choice finds it at the next start too.
+    const auto rememberedId = desk->memory.stored;
+    const auto rememberedIdentity = desk->memory.storedIdentity;
+    controller->onClose();
+    controller.reset();
+    sim::World replugged = desk->windows.snapshot();
+    desk.reset();
+    start(std::move(replugged), rememberedId, rememberedIdentity);
+    settle();
+    ASSERT_TRUE(controller->selectedDisplay());
+    EXPECT_EQ(controller->selectedDisplay()->identity, unitB.identity);
 }
 
 TEST_F(Inventory, EmptyDisplayListLeavesNothingSelectedAndEmptiesTheCatalogues) {

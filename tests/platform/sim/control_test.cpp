@@ -49,6 +49,9 @@ TEST_F(ControlCommands, EachCommandChangesTheWorldOrSaysWhyNot) {
         {{"vcp", "GWD4140", "0x1AA", "1"}, "error"},
         {{"topology", "sideways"}, "error"},
         {{"scenario", "nowhere"}, "error"},
+        {{"move", "GWD4140", "0"}, "error"},
+        {{"move", "GWD4140", "port"}, "error"},
+        {{"move", "nobody", "3"}, "error"},
         {{"dance"}, "error"},
         {{}, "error"},
     };
@@ -57,6 +60,22 @@ TEST_F(ControlCommands, EachCommandChangesTheWorldOrSaysWhyNot) {
         EXPECT_EQ(reply.rfind(c.replyStart, 0), 0u) << (c.words.empty() ? "" : c.words[0]) << " → " << reply;
     }
     EXPECT_EQ(windows.snapshot().name, "laptop-only");
+}
+
+TEST_F(ControlCommands, MoveReplugsAMonitorIntoAnotherOutputAndSwapsWithTheOneThere) {
+    const World before = windows.snapshot();
+    const std::u16string companionPath = before.monitors[1].devicePath;
+    EXPECT_EQ(ExecuteControlCommand(windows, {"move", "GWD4140", "4"}).rfind("ok", 0), 0u);
+    const World moved = windows.snapshot();
+    EXPECT_EQ(moved.monitors[1].output, 4u);
+    EXPECT_NE(moved.monitors[1].devicePath, companionPath) << "a new port gives a new device interface";
+    EXPECT_NE(moved.monitors[1].targetId, before.monitors[1].targetId);
+    EXPECT_EQ(EdidOf(moved.monitors[1]), EdidOf(before.monitors[1])) << "the monitor is the same";
+
+    EXPECT_EQ(ExecuteControlCommand(windows, {"move", "GWD4140", "1"}).rfind("ok", 0), 0u);
+    const World swapped = windows.snapshot();
+    EXPECT_EQ(swapped.monitors[1].output, 1u);
+    EXPECT_EQ(swapped.monitors[0].output, 4u) << "the laptop panel took the companion's old output";
 }
 
 TEST_F(ControlCommands, GetReadsBackWhatTheMonitorHolds) {

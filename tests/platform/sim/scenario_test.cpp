@@ -103,12 +103,54 @@ TEST(Scenarios, MistakesAreErrorsThatSayWhere) {
         {R"({"monitors": [{"preset": "companion", "dpi": {"recommended": 110}}]})",
          "not one of Windows' scale steps"},
         {R"({"monitors": [)", "not valid JSON"},
+        {R"({"monitors": [{"preset": "companion", "edid": {"hex": "00ff1"}}]})",
+         "monitors[0].edid.hex: an odd number of hex digits"},
+        {R"({"monitors": [{"preset": "companion", "edid": {"hex": "zz"}}]})",
+         "monitors[0].edid.hex: expected hex"},
+        {R"({"monitors": [{"preset": "companion", "edid": {"serial": 1}}]})",
+         "monitors[0].edid: unknown key \"serial\""},
+        {R"({"monitors": [{"preset": "companion", "edid": {"serialText": "FOURTEEN-CHARS"}}]})",
+         "at most 13 characters"},
     };
     for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(ParseScenario(c.json, &error)) << c.json;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.json << " → " << error;
     }
+}
+
+TEST(Scenarios, AMonitorsEdidIsGeneratedOrGivenAndMayBeDamagedOrMissing) {
+    std::string error;
+    const auto world = ParseScenario(R"({"monitors": [
+        {"preset": "companion"},
+        {"preset": "companion", "key": "twin", "output": 3, "edid": {"serialNumber": 4660, "serialText": "QLM-0002"}},
+        {"hardwareId": "ABC1234", "modes": ["1920x1080@60"], "edid": {"hex": "00ffffffffffff00 1234"}},
+        {"hardwareId": "ABC1235", "modes": ["1920x1080@60"], "edid": {"truncate": 100}},
+        {"hardwareId": "ABC1236", "modes": ["1920x1080@60"], "edid": {"missing": true}}]})",
+                                     &error);
+    ASSERT_TRUE(world) << error;
+    const auto generated = EdidOf(world->monitors[0]);
+    ASSERT_EQ(generated.size(), 128u);
+    EXPECT_EQ(generated[8], 0x1E) << "GWD, packed";
+    EXPECT_EQ(generated[9], 0xE4);
+    EXPECT_EQ(generated[10], 0x40);
+    EXPECT_EQ(generated[11], 0x41);
+    uint8_t sum = 0;
+    for (const uint8_t byte : generated)
+        sum = static_cast<uint8_t>(sum + byte);
+    EXPECT_EQ(sum, 0) << "the checksum makes the block sum to zero";
+
+    const auto twin = EdidOf(world->monitors[1]);
+    EXPECT_EQ(twin[12] | twin[13] << 8, 4660);
+    EXPECT_NE(twin, generated);
+    const std::string text(twin.begin() + 90 + 5, twin.begin() + 90 + 13);
+    EXPECT_EQ(twin[90 + 3], 0xFF);
+    EXPECT_EQ(text, "QLM-0002");
+
+    EXPECT_EQ(EdidOf(world->monitors[2]),
+              (std::vector<uint8_t>{0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0x12, 0x34}));
+    EXPECT_EQ(EdidOf(world->monitors[3]).size(), 100u);
+    EXPECT_TRUE(EdidOf(world->monitors[4]).empty());
 }
 
 TEST(Scenarios, NumbersBeyondWhatADesktopHoldsAreRefusedWhereTheyStand) {

@@ -34,6 +34,7 @@ public:
     win::DisplayChangeSubscription subscribeDisplayChange(win::DisplayChangeHandler handler) override {
         return sim_.subscribeDisplayChange(std::move(handler));
     }
+    win::DeviceSetupApi& deviceSetup() override { return sim_.deviceSetup(); }
 
     const std::vector<ModeChange>& modeChanges() const { return displays_.changes; }
     // ReadFile delivers this many bytes fewer than asked (and succeeds).

@@ -108,7 +108,7 @@ TEST_F(PanelBridgeChannel, EncodedCallsGetEncodedReplies) {
     EXPECT_EQ(Exchange(StandardMethodCodec::encodeMethodCall({"isRetinaDisplay", Args({})})), ByteBuffer{});
     EXPECT_EQ(Exchange(StandardMethodCodec::encodeMethodCall({"", EncodableValue()})), ByteBuffer{});
 
-    // The display list as bytes decodes to eleven-key maps with the wire types.
+    // The display list as bytes decodes to maps with the wire types, the identity a string.
     const ByteBuffer listReply =
         Exchange(StandardMethodCodec::encodeMethodCall({"getWindowsDisplayInfo", EncodableValue()}));
     const auto decoded = StandardMethodCodec::decodeEnvelope(listReply.data(), listReply.size());
@@ -121,6 +121,7 @@ TEST_F(PanelBridgeChannel, EncodedCallsGetEncodedReplies) {
     EXPECT_TRUE(laptop.find("vendorId")->is<int64_t>());
     EXPECT_TRUE(laptop.find("x")->is<double>());
     EXPECT_TRUE(laptop.find("rotation")->is<int32_t>());
+    EXPECT_TRUE(laptop.find("identity")->is<std::string>());
 }
 
 } // namespace

@@ -70,7 +70,9 @@ TEST_F(PanelBridgeEnumeration, ListsAttachedOutputsWithIdentityNameAndGeometry) 
         SCOPED_TRACE(expected[i].deviceName);
         const EncodableValue& display = displays[i];
         ASSERT_TRUE(display.is<qelmor::engine::EncodableMap>());
-        EXPECT_EQ(display.get<qelmor::engine::EncodableMap>().size(), 11u);
+        EXPECT_EQ(display.get<qelmor::engine::EncodableMap>().size(), 12u) << "eleven keys and the identity";
+        ASSERT_NE(display.find("identity"), nullptr);
+        EXPECT_FALSE(display.find("identity")->get<std::string>().empty());
         EXPECT_EQ(*display.find("deviceName"), EncodableValue(expected[i].deviceName));
         std::u16string deviceName = win::Utf8ToUtf16(expected[i].deviceName);
         EXPECT_EQ(*display.find("displayId"), Int64(qelmor::plugins::ComputeDisplayId(deviceName)));

@@ -81,12 +81,13 @@ TEST(PanelBridgeDisplayRecordConversions, OrientationDegrees) {
     EXPECT_EQ(RotationFromOrientation(4), 0);
 }
 
-TEST(PanelBridgeDisplayRecordConversions, DisplayMapHasElevenKeysWithChannelTypes) {
-    DisplayRecord record{24903871, u"\\\\.\\DISPLAY2", u"Dual", -1080, 0, 1080, 1920, false, 90,
-                         7908,     std::nullopt};
+TEST(PanelBridgeDisplayRecordConversions, DisplayMapHasElevenKeysAndTheIdentityWithChannelTypes) {
+    DisplayRecord record{24903871,     u"\\\\.\\DISPLAY2",  u"Dual", -1080, 0, 1080, 1920, false, 90, 7908,
+                         std::nullopt, "GWD:4140:0000162E:"};
     const EncodableValue map = ToDisplayMap(record);
     ASSERT_TRUE(map.is<EncodableMap>());
-    EXPECT_EQ(map.get<EncodableMap>().size(), 11u);
+    EXPECT_EQ(map.get<EncodableMap>().size(), 12u);
+    EXPECT_EQ(*map.find("identity"), EncodableValue("GWD:4140:0000162E:"));
     EXPECT_EQ(*map.find("displayId"), EncodableValue(int64_t{24903871}));
     EXPECT_EQ(*map.find("displayName"), EncodableValue("Dual"));
     EXPECT_EQ(*map.find("deviceName"), EncodableValue("\\\\.\\DISPLAY2"));

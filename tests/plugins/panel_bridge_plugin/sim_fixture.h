@@ -60,6 +60,7 @@ protected:
         // Whatever a call did, it handed every handle back.
         EXPECT_EQ(windows->openPhysicalMonitorHandles(), 0u);
         EXPECT_EQ(windows->openRegistryKeys(), 0u);
+        EXPECT_EQ(windows->openDeviceInfoSets(), 0u);
     }
 
     engine::MethodReply Call(const std::string& method, const engine::EncodableValue& arguments = {}) {

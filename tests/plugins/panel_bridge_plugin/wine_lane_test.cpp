@@ -19,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace qelmor::engine;
 namespace win = qelmor::platform::windows;
@@ -226,6 +228,70 @@ TEST_F(PanelBridgeWine, RotationAndScale) {
     EXPECT_EQ(Failure("setWindowsDisplayScale", Map({{"displayId", EncodableValue(target)},
                                                      {"scalePercent", EncodableValue(int32_t{110})}})),
               "scale_failed: Unsupported display scale percentage");
+}
+
+// Wine registers its monitors with an empty hardware key (no EDID value), so
+// each display's identity is its PnP id and its output. With an EDID planted
+// in the first monitor's key through the real SetupAPI and registry, the
+// identity comes from it, and the report decodes it.
+TEST_F(PanelBridgeWine, IdentityComesFromTheEdidInTheMonitorsHardwareKey) {
+    const auto identityOfFirst = [this] {
+        const MethodReply reply = Call("getWindowsDisplayInfo");
+        const auto* list = std::get_if<EncodableValue>(&reply);
+        EXPECT_TRUE(list && list->is<EncodableList>() && !list->get<EncodableList>().empty());
+        if (!list || !list->is<EncodableList>() || list->get<EncodableList>().empty()) return std::string();
+        return list->get<EncodableList>().front().find("identity")->get<std::string>();
+    };
+    EXPECT_EQ(identityOfFirst(), LaneDisplays() == 1 ? "DEF:::" : "DEF:::@DISPLAY1");
+
+    // The monitor of \\.\DISPLAY1's key, opened for writing.
+    win::DisplayDevice monitor;
+    ASSERT_TRUE(windows->displayConfig().EnumDisplayDevicesW(u"\\\\.\\DISPLAY1", 0, &monitor,
+                                                             win::kEddGetDeviceInterfaceName));
+    win::DeviceSetupApi& setup = windows->deviceSetup();
+    const win::DeviceInfoSet set = setup.SetupDiGetClassDevsW(
+        &win::kGuidDevinterfaceMonitor, nullptr, win::kDigcfPresent | win::kDigcfDeviceInterface);
+    ASSERT_NE(set, win::kInvalidDeviceInfoSet);
+    win::RegistryKey key = win::kInvalidRegistryKey;
+    for (uint32_t i = 0; i < 16 && key == win::kInvalidRegistryKey; ++i) {
+        win::DeviceInterfaceData data;
+        if (!setup.SetupDiEnumDeviceInterfaces(set, nullptr, win::kGuidDevinterfaceMonitor, i, &data)) break;
+        std::u16string path;
+        win::DeviceInfoData device;
+        ASSERT_TRUE(setup.SetupDiGetDeviceInterfaceDetailW(set, data, &path, &device));
+        if (win::AsciiLower(path) == win::AsciiLower(monitor.DeviceID))
+            key = setup.SetupDiOpenDevRegKey(set, device, win::kDicsFlagGlobal, 0, win::kDiregDev,
+                                             win::kKeyRead | win::kKeySetValue);
+    }
+    ASSERT_TRUE(setup.SetupDiDestroyDeviceInfoList(set));
+    ASSERT_NE(key, win::kInvalidRegistryKey) << "last error " << win::GetLastError();
+
+    // GWD4140, serial 0x1234, "QLM-WINE-1" in the serial descriptor.
+    std::vector<uint8_t> edid(128, 0);
+    const uint8_t start[] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x1E, 0xE4,
+                             0x40, 0x41, 0x34, 0x12, 0,    0,    1,    33,   1,    4};
+    std::copy(std::begin(start), std::end(start), edid.begin());
+    const char serial[] = "QLM-WINE-1\n  ";
+    edid[72 + 3] = 0xFF;
+    std::copy(serial, serial + 13, edid.begin() + 72 + 5);
+    uint8_t sum = 0;
+    for (std::size_t i = 0; i < 127; ++i)
+        sum = static_cast<uint8_t>(sum + edid[i]);
+    edid[127] = static_cast<uint8_t>(0x100 - sum);
+    ASSERT_EQ(windows->registry().RegSetValueExW(key, win::kEdidValueName, win::kRegBinary, edid.data(),
+                                                 static_cast<uint32_t>(edid.size())),
+              0);
+
+    EXPECT_EQ(identityOfFirst(), "GWD:4140:00001234:QLM-WINE-1");
+    const MethodReply report = Call("getDiagnosticReport");
+    const auto* value = std::get_if<EncodableValue>(&report);
+    ASSERT_NE(value, nullptr);
+    const EncodableValue& first = value->find("displays")->get<EncodableList>().front();
+    EXPECT_EQ(*first.find("edid")->find("serialText"), EncodableValue("QLM-WINE-1"));
+    EXPECT_EQ(*first.find("edid")->find("checksumValid"), EncodableValue(true));
+
+    EXPECT_EQ(windows->registry().RegDeleteValueW(key, win::kEdidValueName), 0);
+    EXPECT_EQ(windows->registry().RegCloseKey(key), 0);
 }
 
 } // namespace
