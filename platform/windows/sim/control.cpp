@@ -101,7 +101,7 @@ std::string Usage() {
     return "commands: rotate <monitor> <0|90|180|270>; vcp <monitor> <code> <value>; get <monitor> <code>; "
            "plug <monitor>; unplug "
            "<monitor>; topology <clone|extend|internal|external>; scenario <name|file>; " +
-           std::string(kFailUsage) + "; clear-failures; latency <operation|*> <ms>; show";
+           std::string(kFailUsage) + "; clear-failures; latency <operation|*> <ms>; show; calls <operation>";
 }
 
 std::vector<std::string> Words(std::string_view text) {
@@ -209,6 +209,7 @@ std::string ExecuteControlCommand(SimulatedWindows& windows, const std::vector<s
         return "ok";
     }
     if (command == "show" && words.size() == 1) return "ok " + Describe(windows.snapshot());
+    if (command == "calls" && words.size() == 2) return "ok " + std::to_string(windows.callCount(words[1]));
     return Error(Usage());
 }
 

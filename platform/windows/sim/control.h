@@ -17,6 +17,7 @@
 //   clear-failures
 //   latency <operation|*> <ms>          calls take that long (a slow DDC/CI bus)
 //   show                                the world in one line
+//   calls <operation>                   how often the operation was called: "ok <count>"
 // Every change answers "ok " and the world in one line, as `show` does.
 
 #include "platform/windows/sim/simulated_windows.h"

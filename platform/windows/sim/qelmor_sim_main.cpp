@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
             "                                     call ends the process) | clear-failures\n"
             "  latency <operation|*> <ms>         make calls slow (e.g. GetVCPFeatureAndVCPFeatureReply)\n"
             "  show                               describe the world\n"
+            "  calls <operation>                  how often the operation was called (e.g. SetVCPFeature)\n"
             "The socket is %s unless --socket or QELMOR_SIM_SOCKET says otherwise.\n",
             DefaultControlSocketPath().c_str());
         return 2;

@@ -105,8 +105,11 @@ bool WriteVcp(SimulatedWindows& windows, const std::u16string& output, uint8_t c
 TEST_F(ControlCommands, AFailureCanAimAtOneCodeOfOneMonitor) {
     ASSERT_EQ(ExecuteControlCommand(windows, {"fail", "SetVCPFeature", "vcp", "0x12", "monitor", "gwd4140"}),
               "ok failing SetVCPFeature");
+    EXPECT_EQ(ExecuteControlCommand(windows, {"calls", "SetVCPFeature"}), "ok 0");
     EXPECT_FALSE(WriteVcp(windows, kDisplay2, 0x12, 40)) << "contrast of that monitor";
     EXPECT_EQ(GetLastError(), kErrorGenFailure);
+    EXPECT_EQ(ExecuteControlCommand(windows, {"calls", "SetVCPFeature"}), "ok 1")
+        << "refused calls count too";
     EXPECT_TRUE(WriteVcp(windows, kDisplay2, 0x10, 40)) << "another code of the same monitor";
     ExecuteControlCommand(windows, {"clear-failures"});
     ExecuteControlCommand(windows, {"fail", "SetVCPFeature", "vcp", "0x12", "monitor", "XXX0003"});
