@@ -83,7 +83,17 @@ DisplayInfo DisplayInfo::fromPluginMap(const PluginMap& map) {
         if (!degrees) fail(key::kRotation, "is not an integer: " + engine::describe(*rotation));
         display.rotation = static_cast<int>(*degrees);
     }
+    display.identity = IdentityOf(map);
     return display;
+}
+
+std::string DisplayInfo::IdentityOf(const PluginMap& map) {
+    // The display list's "identity" entry, added by newer plug-ins; an
+    // absent or malformed one leaves the display without (it is no reason to
+    // refuse the display).
+    const engine::EncodableValue* value = find(map, "identity");
+    const auto* text = value == nullptr ? nullptr : value->getIf<std::string>();
+    return text == nullptr ? std::string() : *text;
 }
 
 std::string DisplayInfo::getDisplayName(bool chineseUi) const {

@@ -31,6 +31,9 @@ struct DisplayInfo {
     std::optional<int64_t> vendorId;
     std::optional<int64_t> productId;
     int rotation = 0;
+    // The monitor's stable identity from its EDID, when the display list
+    // gives one (empty otherwise): what remembered per-monitor data is keyed by.
+    std::string identity;
 
     using PluginMap = std::map<std::string, engine::EncodableValue>;
 
@@ -38,6 +41,8 @@ struct DisplayInfo {
     static DisplayInfo fromPluginMap(const PluginMap& map);
     // Absent, null or the text "<null>" give nothing; anything else must be an integer.
     static std::optional<int64_t> _parseNullableInt(const PluginMap& map, const std::string& key);
+    // The map's "identity" text, or empty.
+    static std::string IdentityOf(const PluginMap& map);
 
     // The name to show: the built-in Retina names read "内建显示器" in a Chinese UI.
     std::string getDisplayName(bool chineseUi) const;

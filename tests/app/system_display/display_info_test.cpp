@@ -50,6 +50,15 @@ TEST(DisplayInfoTest, OptionalKeysDefaultAndTheNullTextMeansAbsent) {
     EXPECT_FALSE(display.productId);
     EXPECT_EQ(Constants::matchMonitor(display), nullptr);
     EXPECT_NE(display.toString().find("vendorId: null"), std::string::npos);
+    EXPECT_EQ(display.identity, "") << "a list without identities";
+}
+
+TEST(DisplayInfoTest, TheIdentityIsReadWhenTheListGivesOneAndNeverFailsTheMap) {
+    PluginMap map = companionMap();
+    map["identity"] = EncodableValue("GWD-4140-SN0001");
+    EXPECT_EQ(DisplayInfo::fromPluginMap(map).identity, "GWD-4140-SN0001");
+    map["identity"] = EncodableValue(int32_t{7});
+    EXPECT_EQ(DisplayInfo::fromPluginMap(map).identity, "") << "a malformed one is none";
 }
 
 TEST(DisplayInfoTest, MissingOrMistypedRequiredKeysFailTheWholeMap) {
