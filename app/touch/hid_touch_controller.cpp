@@ -1,8 +1,8 @@
 #include "app/touch/hid_touch_controller.h"
 
+#include "app/channels/panel_bridge_display_api.h"
 #include "app/core/log.h"
 #include "app/core/tasks.h"
-#include "app/panel_bridge/panel_bridge_display_api.h"
 
 #include <QPointer>
 
@@ -132,12 +132,7 @@ void HidTouchController::_stopDisplayMonitoring() {
 }
 
 QCoro::Task<std::vector<DisplayInfo>> HidTouchController::_loadDisplayInfos() {
-    const std::vector<PanelBridgeDisplayApi::ReplyMap> maps = co_await displayApi_.getDisplayInfo();
-    std::vector<DisplayInfo> displays;
-    displays.reserve(maps.size());
-    for (const PanelBridgeDisplayApi::ReplyMap& map : maps)
-        displays.push_back(DisplayInfo::fromPluginMap(map));
-    co_return displays;
+    co_return co_await displayApi_.getDisplays();
 }
 
 QCoro::Task<void> HidTouchController::_checkDisplayInfoChanges() {

@@ -1,5 +1,6 @@
 #include "app/modules/display_settings/display_settings_controller.h"
 
+#include "app/channels/panel_bridge_display_api.h"
 #include "app/core/log.h"
 #include "app/core/method_channel_client.h"
 #include "app/core/sp.h"
@@ -7,7 +8,6 @@
 #include "app/core/timing.h"
 #include "app/frame/app_locale.h"
 #include "app/frame/simple_toast.h"
-#include "app/panel_bridge/panel_bridge_display_api.h"
 #include "contracts/panel_bridge_display.h"
 
 #include <QVariantMap>

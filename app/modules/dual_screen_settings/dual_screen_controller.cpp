@@ -1,9 +1,9 @@
 #include "app/modules/dual_screen_settings/dual_screen_controller.h"
 
+#include "app/channels/panel_bridge_display_api.h"
 #include "app/core/log.h"
 #include "app/core/method_channel_client.h"
 #include "app/core/tasks.h"
-#include "app/panel_bridge/panel_bridge_display_api.h"
 #include "contracts/monitor_models.h"
 #include "contracts/panel_bridge_display.h"
 

@@ -1,9 +1,9 @@
 #include "app/modules/free_screen_settings/free_screen_controller.h"
 
+#include "app/channels/display_mode_api.h"
 #include "app/core/log.h"
 #include "app/core/process_launcher.h"
 #include "app/core/tasks.h"
-#include "app/display_mode/display_mode_client.h"
 #include "contracts/display_mode.h"
 #include "contracts/monitor_models.h"
 #include "platform/windows/display_switch.h"
@@ -16,7 +16,7 @@ namespace qelmor::app {
 
 namespace display_switch = platform::windows::display_switch;
 
-FreeScreenController::FreeScreenController(DisplayModeClient& displayMode, ProcessLauncher& processes,
+FreeScreenController::FreeScreenController(DisplayModeApi& displayMode, ProcessLauncher& processes,
                                            QObject* parent)
     : Controller(parent), displayMode_(displayMode), processes_(processes) {}
 
@@ -65,7 +65,7 @@ QCoro::Task<bool> FreeScreenController::setWindowsDisplayMode(FreeScreenMode mod
     QPointer<FreeScreenController> self(this);
     // Both are referenced after the awaits only while this controller lives.
     ProcessLauncher& processes = processes_;
-    DisplayModeClient& displayMode = displayMode_;
+    DisplayModeApi& displayMode = displayMode_;
     const std::u16string tool = displaySwitchPath();
     std::vector<std::u16string> arguments;
     arguments.emplace_back(display_switch::Argument(mode == FreeScreenMode::mirror));

@@ -1,7 +1,7 @@
 #include "app/modules/system_display_settings/color_profile_catalogue.h"
 
+#include "app/channels/display_tuner_api.h"
 #include "app/core/log.h"
-#include "app/display_tuner/display_tuner.h"
 #include "contracts/display_tuner.h"
 
 #include <QPointer>
@@ -25,7 +25,7 @@ std::optional<std::string> nonEmptyText(const ReplyMap& map, const char* key) {
 
 } // namespace
 
-ColorProfileCatalogue::ColorProfileCatalogue(DisplayTuner& displayTuner, QObject* parent)
+ColorProfileCatalogue::ColorProfileCatalogue(DisplayTunerApi& displayTuner, QObject* parent)
     : QObject(parent), displayTuner_(displayTuner) {}
 
 template <typename Value, typename Read>
@@ -48,7 +48,7 @@ QCoro::Task<void> ColorProfileCatalogue::loadPart(Part<Value>& part, Read read, 
 }
 
 QCoro::Task<void> ColorProfileCatalogue::load(int64_t displayId) {
-    DisplayTuner& tuner = displayTuner_;
+    DisplayTunerApi& tuner = displayTuner_;
     // The reads start here, before either is awaited.
     QCoro::Task<void> profile = loadPart(
         profile_, [&tuner, displayId] { return tuner.getDisplayColorProfile(displayId); },

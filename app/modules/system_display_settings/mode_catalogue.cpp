@@ -1,7 +1,7 @@
 #include "app/modules/system_display_settings/mode_catalogue.h"
 
+#include "app/channels/display_tuner_api.h"
 #include "app/core/log.h"
-#include "app/display_tuner/display_tuner.h"
 #include "contracts/display_tuner.h"
 
 #include <QPointer>
@@ -17,7 +17,7 @@ int64_t truncatedSide(double side) {
     return side >= 0 && side <= 1e9 ? static_cast<int64_t>(side) : 0;
 }
 
-ModeCatalogue::ModeCatalogue(DisplayTuner& displayTuner, NameContextSource context, QObject* parent)
+ModeCatalogue::ModeCatalogue(DisplayTunerApi& displayTuner, NameContextSource context, QObject* parent)
     : QObject(parent), displayTuner_(displayTuner), context_(std::move(context)) {}
 
 void ModeCatalogue::clear() {

@@ -1,9 +1,9 @@
 #include "app/modules/system_display_settings/rotation_sync.h"
 
+#include "app/channels/display_mode_api.h"
+#include "app/channels/panel_bridge_display_api.h"
 #include "app/core/log.h"
-#include "app/display_mode/display_mode_client.h"
 #include "app/model/monitor_info.h"
-#include "app/panel_bridge/panel_bridge_display_api.h"
 #include "contracts/display_mode.h"
 #include "contracts/panel_bridge_display.h"
 

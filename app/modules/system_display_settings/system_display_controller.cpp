@@ -1,10 +1,10 @@
 #include "app/modules/system_display_settings/system_display_controller.h"
 
+#include "app/channels/panel_bridge_display_api.h"
 #include "app/core/log.h"
 #include "app/core/tasks.h"
 #include "app/frame/app_locale.h"
 #include "app/model/monitor_info.h"
-#include "app/modules/home/home_controller.h"
 #include "app/modules/system_display_settings/selection_memory.h"
 #include "contracts/display_tuner.h"
 #include "contracts/panel_bridge_display.h"
@@ -34,12 +34,12 @@ std::string numberText(double value) {
 SystemDisplayController::SystemDisplayController(SystemDisplayServices services, QObject* parent)
     : Controller(parent), services_(std::move(services)),
       selectionMemory_(services_.selectionMemory != nullptr ? *services_.selectionMemory : storedSelection_),
-      inventory_({[&home = services_.home] { return home.getDisplayInfo(); }, services_.scheduler,
+      inventory_({[&displays = services_.panelBridge] { return displays.getDisplays(); }, services_.scheduler,
                   services_.listedDisplays, services_.isChineseUi}),
       notices_(services_.scheduler), colorProfiles_(services_.displayTuner),
       modes_(services_.displayTuner, [this] { return inventory_.nameContext(); }),
       rotationSync_({services_.panelBridge, services_.displayMode, services_.scheduler,
-                     [&home = services_.home] { return home.getDisplayInfo(); }}),
+                     [&displays = services_.panelBridge] { return displays.getDisplays(); }}),
       settingsLauncher_(services_.processes, notices_) {
     connect(&inventory_, &DisplayInventory::changed, this, &SystemDisplayController::update);
     connect(&inventory_, &DisplayInventory::checkDue, this,

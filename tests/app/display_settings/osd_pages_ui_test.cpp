@@ -3,6 +3,7 @@
 #include "app/modules/dual_screen_settings/dual_screen_controller.h"
 #include "app/tools/shot_pages.h"
 #include "osd_fixture.h"
+#include "tests/support/home_pages.h"
 
 #include <QAccessible>
 #include <QQmlEngine>
