@@ -1,6 +1,7 @@
 #include "app/touch/hid_touch_controller.h"
 
 #include "app/channels/panel_bridge_display_api.h"
+#include "app/core/guarded.h"
 #include "app/core/log.h"
 #include "app/core/tasks.h"
 
@@ -136,16 +137,15 @@ QCoro::Task<std::vector<DisplayInfo>> HidTouchController::_loadDisplayInfos() {
 }
 
 QCoro::Task<void> HidTouchController::_checkDisplayInfoChanges() {
-    QPointer<HidTouchController> self(this);
     std::vector<DisplayInfo> displays;
     std::string failure;
     try {
-        displays = co_await _loadDisplayInfos();
+        displays = co_await guarded(this, _loadDisplayInfos());
     } catch (const std::exception& e) {
         failure = e.what();
     }
-    // Closed or gone while the plug-in answered: nothing of it is wanted now.
-    if (!self || closed_) co_return;
+    // Closed while the plug-in answered: nothing of it is wanted now.
+    if (closed_) co_return;
     if (!failure.empty()) {
         print("轮询检查显示器信息失败: " + failure);
         co_return;

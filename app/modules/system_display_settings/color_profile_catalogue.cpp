@@ -1,6 +1,7 @@
 #include "app/modules/system_display_settings/color_profile_catalogue.h"
 
 #include "app/channels/display_tuner_api.h"
+#include "app/core/guarded.h"
 #include "app/core/log.h"
 #include "contracts/display_tuner.h"
 
@@ -30,18 +31,17 @@ ColorProfileCatalogue::ColorProfileCatalogue(DisplayTunerApi& displayTuner, QObj
 
 template <typename Value, typename Read>
 QCoro::Task<void> ColorProfileCatalogue::loadPart(Part<Value>& part, Read read, const char* failure) {
-    QPointer<ColorProfileCatalogue> self(this);
     const uint64_t generation = ++part.generation;
     part.loading = true;
     emit changed();
     Value value{};
     try {
-        value = co_await read();
+        value = co_await guarded(this, read());
     } catch (const std::exception& error) {
-        if (self && generation == part.generation) Log::warning(std::string(failure) + error.what());
+        if (generation == part.generation) Log::warning(std::string(failure) + error.what());
         value = Value{};
     }
-    if (!self || generation != part.generation) co_return;
+    if (generation != part.generation) co_return;
     part.value = std::move(value);
     part.loading = false;
     emit changed();
