@@ -144,6 +144,10 @@ void MonitorFaults::finishProbe(const std::string& monitor, const char* probe) {
     storeProbed();
 }
 
+void MonitorFaults::abandonProbe(const std::string& monitor, const char* probe) {
+    if (guard_) guard_->abandon(monitor, probe);
+}
+
 std::vector<ProbeMarker> MonitorFaults::held() const {
     return guard_ ? guard_->held() : std::vector<ProbeMarker>{};
 }

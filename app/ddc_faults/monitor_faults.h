@@ -67,6 +67,8 @@ public:
     ProbeDecision beginProbe(const std::string& monitor, const std::string& name, const char* probe);
     // After a probe that came back, whatever it answered.
     void finishProbe(const std::string& monitor, const char* probe);
+    // A probe given up before its end: its marker goes, it stays a first probe.
+    void abandonProbe(const std::string& monitor, const char* probe);
     // The monitors whose first probe did not come back.
     std::vector<ddc_faults::ProbeMarker> held() const;
     bool isHeld(const std::string& monitor) const;

@@ -149,6 +149,10 @@ void FirstProbeGuard::finish(const std::string& monitor, const std::string& prob
     probed_.insert({monitor, probe});
 }
 
+void FirstProbeGuard::abandon(const std::string& monitor, const std::string& probe) {
+    markers_.remove(monitor, probe);
+}
+
 bool FirstProbeGuard::retry(const std::string& monitor) {
     const auto end = std::remove_if(held_.begin(), held_.end(), [&](const ProbeMarker& marker) {
         if (marker.monitor != monitor) return false;

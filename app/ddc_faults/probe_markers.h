@@ -79,6 +79,9 @@ public:
     Decision begin(const ProbeMarker& marker, QString* problem = nullptr);
     // After a probe that came back (whatever it answered).
     void finish(const std::string& monitor, const std::string& probe);
+    // A probe given up before its end (the app closing, another monitor
+    // chosen): no crash, but no first probe either, so it stays first.
+    void abandon(const std::string& monitor, const std::string& probe);
     // The user asks to try again: the monitor's probes run (with markers).
     bool retry(const std::string& monitor);
 

@@ -4,7 +4,8 @@ import Qelmor
 
 // A labelled slider: the label, the slider with a ring thumb, and the current
 // value as an integer to its right; dragging shows the value in a bubble. A
-// disabled slider is grey and does not react.
+// disabled slider is grey and does not react. A control the monitor cannot
+// take shows why in place of the slider, with a retry where one helps.
 Item {
     id: setting
 
@@ -12,8 +13,14 @@ Item {
     property real value: 0
     property real maximum: 100
     property int divisions: 100
+    // Why the monitor cannot take this setting (empty: it can), and whether
+    // trying again may help (a control retired after repeated refusals).
+    property string unavailableText
+    property bool retryable: false
+    readonly property bool unavailable: setting.unavailableText !== ""
 
     signal moved(real value)
+    signal retryRequested()
 
     readonly property real stepSize: setting.divisions > 0 ? setting.maximum / setting.divisions : 0
     // Page Up and Page Down: a tenth of the range, in whole steps, at least one.
@@ -22,8 +29,9 @@ Item {
                                      : setting.maximum / 10
     readonly property alias slider: slider
 
-    implicitHeight: caption.implicitHeight + slider.implicitHeight + 8
-    opacity: setting.enabled ? 1 : 0.5
+    implicitHeight: caption.implicitHeight + (setting.unavailable ? unavailableRow.implicitHeight
+                                                                  : slider.implicitHeight) + 8
+    opacity: setting.enabled || setting.unavailable ? 1 : 0.5
 
     component ValueBubble: Rectangle {
         property int value
@@ -49,9 +57,41 @@ Item {
         maximumLineCount: 1
     }
 
+    Row {
+        id: unavailableRow
+        objectName: "unavailable"
+        visible: setting.unavailable
+        anchors.top: caption.bottom
+        anchors.topMargin: 8
+        width: parent.width
+        spacing: 12 * ScreenAdapter.widthFactor
+
+        AppText {
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - (retryButton.visible ? retryButton.width + parent.spacing : 0)
+            text: setting.unavailableText
+            size: 13
+            color: AppTheme.secondaryText
+            wrapMode: Text.WordWrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: setting.unavailableText
+        }
+        OutlinedButton {
+            id: retryButton
+            objectName: "retry"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: setting.retryable
+            text: L10n.texts["osd_retry"]
+            // Which control it tries again, for assistive tools.
+            Accessible.description: setting.label
+            onClicked: setting.retryRequested()
+        }
+    }
+
     Slider {
         id: slider
         objectName: "slider"
+        visible: !setting.unavailable
         anchors.top: caption.bottom
         anchors.topMargin: 8
         anchors.left: parent.left
@@ -149,6 +189,7 @@ Item {
     AppText {
         id: number
         objectName: "sliderValue"
+        visible: !setting.unavailable
         anchors.right: parent.right
         anchors.verticalCenter: slider.verticalCenter
         width: 36

@@ -48,6 +48,13 @@ TEST_F(ProbeMarkerFiles, AFirstProbeIsMarkedWhileItRunsAndOnlyThen) {
         << "each probe is first once";
     guard.finish(otherProbe.monitor, otherProbe.probe);
 
+    const ProbeMarker office{kOffice.monitor, kOffice.displayName, probe::kFullRefresh};
+    ASSERT_EQ(guard.begin(office), FirstProbeGuard::Decision::runWithMarker);
+    guard.abandon(office.monitor, office.probe);
+    EXPECT_TRUE(files().isEmpty()) << "a probe given up is no crash";
+    EXPECT_EQ(guard.begin(office), FirstProbeGuard::Decision::runWithMarker) << "and still a first probe";
+    guard.finish(office.monitor, office.probe);
+
     auto next = restart(guard);
     EXPECT_EQ(next.begin(kCompanion), FirstProbeGuard::Decision::run) << "what was probed is remembered";
     EXPECT_EQ(next.begin(kOffice), FirstProbeGuard::Decision::runWithMarker) << "a monitor never seen is not";

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/ddc_faults/monitor_faults.h"
+#include "app/modules/display_settings/osd_display_target.h"
+#include "app/modules/display_settings/osd_monitor_choice.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+#include <string>
+
+namespace qelmor::app {
+
+// Which OSD controls of the monitor shown cannot be used, and why, and
+// whether that monitor's first read is held because it did not come back
+// last time. Unavailable is one state with its reasons: a code the monitor
+// does not list (unsupported) or one it refused repeatedly (retired, which
+// the user may try again). Reads and writes ask sendable() first.
+class OsdControlAvailability : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("part of the OSD settings controller")
+    // OSD command number (as text) → Reason, for the controls of the monitor
+    // shown that cannot be used; a control that can is absent.
+    Q_PROPERTY(QVariantMap unavailable READ unavailable NOTIFY changed)
+    // The monitor shown is not read: its first read did not come back.
+    Q_PROPERTY(bool probeHeld READ probeHeld NOTIFY changed)
+    // What that monitor was called when its read did not come back.
+    Q_PROPERTY(QString heldMonitorName READ heldMonitorName NOTIFY changed)
+public:
+    enum class Reason { available, unsupported, retired };
+    Q_ENUM(Reason)
+
+    OsdControlAvailability(MonitorFaults& faults, OsdDisplayTarget& displays, const OsdMonitorChoice& choice,
+                           QObject* parent = nullptr);
+
+    static std::string faultKey(const OsdTarget& target);
+
+    Reason reasonOf(const OsdTarget& target, int command) const;
+    // Whether a read or write of the code may go to the monitor.
+    bool sendable(const OsdTarget& target, int64_t vcpCode) const;
+    bool probeHeld(const OsdTarget& target) const;
+
+    QVariantMap unavailable() const { return unavailable_; }
+    bool probeHeld() const { return probeHeld_; }
+    QString heldMonitorName() const { return heldMonitorName_; }
+
+    // The user asks to use a retired control of the monitor shown again.
+    Q_INVOKABLE void retry(int command);
+    // The user asks to read the held monitor shown.
+    Q_INVOKABLE void retryProbe();
+
+signals:
+    void changed();
+    // The monitor shown may be read now: its first read was let go again.
+    void probeReleased();
+
+private:
+    void refresh();
+
+    MonitorFaults& faults_;
+    const OsdMonitorChoice& choice_;
+    QVariantMap unavailable_;
+    bool probeHeld_ = false;
+    QString heldMonitorName_;
+};
+
+} // namespace qelmor::app
