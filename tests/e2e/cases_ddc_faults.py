@@ -31,13 +31,21 @@ def retired_notice(desktop, t):
     return desktop.showing("label", t["osd_control_retired"])
 
 
+def open_monitor_page(desktop, t):
+    """The monitor page, once the read that opening it starts has ended (the controls wait for it)."""
+    before = desktop.log_text().count("批量查询完成")
+    open_page(desktop, t["monitor_settings"])
+    wait_for("the monitor page's read of the monitor", lambda: desktop.log_text().count("批量查询完成") > before, 30)
+
+
 def case_ddc_refused_control_is_retired_and_stays_retired(options, t):
     """Every contrast write refused: after three failed writes, each in an
     episode of its own, contrast shows as unavailable and is no longer sent;
     after a restart it still is, and "Try again" brings the slider back."""
     with Desktop(options) as desktop:
         desktop.start_app()
-        open_page(desktop, t["monitor_settings"])
+        desktop.expect_log("批量查询完成")  # the start-up read
+        open_monitor_page(desktop, t)
         wait_for("contrast as the monitor holds it (50)",
                  lambda: desktop.value(desktop.find("slider", t["contrast"])) == 50, 30)
         desktop.sim("fail", "SetVCPFeature", "always", "vcp", "0x12", "monitor", COMPANION)
@@ -63,7 +71,8 @@ def case_ddc_refused_control_is_retired_and_stays_retired(options, t):
 
         desktop.stop_app()
         desktop.start_app(name="qelmor-restarted")
-        open_page(desktop, t["monitor_settings"])
+        desktop.expect_log("批量查询完成")  # the start-up read
+        open_monitor_page(desktop, t)
         wait_for("contrast still unavailable after the restart", lambda: retired_notice(desktop, t), 30)
         desktop.expect_log("DDC/CI控制已停用(已记录): vcp=0x12")
         desktop.sim("clear-failures")

@@ -27,6 +27,12 @@ Rectangle {
     readonly property bool colorTilesEnabled: page.osd !== null && page.osd.colorModeEditable
     readonly property bool adjustmentEnabled: page.osd !== null && page.osd.isDisplayAdjustmentEnabled
     readonly property real gap: 16 * ScreenAdapter.heightFactor
+    // The controls of the monitor shown that it cannot take, by setting name.
+    readonly property var unavailable: page.osd !== null ? page.osd.availability.unavailable : ({})
+    readonly property int retiredReason: page.osd !== null ? page.osd.availability.retiredReason : -1
+    function unavailableText(setting: string): string {
+        return page.unavailable[setting] === page.retiredReason ? L10n.texts["osd_control_retired"] : "";
+    }
 
     Column {
         objectName: "displaySettingsEmpty"
@@ -104,6 +110,7 @@ Rectangle {
             Rectangle {
                 objectName: "osdControls"
                 visible: page.osd !== null && page.osd.monitorState !== page.osd.notAnsweringState
+                         && page.osd.monitorState !== page.osd.heldState
                 enabled: page.monitorRead
                 width: content.width
                 height: sections.height + 48 * ScreenAdapter.heightFactor
@@ -161,6 +168,9 @@ Rectangle {
                         readonly property real cellWidth: (width - columnSpacing) / 2
                         SliderSetting {
                             objectName: "brightnessSetting"
+                            unavailableText: page.unavailableText("brightness")
+                            retryable: page.unavailable["brightness"] === page.retiredReason
+                            onRetryRequested: page.osd.availability.retry("brightness")
                             width: parent.cellWidth
                             label: L10n.texts["brightness"]
                             value: page.osd ? page.osd.brightness : 0
@@ -169,6 +179,9 @@ Rectangle {
                         }
                         SliderSetting {
                             objectName: "contrastSetting"
+                            unavailableText: page.unavailableText("contrast")
+                            retryable: page.unavailable["contrast"] === page.retiredReason
+                            onRetryRequested: page.osd.availability.retry("contrast")
                             width: parent.cellWidth
                             label: L10n.texts["contrast"]
                             value: page.osd ? page.osd.contrast : 0
@@ -177,6 +190,9 @@ Rectangle {
                         }
                         SliderSetting {
                             objectName: "sharpnessSetting"
+                            unavailableText: page.unavailableText("sharpness")
+                            retryable: page.unavailable["sharpness"] === page.retiredReason
+                            onRetryRequested: page.osd.availability.retry("sharpness")
                             width: parent.cellWidth
                             label: L10n.texts["sharpness"]
                             value: page.osd ? page.osd.sharpness : 0
@@ -220,9 +236,34 @@ Rectangle {
                                     label: modelData.label
                                     iconName: modelData.icon
                                     selected: page.osd !== null && page.osd.colorMode === index
-                                    enabled: page.colorTilesEnabled
+                                    enabled: page.colorTilesEnabled && page.unavailableText("preset") === ""
                                     onTapped: page.osd.chooseColorMode(index)
                                 }
+                            }
+                        }
+                        // The monitor refused its colour preset too often: why, and a retry.
+                        Row {
+                            objectName: "presetUnavailable"
+                            visible: page.unavailableText("preset") !== ""
+                            width: parent.width
+                            spacing: 12 * ScreenAdapter.widthFactor
+                            AppText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width - presetRetry.width - parent.spacing
+                                text: page.unavailableText("preset")
+                                size: 13
+                                color: AppTheme.secondaryText
+                                wrapMode: Text.WordWrap
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
+                            OutlinedButton {
+                                id: presetRetry
+                                objectName: "presetRetry"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: L10n.texts["osd_retry"]
+                                Accessible.description: L10n.texts["color_mode"]
+                                onClicked: page.osd.availability.retry("preset")
                             }
                         }
                     }
@@ -234,6 +275,9 @@ Rectangle {
                         readonly property bool custom: page.osd !== null && page.osd.colorMode === page.osd.customColorMode
                         SliderSetting {
                             objectName: "redSetting"
+                            unavailableText: page.unavailableText("red")
+                            retryable: page.unavailable["red"] === page.retiredReason
+                            onRetryRequested: page.osd.availability.retry("red")
                             width: parent.width
                             label: L10n.texts["red"]
                             value: page.osd ? page.osd.redLevel : 0
@@ -242,6 +286,9 @@ Rectangle {
                         }
                         SliderSetting {
                             objectName: "greenSetting"
+                            unavailableText: page.unavailableText("green")
+                            retryable: page.unavailable["green"] === page.retiredReason
+                            onRetryRequested: page.osd.availability.retry("green")
                             width: parent.width
                             label: L10n.texts["green"]
                             value: page.osd ? page.osd.greenLevel : 0
@@ -250,6 +297,9 @@ Rectangle {
                         }
                         SliderSetting {
                             objectName: "blueSetting"
+                            unavailableText: page.unavailableText("blue")
+                            retryable: page.unavailable["blue"] === page.retiredReason
+                            onRetryRequested: page.osd.availability.retry("blue")
                             width: parent.width
                             label: L10n.texts["blue"]
                             value: page.osd ? page.osd.blueLevel : 0

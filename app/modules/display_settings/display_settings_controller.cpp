@@ -57,7 +57,8 @@ DisplaySettingsController::DisplaySettingsController(PanelBridgeDisplayApi& disp
     connect(&reader_, &OsdReader::stateChanged, this, &DisplaySettingsController::updated);
     connect(&writer_, &OsdWriter::restored, this, &DisplaySettingsController::updated);
     // The user asked to read a held monitor: read it now.
-    connect(&availability_, &OsdControlAvailability::probeReleased, this, &DisplaySettingsController::retryMonitor);
+    connect(&availability_, &OsdControlAvailability::probeReleased, this,
+            &DisplaySettingsController::retryMonitor);
 }
 
 void DisplaySettingsController::tellValueChanged(int row) {

@@ -46,10 +46,11 @@ bool OsdControlAvailability::probeHeld(const OsdTarget& target) const {
     return faults_.isHeld(faultKey(target));
 }
 
-void OsdControlAvailability::retry(int command) {
+void OsdControlAvailability::retry(const QString& setting) {
     const std::optional<OsdTarget> target = choice_.shown();
-    const std::optional<int64_t> code = vcpCodeOf(command);
-    if (target && code) faults_.retry(faultKey(*target), *code);
+    const size_t row = settings::OsdSettingIndex(setting.toStdString());
+    if (!target || row >= settings::kOsdSettings.size() || !settings::kOsdSettings[row].vcpCode) return;
+    faults_.retry(faultKey(*target), *settings::kOsdSettings[row].vcpCode);
 }
 
 void OsdControlAvailability::retryProbe() {
@@ -67,7 +68,8 @@ void OsdControlAvailability::refresh() {
             if (!row.command) continue;
             const int command = static_cast<int>(*row.command);
             if (const Reason reason = reasonOf(*target, command); reason != Reason::available)
-                unavailable.insert(QString::number(command), static_cast<int>(reason));
+                unavailable.insert(QString::fromUtf8(row.name.data(), qsizetype(row.name.size())),
+                                   static_cast<int>(reason));
         }
         for (const ddc_faults::ProbeMarker& marker : faults_.held()) {
             if (marker.monitor != key) continue;

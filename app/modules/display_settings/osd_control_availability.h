@@ -23,9 +23,12 @@ class OsdControlAvailability : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("part of the OSD settings controller")
-    // OSD command number (as text) → Reason, for the controls of the monitor
-    // shown that cannot be used; a control that can is absent.
+    // Setting name (the settings table's, "contrast") → Reason, for the
+    // controls of the monitor shown that cannot be used; one that can is absent.
     Q_PROPERTY(QVariantMap unavailable READ unavailable NOTIFY changed)
+    // The reasons' indexes, named once for the pages.
+    Q_PROPERTY(int unsupportedReason READ unsupportedReason CONSTANT)
+    Q_PROPERTY(int retiredReason READ retiredReason CONSTANT)
     // The monitor shown is not read: its first read did not come back.
     Q_PROPERTY(bool probeHeld READ probeHeld NOTIFY changed)
     // What that monitor was called when its read did not come back.
@@ -47,9 +50,12 @@ public:
     QVariantMap unavailable() const { return unavailable_; }
     bool probeHeld() const { return probeHeld_; }
     QString heldMonitorName() const { return heldMonitorName_; }
+    static int unsupportedReason() { return static_cast<int>(Reason::unsupported); }
+    static int retiredReason() { return static_cast<int>(Reason::retired); }
 
-    // The user asks to use a retired control of the monitor shown again.
-    Q_INVOKABLE void retry(int command);
+    // The user asks to use a retired control (by setting name) of the
+    // monitor shown again.
+    Q_INVOKABLE void retry(const QString& setting);
     // The user asks to read the held monitor shown.
     Q_INVOKABLE void retryProbe();
 

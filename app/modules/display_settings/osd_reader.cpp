@@ -226,7 +226,8 @@ QCoro::Task<OsdReader::Reading> OsdReader::readFrom(OsdTarget target, int comman
     // A monitor that went away refused nothing.
     const bool monitorGone = gone || !choice_.listed(target);
     faults_.failed(monitor, targetText(target), *vcpCode, MonitorFaults::VcpAccess::read,
-                   monitorGone ? MonitorFaults::FailureCause::monitorGone : MonitorFaults::FailureCause::refused,
+                   monitorGone ? MonitorFaults::FailureCause::monitorGone
+                               : MonitorFaults::FailureCause::refused,
                    failure);
     co_return Reading{gone ? Outcome::monitorGone : Outcome::failed, std::nullopt, 0};
 }

@@ -16,6 +16,11 @@ Rectangle {
     readonly property DisplaySettingsController osd: osdHandle.controller
     readonly property real gap: 16 * ScreenAdapter.heightFactor
     readonly property color cardTitleColor: AppTheme.secondaryText
+    // What the monitor shown refused too often to be sent again, by setting name.
+    function retiredText(setting: string): string {
+        return page.osd !== null && page.osd.availability.unavailable[setting] === page.osd.availability.retiredReason
+               ? L10n.texts["osd_control_retired"] : "";
+    }
     // The empty state also when no monitor of the maker's can be addressed.
     readonly property bool hasMonitor: page.controller.hasDisplays && page.osd !== null && page.osd.monitorState !== page.osd.noDeviceState
     onOsdChanged: if (page.osd) page.osd.attachNotices(page)
@@ -79,6 +84,7 @@ Rectangle {
 
             VolumeCard {
                 visible: page.osd !== null && page.osd.monitorState !== page.osd.notAnsweringState
+                         && page.osd.monitorState !== page.osd.heldState
                 enabled: page.osd !== null && page.osd.monitorState === page.osd.readyState
                 width: parent.width
                 titleColor: page.cardTitleColor
@@ -86,6 +92,10 @@ Rectangle {
                 muted: page.osd ? page.osd.isMuted : false
                 onVolumeMoved: volume => page.osd.updateVolume(volume)
                 onMuteRequested: muted => page.osd.updateMute(muted)
+                volumeUnavailableText: page.retiredText("volume")
+                muteUnavailableText: page.retiredText("mute")
+                onVolumeRetryRequested: page.osd.availability.retry("volume")
+                onMuteRetryRequested: page.osd.availability.retry("mute")
             }
 
             Rectangle {

@@ -12,8 +12,14 @@ Rectangle {
     property int volume
     property bool muted
     property color titleColor: AppTheme.secondaryText
+    // Why the monitor cannot take the volume or the mute (empty: it can);
+    // each retired one offers a retry.
+    property string volumeUnavailableText
+    property string muteUnavailableText
     signal volumeMoved(int volume)
     signal muteRequested(bool muted)
+    signal volumeRetryRequested()
+    signal muteRetryRequested()
 
     height: column.height + 2 * column.y
     radius: 12 * ScreenAdapter.radiusFactor
@@ -46,9 +52,34 @@ Rectangle {
                 objectName: "muteSwitch"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
+                visible: card.muteUnavailableText === ""
                 on: card.muted
                 Accessible.name: L10n.texts["mute"]
                 onRequested: muted => card.muteRequested(muted)
+            }
+        }
+        Row {
+            objectName: "muteUnavailable"
+            visible: card.muteUnavailableText !== ""
+            width: parent.width
+            spacing: 12 * ScreenAdapter.widthFactor
+            AppText {
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - muteRetry.width - parent.spacing
+                text: card.muteUnavailableText
+                size: 13
+                color: AppTheme.secondaryText
+                wrapMode: Text.WordWrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: card.muteUnavailableText
+            }
+            OutlinedButton {
+                id: muteRetry
+                objectName: "muteRetry"
+                anchors.verticalCenter: parent.verticalCenter
+                text: L10n.texts["osd_retry"]
+                Accessible.description: L10n.texts["mute"]
+                onClicked: card.muteRetryRequested()
             }
         }
         // The OSD pages' labelled slider: ring thumb, value bubble while
@@ -58,7 +89,10 @@ Rectangle {
             width: parent.width
             label: L10n.texts["volume"]
             value: card.volume
+            unavailableText: card.volumeUnavailableText
+            retryable: card.volumeUnavailableText !== ""
             onMoved: value => card.volumeMoved(Math.trunc(value))
+            onRetryRequested: card.volumeRetryRequested()
 
             HoverHandler {
                 cursorShape: Qt.PointingHandCursor
