@@ -6,6 +6,7 @@
 #include "app/core/sp.h"
 #include "app/ddc_faults/monitor_faults.h"
 #include "tests/support/manual_time.h"
+#include "tests/support/posted_tasks.h"
 #include "tests/support/task_outcome.h"
 
 #include <QSignalSpy>
@@ -29,31 +30,7 @@ using namespace std::chrono_literals;
 const std::string kCompanion = "GWD4140-SN0001";
 constexpr int64_t kContrast = 0x12;
 
-// The UI thread's runner: the test runs what the store's worker posted.
-class PostedTasks final : public engine::TaskRunner {
-public:
-    void post(std::function<void()> task) override {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
-    }
-    bool runsTasksOnCurrentThread() const override { return true; }
-    void runAll() {
-        for (;;) {
-            std::function<void()> task;
-            {
-                std::lock_guard lock(mutex_);
-                if (tasks_.empty()) return;
-                task = std::move(tasks_.front());
-                tasks_.pop_front();
-            }
-            task();
-        }
-    }
-
-private:
-    std::mutex mutex_;
-    std::deque<std::function<void()>> tasks_;
-};
+using qelmor::testing::PostedTasks;
 
 class LearnedFaults : public qelmor::testing::ManualTimeTest {
 protected:
