@@ -103,7 +103,8 @@ bool MonitorFaults::failed(const std::string& monitor, const std::string& name, 
 }
 
 void MonitorFaults::succeeded(const std::string& monitor, int64_t vcpCode, VcpAccess access) {
-    if (!inRange(vcpCode)) return;
+    // Most transactions concern codes nothing is known against: nothing to store.
+    if (!inRange(vcpCode) || !ledger_.faults(monitor, static_cast<uint8_t>(vcpCode))) return;
     ledger_.recordSuccess(monitor, static_cast<uint8_t>(vcpCode), access);
     storeLedger();
 }
