@@ -55,6 +55,11 @@ inline constexpr const char* kDisplayIsMuted = "display_is_muted";       // bool
 inline constexpr const char* kDisplayRedLevel = "display_red_level";     // string holding a real number
 inline constexpr const char* kDisplayGreenLevel = "display_green_level"; // string holding a real number
 inline constexpr const char* kDisplayBlueLevel = "display_blue_level";   // string holding a real number
+// What the app learned about the monitors' DDC/CI (app/ddc_faults): the
+// controls retired after repeated failures, and the monitors whose first
+// probe came back.
+inline constexpr const char* kDdcCiFaults = "ddc_ci_faults";                  // string (FaultLedger text)
+inline constexpr const char* kDdcCiProbedMonitors = "ddc_ci_probed_monitors"; // string, a line per probe
 } // namespace sp_keys
 
 } // namespace qelmor::app

@@ -83,13 +83,16 @@ DisplayInfo DisplayInfo::fromPluginMap(const PluginMap& map) {
         if (!degrees) fail(key::kRotation, "is not an integer: " + engine::describe(*rotation));
         display.rotation = static_cast<int>(*degrees);
     }
-    if (const engine::EncodableValue* identity = find(map, key::kIdentity);
-        identity != nullptr && !identity->isNull()) {
-        const auto* text = identity->getIf<std::string>();
-        if (text == nullptr) fail(key::kIdentity, "is not text: " + engine::describe(*identity));
-        display.identity = *text;
-    }
+    display.identity = IdentityOf(map);
     return display;
+}
+
+std::string DisplayInfo::IdentityOf(const PluginMap& map) {
+    // An absent or malformed identity leaves the display without one (it is
+    // no reason to refuse the display).
+    const engine::EncodableValue* value = find(map, key::kIdentity);
+    const auto* text = value == nullptr ? nullptr : value->getIf<std::string>();
+    return text == nullptr ? std::string() : *text;
 }
 
 std::string DisplayInfo::rememberedKey() const {

@@ -41,6 +41,8 @@ struct DisplayInfo {
     static DisplayInfo fromPluginMap(const PluginMap& map);
     // Absent, null or the text "<null>" give nothing; anything else must be an integer.
     static std::optional<int64_t> _parseNullableInt(const PluginMap& map, const std::string& key);
+    // The map's "identity" text, or empty.
+    static std::string IdentityOf(const PluginMap& map);
 
     // The name to show: the built-in Retina names read "内建显示器" in a Chinese UI.
     std::string getDisplayName(bool chineseUi) const;

@@ -185,6 +185,12 @@ class Desktop:
     # ---- the app ----------------------------------------------------------
 
     def start_app(self, extra_env=None, name="qelmor"):
+        self.start_app_process(extra_env, name)
+        self.expect_log("QELMOR: first frame ready", seconds=40)
+        self.root = wait_for("QELMOR in the accessibility tree", self._find_app, seconds=30)
+        return self
+
+    def start_app_process(self, extra_env=None, name="qelmor"):
         env = dict(self.env)
         env.update({
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
@@ -200,9 +206,19 @@ class Desktop:
         self.log_path = os.path.join(self.options.out, name + ".log")
         self.log = open(self.log_path, "wb")
         self.app = start([self.options.qelmor], env, stdout=self.log, stderr=subprocess.STDOUT)
-        self.expect_log("QELMOR: first frame ready", seconds=40)
-        self.root = wait_for("QELMOR in the accessibility tree", self._find_app, seconds=30)
-        return self
+
+    def run_app_to_its_end(self, extra_env=None, seconds=60, name="qelmor"):
+        """Starts QELMOR and waits for it to end by itself (a crash, for one);
+        its exit status (negative: the signal that ended it). Its output goes
+        to <name>.log, which log_text() reads until the next start."""
+        self.start_app_process(extra_env, name)
+        try:
+            ended = self.app.wait(seconds)
+        except subprocess.TimeoutExpired:
+            raise Failed(f"QELMOR still runs after {seconds:.0f}s")
+        self.app = None
+        self.log.close()
+        return ended
 
     def stop_app(self):
         if self.app is not None:

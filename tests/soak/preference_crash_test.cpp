@@ -6,6 +6,7 @@
 // the same way (clearing the interrupted write's leftovers).
 #include "app/core/preference_store.h"
 #include "engine/task_runner.h"
+#include "tests/support/posted_tasks.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -64,32 +65,7 @@ QCoro::Task<void> setAndReport(PreferenceStore* store, int64_t generation, int r
     if (persisted) (void)!write(reportFd, &generation, sizeof generation);
 }
 
-// Stands in for the UI thread's runner: the writer's thread runs what the
-// store's worker posted.
-class PostedTasks final : public engine::TaskRunner {
-public:
-    void post(std::function<void()> task) override {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
-    }
-    bool runsTasksOnCurrentThread() const override { return true; }
-    void runAll() {
-        for (;;) {
-            std::function<void()> task;
-            {
-                std::lock_guard lock(mutex_);
-                if (tasks_.empty()) return;
-                task = std::move(tasks_.front());
-                tasks_.pop_front();
-            }
-            task();
-        }
-    }
-
-private:
-    std::mutex mutex_;
-    std::deque<std::function<void()>> tasks_;
-};
+using qelmor::testing::PostedTasks;
 
 // The writer: reports 0 once its store has loaded, then generations after
 // `from`, each awaited, each reported once the store says the file holds it.

@@ -27,16 +27,17 @@ Rectangle {
     readonly property bool colorTilesEnabled: page.osd !== null && page.osd.colorModeEditable
     readonly property bool adjustmentEnabled: page.osd !== null && page.osd.isDisplayAdjustmentEnabled
     readonly property real gap: 16 * ScreenAdapter.heightFactor
-    // Controls the shown monitor lacks (its capabilities, or reads where
-    // those are wrong) are marked, not offered as sliders that do nothing.
-    readonly property MonitorSupport support: page.osd ? page.osd.support : null
-    // Reads `known` and `supportedCodes` so a binding follows their changes.
-    function lacks(code: int): bool {
-        return page.support !== null && page.support.known && page.support.supportedCodes.length >= 0
-               && !page.support.supports(code)
-    }
-    function unavailableText(code: int): string {
-        return page.lacks(code) ? L10n.texts["osd_control_not_supported"] : ""
+    // The controls of the monitor shown that it cannot take, by setting name:
+    // ones it does not list (its capabilities, or reads where those are
+    // wrong) and ones retired after repeated refusals, which may be retried.
+    readonly property var unavailable: page.osd !== null ? page.osd.availability.unavailable : ({})
+    readonly property int unsupportedReason: page.osd !== null ? page.osd.availability.unsupportedReason : -1
+    readonly property int retiredReason: page.osd !== null ? page.osd.availability.retiredReason : -1
+    function unavailableText(setting: string): string {
+        const reason = page.unavailable[setting];
+        if (reason === page.retiredReason)
+            return L10n.texts["osd_control_retired"];
+        return reason === page.unsupportedReason ? L10n.texts["osd_control_not_supported"] : "";
     }
 
     Column {
@@ -115,6 +116,7 @@ Rectangle {
             Rectangle {
                 objectName: "osdControls"
                 visible: page.osd !== null && page.osd.monitorState !== page.osd.notAnsweringState
+                         && page.osd.monitorState !== page.osd.heldState
                 enabled: page.monitorRead
                 width: content.width
                 height: sections.height + 48 * ScreenAdapter.heightFactor
@@ -172,7 +174,9 @@ Rectangle {
                         readonly property real cellWidth: (width - columnSpacing) / 2
                         SliderSetting {
                             objectName: "brightnessSetting"
-                            unavailableText: page.unavailableText(0x10)
+                            unavailableText: page.unavailableText("brightness")
+                            retryable: page.unavailable["brightness"] === page.retiredReason
+                            onRetryRequested: page.osd.availability.retry("brightness")
                             width: parent.cellWidth
                             label: L10n.texts["brightness"]
                             value: page.osd ? page.osd.brightness : 0
@@ -181,7 +185,9 @@ Rectangle {
                         }
                         SliderSetting {
                             objectName: "contrastSetting"
-                            unavailableText: page.unavailableText(0x12)
+                            unavailableText: page.unavailableText("contrast")
+                            retryable: page.unavailable["contrast"] === page.retiredReason
+                            onRetryRequested: page.osd.availability.retry("contrast")
                             width: parent.cellWidth
                             label: L10n.texts["contrast"]
                             value: page.osd ? page.osd.contrast : 0
@@ -190,7 +196,9 @@ Rectangle {
                         }
                         SliderSetting {
                             objectName: "sharpnessSetting"
-                            unavailableText: page.unavailableText(0x87)
+                            unavailableText: page.unavailableText("sharpness")
+                            retryable: page.unavailable["sharpness"] === page.retiredReason
+                            onRetryRequested: page.osd.availability.retry("sharpness")
                             width: parent.cellWidth
                             label: L10n.texts["sharpness"]
                             value: page.osd ? page.osd.sharpness : 0
@@ -224,7 +232,7 @@ Rectangle {
                             // The monitor lacks colour presets (VCP 0x14).
                             AppText {
                                 objectName: "colorModeUnavailable"
-                                visible: page.lacks(0x14)
+                                visible: page.unavailable["preset"] === page.unsupportedReason
                                 anchors.baseline: colorModeTitle.baseline
                                 text: L10n.texts["osd_control_not_supported"]
                                 size: 12
@@ -249,9 +257,34 @@ Rectangle {
                                     label: modelData.label
                                     iconName: modelData.icon
                                     selected: page.osd !== null && page.osd.colorMode === index
-                                    enabled: page.colorTilesEnabled && !page.lacks(0x14)
+                                    enabled: page.colorTilesEnabled && page.unavailableText("preset") === ""
                                     onTapped: page.osd.chooseColorMode(index)
                                 }
+                            }
+                        }
+                        // The monitor refused its colour preset too often: why, and a retry.
+                        Row {
+                            objectName: "presetUnavailable"
+                            visible: page.unavailable["preset"] === page.retiredReason
+                            width: parent.width
+                            spacing: 12 * ScreenAdapter.widthFactor
+                            AppText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width - presetRetry.width - parent.spacing
+                                text: page.unavailableText("preset")
+                                size: 13
+                                color: AppTheme.secondaryText
+                                wrapMode: Text.WordWrap
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
+                            OutlinedButton {
+                                id: presetRetry
+                                objectName: "presetRetry"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: L10n.texts["osd_retry"]
+                                Accessible.description: L10n.texts["color_mode"]
+                                onClicked: page.osd.availability.retry("preset")
                             }
                         }
                     }
@@ -263,7 +296,9 @@ Rectangle {
                         readonly property bool custom: page.osd !== null && page.osd.colorMode === page.osd.customColorMode
                         SliderSetting {
                             objectName: "redSetting"
-                            unavailableText: page.unavailableText(0x16)
+                            unavailableText: page.unavailableText("red")
+                            retryable: page.unavailable["red"] === page.retiredReason
+                            onRetryRequested: page.osd.availability.retry("red")
                             width: parent.width
                             label: L10n.texts["red"]
                             value: page.osd ? page.osd.redLevel : 0
@@ -272,7 +307,9 @@ Rectangle {
                         }
                         SliderSetting {
                             objectName: "greenSetting"
-                            unavailableText: page.unavailableText(0x18)
+                            unavailableText: page.unavailableText("green")
+                            retryable: page.unavailable["green"] === page.retiredReason
+                            onRetryRequested: page.osd.availability.retry("green")
                             width: parent.width
                             label: L10n.texts["green"]
                             value: page.osd ? page.osd.greenLevel : 0
@@ -281,7 +318,9 @@ Rectangle {
                         }
                         SliderSetting {
                             objectName: "blueSetting"
-                            unavailableText: page.unavailableText(0x1A)
+                            unavailableText: page.unavailableText("blue")
+                            retryable: page.unavailable["blue"] === page.retiredReason
+                            onRetryRequested: page.osd.availability.retry("blue")
                             width: parent.width
                             label: L10n.texts["blue"]
                             value: page.osd ? page.osd.blueLevel : 0

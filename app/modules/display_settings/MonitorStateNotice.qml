@@ -3,16 +3,21 @@ import Qelmor
 
 // What the OSD pages show about the monitor besides its values: a busy row
 // while it is being read, and, when it does not answer DDC/CI, that state
-// with what to do and a retry in place of the controls.
+// with what to do and a retry in place of the controls; likewise when its
+// first read did not come back last time and it was not read again.
 Column {
     id: notice
 
     required property DisplaySettingsController osd
     readonly property bool reading: notice.osd !== null && notice.osd.monitorState === notice.osd.readingState
     readonly property bool notAnswering: notice.osd !== null && notice.osd.monitorState === notice.osd.notAnsweringState
+    readonly property bool held: notice.osd !== null && notice.osd.monitorState === notice.osd.heldState
+    readonly property string heldText: notice.osd !== null
+                                       ? L10n.texts["osd_probe_held"].replace("{0}", notice.osd.availability.heldMonitorName)
+                                       : ""
 
     spacing: 12 * ScreenAdapter.heightFactor
-    visible: notice.reading || notice.notAnswering
+    visible: notice.reading || notice.notAnswering || notice.held
 
     Row {
         objectName: "monitorReading"
@@ -76,6 +81,51 @@ Column {
                 objectName: "monitorRetry"
                 text: L10n.texts["osd_retry"]
                 onClicked: notice.osd.retryMonitor()
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "monitorHeld"
+        visible: notice.held
+        width: notice.width
+        height: heldColumn.height + 2 * heldColumn.y
+        radius: 12 * ScreenAdapter.radiusFactor
+        color: "white"
+        Accessible.role: Accessible.Pane
+        Accessible.name: notice.heldText
+        Accessible.description: L10n.texts["osd_probe_held_hint"]
+
+        Column {
+            id: heldColumn
+            x: 24 * ScreenAdapter.widthFactor
+            y: 24 * ScreenAdapter.heightFactor
+            width: parent.width - 2 * x
+            spacing: 12 * ScreenAdapter.heightFactor
+
+            AppIcon {
+                iconName: "ic_display_setting.svg"
+                size: 48
+                color: AppTheme.emptyStateIcon
+            }
+            AppText {
+                width: parent.width
+                text: notice.heldText
+                size: 16
+                weight: 600
+                wrapMode: Text.WordWrap
+            }
+            AppText {
+                width: parent.width
+                text: L10n.texts["osd_probe_held_hint"]
+                size: 14
+                color: AppTheme.secondaryText
+                wrapMode: Text.WordWrap
+            }
+            OutlinedButton {
+                objectName: "probeRetry"
+                text: L10n.texts["osd_retry"]
+                onClicked: notice.osd.availability.retryProbe()
             }
         }
     }

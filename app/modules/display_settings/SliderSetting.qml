@@ -5,7 +5,8 @@ import Qelmor
 // A labelled slider: the label, the slider with a ring thumb, and the current
 // value as an integer to its right; dragging shows the value in a bubble. A
 // disabled slider is grey and does not react. A setting the monitor lacks
-// (unavailableText given) is disabled and says so in place of its value.
+// (unavailableText given) is disabled and says so in place of its value; one
+// retired after repeated refusals shows why in place of the slider, with a retry.
 Item {
     id: setting
 
@@ -13,10 +14,14 @@ Item {
     property real value: 0
     property real maximum: 100
     property int divisions: 100
-    property string unavailableText: ""
+    // Why the monitor cannot take this setting (empty: it can), and whether
+    // trying again may help (a control retired after repeated refusals).
+    property string unavailableText
+    property bool retryable: false
     readonly property bool unavailable: setting.unavailableText !== ""
 
     signal moved(real value)
+    signal retryRequested()
 
     readonly property real stepSize: setting.divisions > 0 ? setting.maximum / setting.divisions : 0
     // Page Up and Page Down: a tenth of the range, in whole steps, at least one.
@@ -25,8 +30,11 @@ Item {
                                      : setting.maximum / 10
     readonly property alias slider: slider
 
-    implicitHeight: caption.implicitHeight + slider.implicitHeight + 8
-    opacity: setting.enabled && !setting.unavailable ? 1 : 0.5
+    // A retired control: its reason and the retry stand in for the slider.
+    readonly property bool offersRetry: setting.unavailable && setting.retryable
+    implicitHeight: caption.implicitHeight + (setting.offersRetry ? unavailableRow.implicitHeight
+                                                                  : slider.implicitHeight) + 8
+    opacity: setting.offersRetry || (setting.enabled && !setting.unavailable) ? 1 : 0.5
 
     component ValueBubble: Rectangle {
         property int value
@@ -48,14 +56,14 @@ Item {
         text: setting.label
         size: 14
         elide: Text.ElideRight
-        width: parent.width - (setting.unavailable ? unavailableNote.width + 8 : 0)
+        width: parent.width - (unavailableNote.visible ? unavailableNote.width + 8 : 0)
         maximumLineCount: 1
     }
 
     AppText {
         id: unavailableNote
         objectName: "unavailableNote"
-        visible: setting.unavailable
+        visible: setting.unavailable && !setting.retryable
         anchors.right: parent.right
         anchors.baseline: caption.baseline
         width: Math.min(implicitWidth, parent.width * 0.6)
@@ -69,9 +77,41 @@ Item {
         Accessible.name: setting.label + ": " + setting.unavailableText
     }
 
+    Row {
+        id: unavailableRow
+        objectName: "unavailable"
+        visible: setting.offersRetry
+        anchors.top: caption.bottom
+        anchors.topMargin: 8
+        width: parent.width
+        spacing: 12 * ScreenAdapter.widthFactor
+
+        AppText {
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - (retryButton.visible ? retryButton.width + parent.spacing : 0)
+            text: setting.unavailableText
+            size: 13
+            color: AppTheme.secondaryText
+            wrapMode: Text.WordWrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: setting.unavailableText
+        }
+        OutlinedButton {
+            id: retryButton
+            objectName: "retry"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: setting.retryable
+            text: L10n.texts["osd_retry"]
+            // Which control it tries again, for assistive tools.
+            Accessible.description: setting.label
+            onClicked: setting.retryRequested()
+        }
+    }
+
     Slider {
         id: slider
         objectName: "slider"
+        visible: !setting.offersRetry
         anchors.top: caption.bottom
         anchors.topMargin: 8
         anchors.left: parent.left
@@ -170,6 +210,7 @@ Item {
     AppText {
         id: number
         objectName: "sliderValue"
+        visible: !setting.offersRetry
         anchors.right: parent.right
         anchors.verticalCenter: slider.verticalCenter
         width: 36

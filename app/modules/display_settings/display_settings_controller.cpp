@@ -3,6 +3,7 @@
 #include "app/channels/panel_bridge_display_api.h"
 #include "app/core/guarded.h"
 #include "app/core/log.h"
+#include "app/core/preference_store.h"
 #include "app/core/tasks.h"
 #include "app/core/timing.h"
 
@@ -34,6 +35,9 @@ DisplaySettingsController::DisplaySettingsController(PanelBridgeDisplayApi& disp
                                                      OsdDisplayTarget& displays, Scheduler& timers,
                                                      QObject* parent)
     : Controller(parent), displayApi_(displayApi), displays_(displays), choice_(displays), timers_(timers),
+      // The probe markers live beside the preference store, in the app's data folder.
+      faults_(timers, ddc_faults::ProbeMarkers::besideStore(PreferenceStore::instance().file())),
+      availability_(faults_, displays, choice_),
       writes_(new OsdWriteQueue(timers,
                                 {[this](const OsdTarget& target) { return listed(target); },
                                  [this](PendingWrite write) { return writer_.perform(std::move(write)); },
@@ -44,14 +48,17 @@ DisplaySettingsController::DisplaySettingsController(PanelBridgeDisplayApi& disp
                                      return writer_.sendOnce(std::move(target), vcpCode, value);
                                  }},
                                 this)),
-      reader_(displayApi, choice_, *writes_, values_, timers),
-      writer_(displayApi, choice_, *writes_, reader_, values_, timers) {
+      reader_(displayApi, choice_, *writes_, values_, faults_, availability_, timers),
+      writer_(displayApi, choice_, *writes_, reader_, values_, faults_, availability_, timers) {
     connect(&displays_, &OsdDisplayTarget::changed, this, &DisplaySettingsController::followTarget);
     connect(&values_, &OsdValueCache::valueChanged, this, &DisplaySettingsController::tellValueChanged);
     connect(&reader_, &OsdReader::stateChanged, this, &DisplaySettingsController::monitorStateChanged);
     // C++ listeners (the other pages' controllers) still hear every change.
     connect(&reader_, &OsdReader::stateChanged, this, &DisplaySettingsController::updated);
     connect(&writer_, &OsdWriter::restored, this, &DisplaySettingsController::updated);
+    // The user asked to read a held monitor: read it now.
+    connect(&availability_, &OsdControlAvailability::probeReleased, this,
+            &DisplaySettingsController::retryMonitor);
 }
 
 void DisplaySettingsController::tellValueChanged(int row) {
@@ -108,6 +115,8 @@ QCoro::Task<bool> DisplaySettingsController::initialize() {
     // Each step catches and logs its own errors.
     Log::info("📱 首先从缓存加载设置...");
     co_await guarded(this, loadAllSettingsFromCache());
+    // What earlier runs learned, before the first read goes to a monitor.
+    if (!faults_.restored()) faults_.restore(co_await guarded(this, MonitorFaults::readStored()));
     const bool ready = co_await guarded(this, _initializeDdcCi());
     isDdcCiReady_ = ready;
     // From here on a change of the monitor shown reads that monitor.

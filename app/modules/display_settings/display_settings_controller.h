@@ -2,8 +2,10 @@
 
 #include "app/core/controller_registry.h"
 #include "app/core/scheduler.h"
+#include "app/ddc_faults/monitor_faults.h"
 #include "app/frame/app_controllers.h"
 #include "app/modules/display_settings/monitor_support.h"
+#include "app/modules/display_settings/osd_control_availability.h"
 #include "app/modules/display_settings/osd_display_target.h"
 #include "app/modules/display_settings/osd_mappings.h"
 #include "app/modules/display_settings/osd_monitor_choice.h"
@@ -46,7 +48,9 @@ class PanelBridgeDisplayApi;
 // them up to date and the monitor state (OsdReader), the write queue that
 // sends the user's changes (OsdWriteQueue: one at a time, the newest value per
 // monitor and command) and what each write does (OsdWriter), and the monitor
-// addressed (OsdMonitorChoice). Each write and read is bound to the monitor it
+// addressed (OsdMonitorChoice), what is learned about the monitors' DDC/CI
+// (MonitorFaults) and which controls of the monitor shown cannot be used
+// (OsdControlAvailability). Each write and read is bound to the monitor it
 // was made for: a write whose monitor has gone is dropped, never sent to
 // another one, and a reading never replaces a value still on its way to the
 // monitor. Each value the page shows has its own change signal.
@@ -84,6 +88,9 @@ class DisplaySettingsController : public Controller {
     Q_PROPERTY(int readingState READ readingState CONSTANT)
     Q_PROPERTY(int readyState READ readyState CONSTANT)
     Q_PROPERTY(int notAnsweringState READ notAnsweringState CONSTANT)
+    Q_PROPERTY(int heldState READ heldState CONSTANT)
+    // Which controls of the monitor shown cannot be used, and why.
+    Q_PROPERTY(qelmor::app::OsdControlAvailability* availability READ availability CONSTANT)
     Q_PROPERTY(int customColorMode READ customColorMode CONSTANT)
     Q_PROPERTY(int widescreenAspect READ widescreenAspect CONSTANT)
     Q_PROPERTY(int fourThreeAspect READ fourThreeAspect CONSTANT)
@@ -127,7 +134,10 @@ public:
     // Which controls the shown monitor has; set once, by the module, before
     // any page reads it. Owned by the caller (a child of this, normally).
     MonitorSupport* support() const { return support_; }
-    void setSupport(MonitorSupport* support) { support_ = support; }
+    void setSupport(MonitorSupport* support) {
+        support_ = support;
+        availability_.setSupport(support);
+    }
 
     // ---- fields ----
     int brightness() const { return intValue(OsdCommand::brightness); }
@@ -244,6 +254,9 @@ public:
     static int readingState() { return static_cast<int>(MonitorState::reading); }
     static int readyState() { return static_cast<int>(MonitorState::ready); }
     static int notAnsweringState() { return static_cast<int>(MonitorState::notAnswering); }
+    static int heldState() { return static_cast<int>(MonitorState::held); }
+    OsdControlAvailability* availability() { return &availability_; }
+    const MonitorFaults& faults() const { return faults_; }
     static int customColorMode() { return static_cast<int>(ColorMode::custom); }
     static int widescreenAspect() { return static_cast<int>(AspectRatioType::widescreen); }
     static int fourThreeAspect() { return static_cast<int>(AspectRatioType::fourThree); }
@@ -303,6 +316,8 @@ private:
     Scheduler& timers_;
 
     OsdValueCache values_;
+    MonitorFaults faults_;
+    OsdControlAvailability availability_;
     bool isDdcCiReady_ = false;
     // A child: it goes after the controller's own waits have ended.
     OsdWriteQueue* writes_;

@@ -4,4 +4,7 @@ qelmor_page_module(display_settings
           osd_monitor_choice.h osd_monitor_choice.cpp osd_write_queue.h osd_write_queue.cpp osd_value_cache.h osd_value_cache.cpp
           osd_reader.h osd_reader.cpp osd_writer.h osd_writer.cpp display_settings_controller.h display_settings_controller.cpp
           supported_codes.h supported_codes.cpp monitor_support.h monitor_support.cpp
+          osd_control_availability.h osd_control_availability.cpp
 )
+# What the app learns about each monitor's DDC/CI (app/ddc_faults/).
+target_link_libraries(qelmor_app PUBLIC qelmor_ddc_faults)

@@ -16,6 +16,8 @@ struct OsdDisplay {
     std::string displayName;
     std::optional<int64_t> vendorId;
     std::optional<int64_t> productId;
+    // The monitor's identity from the display list (empty: none given).
+    std::string identity;
     bool operator==(const OsdDisplay&) const = default;
 };
 
@@ -28,6 +30,7 @@ struct OsdTarget {
     std::optional<int64_t> vendorId;
     std::optional<int64_t> productId;
     std::string name;
+    std::string identity;
     bool sameMonitor(const OsdTarget& other) const {
         return displayId == other.displayId && vendorId == other.vendorId && productId == other.productId;
     }

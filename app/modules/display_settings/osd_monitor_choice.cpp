@@ -35,13 +35,14 @@ std::optional<OsdTarget> OsdMonitorChoice::shown() const {
     const std::vector<OsdDisplay> makers = makerDisplays();
     if (const int index = shownIndex(); index >= 0) {
         const OsdDisplay& display = makers[static_cast<size_t>(index)];
-        return OsdTarget{display.displayId, display.vendorId, display.productId, display.displayName};
+        return OsdTarget{display.displayId, display.vendorId, display.productId, display.displayName,
+                         display.identity};
     }
     if (displays_.displays().empty()) return std::nullopt;
     // None of the maker's displays listed: the companion can still be there,
     // mirrored with the laptop; the model is addressed exactly, so an absent
     // one is "no device", never the laptop panel or another monitor.
-    return OsdTarget{std::nullopt, kMakerVendorId, kCompanionProductId, {}};
+    return OsdTarget{std::nullopt, kMakerVendorId, kCompanionProductId, {}, {}};
 }
 
 bool OsdMonitorChoice::isShown(const OsdTarget& target) const {

@@ -27,9 +27,10 @@ int64_t monitorKey(const OsdTarget& target) {
 } // namespace
 
 OsdReader::OsdReader(PanelBridgeDisplayApi& displayApi, const OsdMonitorChoice& choice,
-                     const OsdWriteQueue& writes, OsdValueCache& values, Scheduler& timers, QObject* parent)
+                     const OsdWriteQueue& writes, OsdValueCache& values, MonitorFaults& faults,
+                     const OsdControlAvailability& availability, Scheduler& timers, QObject* parent)
     : QObject(parent), displayApi_(displayApi), choice_(choice), writes_(writes), values_(values),
-      timers_(timers) {}
+      faults_(faults), availability_(availability), timers_(timers) {}
 
 void OsdReader::setState(OsdMonitorState state) {
     state_ = state;
@@ -83,6 +84,34 @@ QCoro::Task<void> OsdReader::readAll(OsdTarget target) {
         Log::info("🔍 批量查询已在进行: " + targetText(target));
         co_return;
     }
+    // A monitor whose first full read did not come back last time is read
+    // only when the user asks (OsdControlAvailability::retryProbe).
+    const std::string monitor = OsdControlAvailability::faultKey(target);
+    const MonitorFaults::ProbeDecision probe =
+        faults_.beginProbe(monitor, target.name, ddc_faults::probe::kFullRefresh);
+    if (probe == MonitorFaults::ProbeDecision::held) {
+        if (!stateTarget_ || stateTarget_->sameMonitor(target)) {
+            stateTarget_ = target;
+            setState(OsdMonitorState::held);
+        }
+        co_return;
+    }
+    // The marker goes once the read has come back, whichever way; a read
+    // given up before its end (another monitor chosen, the app closing)
+    // takes its marker away without counting as the monitor's first.
+    struct ProbeEnd {
+        QPointer<MonitorFaults> faults;
+        std::string monitor;
+        bool marked = false;
+        bool finished = false;
+        ~ProbeEnd() {
+            if (!marked || !faults) return;
+            if (finished)
+                faults->finishProbe(monitor, ddc_faults::probe::kFullRefresh);
+            else
+                faults->abandonProbe(monitor, ddc_faults::probe::kFullRefresh);
+        }
+    } probeEnd{&faults_, monitor, probe == MonitorFaults::ProbeDecision::runWithMarker};
     querying_ = target;
     struct QueryEnd {
         // Also run while unwinding for a reader that is gone.
@@ -120,8 +149,10 @@ QCoro::Task<void> OsdReader::readAll(OsdTarget target) {
             if (reading.outcome == Outcome::monitorGone) ++gone;
         }
         Log::info("✅ 批量查询完成");
+        probeEnd.finished = true;
     } catch (const std::exception& e) {
         failure = e.what();
+        probeEnd.finished = true;
     }
     if (!failure.empty()) Log::error("❌ 批量查询失败: " + failure);
     // What the monitor answered decides what the pages show: its values,
@@ -147,6 +178,11 @@ QCoro::Task<OsdReader::Reading> OsdReader::readFrom(OsdTarget target, int comman
         Log::warning("⚠️ Windows DDC/CI暂未映射OSD命令: " + hex2(command));
         co_return Reading{};
     }
+    if (!availability_.sendable(target, *vcpCode)) {
+        Log::info("🚫 Windows DDC/CI已停用，不读取: command=" + hex2(command) + ", vcp=" + hex2(*vcpCode));
+        co_return Reading{};
+    }
+    const std::string monitor = OsdControlAvailability::faultKey(target);
     const std::pair<int64_t, int> slot{monitorKey(target), command};
     const uint64_t queuedBefore = writes_.queuedCount(target, command);
     std::string failure;
@@ -163,6 +199,7 @@ QCoro::Task<OsdReader::Reading> OsdReader::readFrom(OsdTarget target, int comman
         const int64_t maximumValue = maximum == reply->end() ? 0 : maximum->second.asInteger().value_or(0);
         const int64_t currentValue = *current->second.asInteger();
         const Reading reading{Outcome::done, currentValue, maximumValue};
+        faults_.succeeded(monitor, *vcpCode, MonitorFaults::VcpAccess::read);
         // The monitor's own scale, for writes to it, whatever happens to the value.
         maxima_[{monitorKey(target), *vcpCode}] = maximumValue;
         // A value the user set is on its way: the reply predates it, and the
@@ -186,6 +223,12 @@ QCoro::Task<OsdReader::Reading> OsdReader::readFrom(OsdTarget target, int comman
     }
     Log::error("❌ Windows DDC/CI读取失败: command=" + hex2(command) + ", vcp=" + hex2(*vcpCode) +
                ", error=" + failure);
+    // A monitor that went away refused nothing.
+    const bool monitorGone = gone || !choice_.listed(target);
+    faults_.failed(monitor, targetText(target), *vcpCode, MonitorFaults::VcpAccess::read,
+                   monitorGone ? MonitorFaults::FailureCause::monitorGone
+                               : MonitorFaults::FailureCause::refused,
+                   failure);
     co_return Reading{gone ? Outcome::monitorGone : Outcome::failed, std::nullopt, 0};
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/core/scheduler.h"
+#include "app/ddc_faults/monitor_faults.h"
+#include "app/modules/display_settings/osd_control_availability.h"
 #include "app/modules/display_settings/osd_display_target.h"
 #include "app/modules/display_settings/osd_monitor_choice.h"
 #include "app/modules/display_settings/osd_value_cache.h"
@@ -22,14 +24,17 @@ class PanelBridgeDisplayApi;
 // noDevice: no monitor of the maker's to address; reading: the monitor shown
 // has not answered yet (the values are the cache's, or another monitor's);
 // ready: its values were read; notAnswering: it is attached but answers no
-// DDC/CI read.
-enum class OsdMonitorState { noDevice, reading, ready, notAnswering };
+// DDC/CI read; held: it is not read, as its first read did not come back
+// last time (the app ended inside it) and the user has not asked again.
+enum class OsdMonitorState { noDevice, reading, ready, notAnswering, held };
 
 // The DDC/CI reads of the OSD settings: the full read of a monitor (the rows
 // in kReadOrder, one full read of a monitor at a time), what each monitor
 // last reported (current value, maximum), and what the pages show about the
 // monitor shown (OsdMonitorState). A reading is bound to the monitor it was
 // made for, and never replaces a value still on its way to the monitor.
+// Each read is told to the fault ledger (MonitorFaults); a retired code is
+// not read, and a monitor's first full read is marked while it runs.
 class OsdReader : public QObject {
     Q_OBJECT
 public:
@@ -42,7 +47,8 @@ public:
     static constexpr Milliseconds kReadGap{20};
 
     OsdReader(PanelBridgeDisplayApi& displayApi, const OsdMonitorChoice& choice, const OsdWriteQueue& writes,
-              OsdValueCache& values, Scheduler& timers, QObject* parent = nullptr);
+              OsdValueCache& values, MonitorFaults& faults, const OsdControlAvailability& availability,
+              Scheduler& timers, QObject* parent = nullptr);
 
     // Reads every row of `target` and decides its state from what it answered.
     QCoro::Task<void> readAll(OsdTarget target);
@@ -76,6 +82,8 @@ private:
     const OsdMonitorChoice& choice_;
     const OsdWriteQueue& writes_;
     OsdValueCache& values_;
+    MonitorFaults& faults_;
+    const OsdControlAvailability& availability_;
     Scheduler& timers_;
     // Per (monitor, command): the monitor's last known (current, maximum).
     std::map<std::pair<int64_t, int>, std::pair<int64_t, int64_t>> holds_;

@@ -19,9 +19,23 @@ using settings::OsdCommand;
 namespace {} // namespace
 
 OsdWriter::OsdWriter(PanelBridgeDisplayApi& displayApi, const OsdMonitorChoice& choice, OsdWriteQueue& writes,
-                     OsdReader& reader, OsdValueCache& values, Scheduler& timers, QObject* parent)
+                     OsdReader& reader, OsdValueCache& values, MonitorFaults& faults,
+                     const OsdControlAvailability& availability, Scheduler& timers, QObject* parent)
     : QObject(parent), displayApi_(displayApi), choice_(choice), writes_(writes), reader_(reader),
-      values_(values), timers_(timers) {}
+      values_(values), faults_(faults), availability_(availability), timers_(timers) {}
+
+void OsdWriter::record(const OsdTarget& target, int64_t vcpCode, Outcome outcome) {
+    const std::string monitor = OsdControlAvailability::faultKey(target);
+    if (outcome == Outcome::done) {
+        faults_.succeeded(monitor, vcpCode, MonitorFaults::VcpAccess::write);
+        return;
+    }
+    // A monitor that went away refused nothing.
+    const bool gone = outcome == Outcome::monitorGone || !choice_.listed(target);
+    faults_.failed(monitor, targetText(target), vcpCode, MonitorFaults::VcpAccess::write,
+                   gone ? MonitorFaults::FailureCause::monitorGone : MonitorFaults::FailureCause::refused,
+                   "SetVCPFeature refused " + std::to_string(OsdWriteQueue::kAttempts) + " times");
+}
 
 QCoro::Task<OsdWriter::Outcome> OsdWriter::perform(Write write) {
     const settings::OsdSetting* setting = osd::settingOf(write.command);
@@ -29,6 +43,11 @@ QCoro::Task<OsdWriter::Outcome> OsdWriter::perform(Write write) {
     const settings::OsdSetting& row = *setting;
     const int64_t vcpCode = *row.vcpCode;
     const int command = write.command;
+    if (!availability_.sendable(write.target, vcpCode)) {
+        // Retired while the write waited: the page puts back what the monitor holds.
+        Log::info("🚫 Windows DDC/CI已停用，不发送: command=" + hex2(command) + ", vcp=" + hex2(vcpCode));
+        co_return Outcome::failed;
+    }
     int64_t maximum = 0;
     if (row.scaledToMaximum) maximum = co_await guarded(this, reader_.maximumOf(write.target, vcpCode));
     const int64_t written = row.toVcp(write.value, maximum);
@@ -36,6 +55,7 @@ QCoro::Task<OsdWriter::Outcome> OsdWriter::perform(Write write) {
     if (presetWrite && written != settings::kUserColorPreset) customPresetActive_ = false;
     if (row.needsUserPreset) co_await guarded(this, ensureCustomColorPreset(write.target));
     const Outcome outcome = co_await guarded(this, writes_.sendWithRetry(write.target, vcpCode, written));
+    record(write.target, vcpCode, outcome);
     Log::info("📤 Windows DDC/CI设置: command=" + hex2(command) + ", vcp=" + hex2(vcpCode) + ", value=" +
               std::to_string(written) + ", success=" + (outcome == Outcome::done ? "true" : "false"));
     if (outcome == Outcome::monitorGone) {
@@ -49,9 +69,14 @@ QCoro::Task<OsdWriter::Outcome> OsdWriter::perform(Write write) {
 }
 
 QCoro::Task<void> OsdWriter::restoreAfterFailedWrite(Write write, bool tell) {
+    // A control the monitor refused once too often is told as such: it is
+    // no longer sent, and the page shows it unavailable.
+    const bool retired =
+        availability_.reasonOf(write.target, write.command) == OsdControlAvailability::Reason::retired;
     if (tell && noticeContext_)
         SimpleToast::instance().error(noticeContext_,
-                                      AppLocale::instance().localizations().text("osd_write_failed_message"));
+                                      AppLocale::instance().localizations().text(
+                                          retired ? "osd_control_retired" : "osd_write_failed_message"));
     if (!choice_.isShown(write.target)) co_return;
     Log::warning("⚠️ Windows DDC/CI写入失败，恢复显示器的值: command=" + hex2(write.command));
     // The page and the cache go back to what the monitor holds: read it, or
@@ -69,9 +94,11 @@ QCoro::Task<void> OsdWriter::restoreAfterFailedWrite(Write write, bool tell) {
 QCoro::Task<bool> OsdWriter::ensureCustomColorPreset(OsdTarget display) {
     if (customPresetActive_) co_return true;
     // RGB gains take effect only on the user preset (MCCS 0x14 = 0x0B).
-    const Outcome outcome = co_await guarded(
-        this, writes_.sendWithRetry(display, *settings::VcpCodeForOsdCommand(OsdCommand::colorMode),
-                                    settings::kUserColorPreset));
+    const int64_t presetCode = *settings::VcpCodeForOsdCommand(OsdCommand::colorMode);
+    if (!availability_.sendable(display, presetCode)) co_return false;
+    const Outcome outcome =
+        co_await guarded(this, writes_.sendWithRetry(display, presetCode, settings::kUserColorPreset));
+    record(display, presetCode, outcome);
     const bool ok = outcome == Outcome::done;
     customPresetActive_ = ok;
     if (!ok)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/core/scheduler.h"
+#include "app/ddc_faults/monitor_faults.h"
+#include "app/modules/display_settings/osd_control_availability.h"
 #include "app/modules/display_settings/osd_monitor_choice.h"
 #include "app/modules/display_settings/osd_reader.h"
 #include "app/modules/display_settings/osd_value_cache.h"
@@ -21,7 +23,8 @@ class PanelBridgeDisplayApi;
 // scaled to the maximum that monitor reports, the user colour preset before
 // a gain (once a session, MCCS 0x14 = 0x0B), the log; and what follows a
 // refused write: the failure told once on the page, and the page and the
-// cache back on what the monitor holds.
+// cache back on what the monitor holds. Each write's outcome is told to the
+// fault ledger (MonitorFaults); a retired code is not sent.
 class OsdWriter : public QObject {
     Q_OBJECT
 public:
@@ -29,7 +32,8 @@ public:
     using Write = OsdWriteQueue::Write;
 
     OsdWriter(PanelBridgeDisplayApi& displayApi, const OsdMonitorChoice& choice, OsdWriteQueue& writes,
-              OsdReader& reader, OsdValueCache& values, Scheduler& timers, QObject* parent = nullptr);
+              OsdReader& reader, OsdValueCache& values, MonitorFaults& faults,
+              const OsdControlAvailability& availability, Scheduler& timers, QObject* parent = nullptr);
 
     QCoro::Task<Outcome> perform(Write write);
     QCoro::Task<void> restoreAfterFailedWrite(Write write, bool tell);
@@ -48,12 +52,16 @@ signals:
 
 private:
     QCoro::Task<bool> ensureCustomColorPreset(OsdTarget display);
+    // Tells the ledger how a write of the code to the target ended.
+    void record(const OsdTarget& target, int64_t vcpCode, Outcome outcome);
 
     PanelBridgeDisplayApi& displayApi_;
     const OsdMonitorChoice& choice_;
     OsdWriteQueue& writes_;
     OsdReader& reader_;
     OsdValueCache& values_;
+    MonitorFaults& faults_;
+    const OsdControlAvailability& availability_;
     Scheduler& timers_;
     QPointer<QObject> noticeContext_;
     bool customPresetActive_ = false;

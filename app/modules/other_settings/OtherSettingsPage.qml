@@ -16,15 +16,19 @@ Rectangle {
     readonly property DisplaySettingsController osd: osdHandle.controller
     readonly property real gap: 16 * ScreenAdapter.heightFactor
     readonly property color cardTitleColor: AppTheme.secondaryText
+    // What the monitor shown cannot take, by setting name, as on the monitor
+    // page: what it lacks, and what it refused too often to be sent again.
+    function retired(setting: string): bool {
+        return page.osd !== null && page.osd.availability.unavailable[setting] === page.osd.availability.retiredReason;
+    }
+    function unavailableText(setting: string): string {
+        if (page.retired(setting))
+            return L10n.texts["osd_control_retired"];
+        return page.osd !== null && page.osd.availability.unavailable[setting] === page.osd.availability.unsupportedReason
+               ? L10n.texts["osd_control_not_supported"] : "";
+    }
     // The empty state also when no monitor of the maker's can be addressed.
     readonly property bool hasMonitor: page.controller.hasDisplays && page.osd !== null && page.osd.monitorState !== page.osd.noDeviceState
-    // Controls the shown monitor lacks are marked, as on the monitor page.
-    readonly property MonitorSupport support: page.osd ? page.osd.support : null
-    function unavailableText(code: int): string {
-        const lacks = page.support !== null && page.support.known && page.support.supportedCodes.length >= 0
-                      && !page.support.supports(code)
-        return lacks ? L10n.texts["osd_control_not_supported"] : ""
-    }
     onOsdChanged: if (page.osd) page.osd.attachNotices(page)
     Component.onCompleted: if (page.osd) page.osd.attachNotices(page)
 
@@ -86,15 +90,20 @@ Rectangle {
 
             VolumeCard {
                 visible: page.osd !== null && page.osd.monitorState !== page.osd.notAnsweringState
+                         && page.osd.monitorState !== page.osd.heldState
                 enabled: page.osd !== null && page.osd.monitorState === page.osd.readyState
                 width: parent.width
                 titleColor: page.cardTitleColor
                 volume: page.osd ? page.osd.volume : 0
                 muted: page.osd ? page.osd.isMuted : false
-                volumeUnavailableText: page.unavailableText(0x62)
-                muteUnavailableText: page.unavailableText(0x8D)
+                volumeUnavailableText: page.unavailableText("volume")
+                muteUnavailableText: page.unavailableText("mute")
+                volumeRetryable: page.retired("volume")
+                muteRetryable: page.retired("mute")
                 onVolumeMoved: volume => page.osd.updateVolume(volume)
                 onMuteRequested: muted => page.osd.updateMute(muted)
+                onVolumeRetryRequested: page.osd.availability.retry("volume")
+                onMuteRetryRequested: page.osd.availability.retry("mute")
             }
 
             Rectangle {

@@ -11,12 +11,18 @@ Rectangle {
 
     property int volume
     property bool muted
-    // Set where the monitor lacks the volume (VCP 0x62) or the mute (0x8D).
+    property color titleColor: AppTheme.secondaryText
+    // Why the monitor cannot take the volume (VCP 0x62) or the mute (0x8D)
+    // (empty: it can): one it lacks is marked, one retired after repeated
+    // refusals offers a retry.
     property string volumeUnavailableText: ""
     property string muteUnavailableText: ""
-    property color titleColor: AppTheme.secondaryText
+    property bool volumeRetryable: false
+    property bool muteRetryable: false
     signal volumeMoved(int volume)
     signal muteRequested(bool muted)
+    signal volumeRetryRequested()
+    signal muteRetryRequested()
 
     height: column.height + 2 * column.y
     radius: 12 * ScreenAdapter.radiusFactor
@@ -45,8 +51,8 @@ Rectangle {
                 weight: 500
             }
             AppText {
-                objectName: "muteUnavailable"
-                visible: card.muteUnavailableText !== ""
+                objectName: "muteUnsupported"
+                visible: card.muteUnavailableText !== "" && !card.muteRetryable
                 anchors.right: muteSwitch.left
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
@@ -62,9 +68,34 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 enabled: card.muteUnavailableText === ""
+                visible: !card.muteRetryable
                 on: card.muted
                 Accessible.name: L10n.texts["mute"]
                 onRequested: muted => card.muteRequested(muted)
+            }
+        }
+        Row {
+            objectName: "muteUnavailable"
+            visible: card.muteRetryable
+            width: parent.width
+            spacing: 12 * ScreenAdapter.widthFactor
+            AppText {
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - muteRetry.width - parent.spacing
+                text: card.muteUnavailableText
+                size: 13
+                color: AppTheme.secondaryText
+                wrapMode: Text.WordWrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: card.muteUnavailableText
+            }
+            OutlinedButton {
+                id: muteRetry
+                objectName: "muteRetry"
+                anchors.verticalCenter: parent.verticalCenter
+                text: L10n.texts["osd_retry"]
+                Accessible.description: L10n.texts["mute"]
+                onClicked: card.muteRetryRequested()
             }
         }
         // The OSD pages' labelled slider: ring thumb, value bubble while
@@ -75,7 +106,9 @@ Rectangle {
             label: L10n.texts["volume"]
             value: card.volume
             unavailableText: card.volumeUnavailableText
+            retryable: card.volumeRetryable
             onMoved: value => card.volumeMoved(Math.trunc(value))
+            onRetryRequested: card.volumeRetryRequested()
 
             HoverHandler {
                 cursorShape: Qt.PointingHandCursor

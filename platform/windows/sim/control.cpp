@@ -133,12 +133,31 @@ std::string ChangeCapabilities(SimulatedWindows& windows, const std::vector<std:
     return ReadCapabilities(windows.snapshot(), key);
 }
 
+constexpr const char* kFailUsage =
+    "fail <operation> [always|nth N|every N] [error E] [code C] [vcp C] [monitor M] [crash]";
+
 std::string Usage() {
     return "commands: rotate <monitor> <0|90|180|270>; vcp <monitor> <code> <value>; get <monitor> <code>; "
            "plug <monitor>; unplug "
-           "<monitor>; topology <clone|extend|internal|external>; scenario <name|file>; fail <operation> "
-           "[always|nth N|every N] [error E] [code C]; clear-failures; latency <operation|*> <ms>; show; "
+           "<monitor>; topology <clone|extend|internal|external>; scenario <name|file>; " +
+           std::string(kFailUsage) +
+           "; clear-failures; latency <operation|*> <ms>; show; calls <operation>; "
            "capabilities <monitor> [default | without <code>... | <string>]; move <monitor> <output>";
+}
+
+std::vector<std::string> Words(std::string_view text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : text) {
+        if (c == ' ' || c == '\t') {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word.push_back(c);
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
 }
 
 } // namespace
@@ -205,8 +224,16 @@ std::string ExecuteControlCommand(SimulatedWindows& windows, const std::vector<s
                 } catch (...) {
                     return Error("code is a signed 32-bit number");
                 }
+            } else if (word == "vcp" && hasValue) {
+                const auto code = Number(words[++i]);
+                if (!code || *code > 0xFF) return Error("a VCP code is 0…255 (decimal or 0x..)");
+                rule.vcpCode = static_cast<uint8_t>(*code);
+            } else if (word == "monitor" && hasValue) {
+                rule.monitor = words[++i];
+            } else if (word == "crash") {
+                rule.crash = true;
             } else {
-                return Error("fail <operation> [always|nth N|every N] [error E] [code C]");
+                return Error(kFailUsage);
             }
         }
         windows.addFailure(rule);
@@ -229,6 +256,7 @@ std::string ExecuteControlCommand(SimulatedWindows& windows, const std::vector<s
         if (!output) return Error("the output is a number (n of \\\\.\\DISPLAYn)");
         return done(windows.moveMonitor(words[1], *output, &error));
     }
+    if (command == "calls" && words.size() == 2) return "ok " + std::to_string(windows.callCount(words[1]));
     return Error(Usage());
 }
 
@@ -615,6 +643,22 @@ SimulationHost HostSimulation(SimulatedWindows& windows, std::string* error) {
         else
             problems +=
                 std::string(kScenarioEnvironmentVariable) + ": " + detail + " (keeping the default world)";
+    }
+    // Failures a run must have from its first call on (a probe at start-up
+    // that crashes), before any command could reach the socket.
+    if (const char* failures = std::getenv(kFailuresEnvironmentVariable); failures && *failures) {
+        std::string_view rest = failures;
+        while (!rest.empty()) {
+            const auto end = std::min(rest.find(';'), rest.size());
+            auto words = Words(rest.substr(0, end));
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+            if (words.empty()) continue;
+            words.insert(words.begin(), "fail");
+            const auto reply = ExecuteControlCommand(windows, words);
+            if (reply.rfind("ok", 0) != 0)
+                problems +=
+                    (problems.empty() ? "" : "; ") + std::string(kFailuresEnvironmentVariable) + ": " + reply;
+        }
     }
     std::string detail;
     const auto socket = DefaultControlSocketPath();

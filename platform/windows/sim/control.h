@@ -11,9 +11,13 @@
 //   plug <monitor> | unplug <monitor>
 //   topology <clone|extend|internal|external>
 //   scenario <name or file>             load another world
-//   fail <operation> [always|nth N|every N] [error E] [code C]  |  clear-failures
+//   fail <operation> [always|nth N|every N] [error E] [code C] [vcp C] [monitor M] [crash]
+//                                       calls fail (vcp, monitor: only those of that VCP code or
+//                                       monitor; crash: the call ends the process instead)
+//   clear-failures
 //   latency <operation|*> <ms>          calls take that long (a slow DDC/CI bus)
 //   show                                the world in one line
+//   calls <operation>                   how often the operation was called: "ok <count>"
 // Every change answers "ok " and the world in one line, as `show` does.
 
 #include "platform/windows/sim/simulated_windows.h"
@@ -43,6 +47,7 @@ std::filesystem::path FallbackSocketFolder();
 // a message otherwise.
 bool EnsurePrivateFolder(const std::filesystem::path& folder, std::string* error);
 inline constexpr const char* kSocketEnvironmentVariable = "QELMOR_SIM_SOCKET";
+inline constexpr const char* kFailuresEnvironmentVariable = "QELMOR_SIM_FAILURES";
 
 struct ControlOptions {
     // How long a connection has to send its whole command line, and then
@@ -95,9 +100,12 @@ bool SendControlCommand(const std::filesystem::path& socket, const std::vector<s
                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // What a Linux run of the app does with its simulation: loads the world named
-// by QELMOR_SIM_SCENARIO (when set) and starts the control server on the
-// default socket. Keep the result alive as long as the simulation. Problems
-// are written to *error and do not stop the app (the default world stays).
+// by QELMOR_SIM_SCENARIO (when set), adds the failures QELMOR_SIM_FAILURES
+// lists (rules separated by ';', each the words of a `fail` command after
+// "fail", e.g. "SetVCPFeature always vcp 0x12; GetVCPFeatureAndVCPFeatureReply
+// always vcp 0x10 crash") and starts the control server on the default
+// socket. Keep the result alive as long as the simulation. Problems are
+// written to *error and do not stop the app (the default world stays).
 struct SimulationHost {
     std::unique_ptr<ControlServer> control;
 };

@@ -37,13 +37,16 @@ int main(int argc, char** argv) {
             "  plug <monitor> | unplug <monitor>\n"
             "  topology <clone|extend|internal|external>\n"
             "  scenario <name|file>               load another world\n"
-            "  fail <operation> [always|nth N|every N] [error E] [code C] | clear-failures\n"
+            "  fail <operation> [always|nth N|every N] [error E] [code C] [vcp C] [monitor M] [crash]\n"
+            "                                     make calls fail (vcp, monitor: only those; crash: the\n"
+            "                                     call ends the process) | clear-failures\n"
             "  latency <operation|*> <ms>         make calls slow (e.g. GetVCPFeatureAndVCPFeatureReply)\n"
             "  show                               describe the world\n"
             "  capabilities <monitor> [default | without <code>... | <string>]\n"
             "                                     show or change its DDC/CI capabilities string\n"
             "  move <monitor> <output>            re-plug the monitor into output n (swapping with\n"
             "                                     a monitor there), as into another port\n"
+            "  calls <operation>                  how often the operation was called (e.g. SetVCPFeature)\n"
             "The socket is %s unless --socket or QELMOR_SIM_SOCKET says otherwise.\n",
             DefaultControlSocketPath().c_str());
         return 2;

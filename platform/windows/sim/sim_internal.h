@@ -23,6 +23,8 @@ namespace qelmor::platform::windows::sim {
 std::string Narrow(std::u16string_view text);
 std::u16string Widen(std::string_view text);
 std::string Hex(uint32_t value);
+// Ends the process as a crash inside the operation would (FailureRule::crash).
+[[noreturn]] void CrashProcess(const std::string& operation);
 
 // The scale percentages Windows offers, in step order.
 inline constexpr uint32_t kScaleSteps[] = {100, 125, 150, 175, 200, 225, 250, 300, 350, 400, 450, 500};

@@ -4,13 +4,29 @@
 #include "platform/windows/text.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <thread>
 
+#if defined(__unix__)
+#include <sys/resource.h>
+#endif
+
 namespace qelmor::platform::windows::sim {
 
 // ---- Text helpers ----------------------------------------------------------
+
+void CrashProcess(const std::string& operation) {
+    std::fprintf(stderr, "qelmor-sim: %s crashed the process (simulated)\n", operation.c_str());
+    std::fflush(stderr);
+#if defined(__unix__)
+    // A simulated crash is expected; it leaves no core file behind.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+#endif
+    std::abort();
+}
 
 std::string Narrow(std::u16string_view text) {
     return Utf16ToUtf8(text);
@@ -409,6 +425,7 @@ std::optional<FailureRule> SimulatedWindows::State::injected(const std::string& 
                            (rule.when == FailureRule::When::everyNth && count % n == 0);
         if (fails && !result) result = rule;
     }
+    if (result && result->crash) CrashProcess(operation);
     return result;
 }
 

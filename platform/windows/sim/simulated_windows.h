@@ -51,6 +51,11 @@ struct FailureRule {
     std::optional<std::string> monitor = std::nullopt;
     std::optional<uint32_t> physicalMonitorIndex = std::nullopt;
     std::optional<int32_t> packetType = std::nullopt;
+    // Instead of failing, the call ends the process at once, as a monitor
+    // driver that faults inside the call takes its caller down: nothing
+    // after it runs (no destructors, no store writes), so a later start
+    // finds whatever the process left on disk.
+    bool crash = false;
 };
 
 // One call as the simulation saw it: the operation and a short description

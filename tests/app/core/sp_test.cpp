@@ -1,6 +1,7 @@
 #include "app/core/file_lock.h"
 #include "app/core/preference_store.h"
 #include "app/core/sp.h"
+#include "tests/support/posted_tasks.h"
 #include "tests/support/task_outcome.h"
 
 #include <gtest/gtest.h>
@@ -26,31 +27,7 @@ using qelmor::testing::watch;
 
 namespace {
 
-// Stands in for the UI thread's runner: the test thread runs what the worker posted.
-class PostedTasks final : public qelmor::engine::TaskRunner {
-public:
-    void post(std::function<void()> task) override {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
-    }
-    bool runsTasksOnCurrentThread() const override { return true; }
-    void runAll() {
-        for (;;) {
-            std::function<void()> task;
-            {
-                std::lock_guard lock(mutex_);
-                if (tasks_.empty()) return;
-                task = std::move(tasks_.front());
-                tasks_.pop_front();
-            }
-            task();
-        }
-    }
-
-private:
-    std::mutex mutex_;
-    std::deque<std::function<void()>> tasks_;
-};
+using qelmor::testing::PostedTasks;
 
 QByteArray contentsOf(const QString& path) {
     QFile file(path);

@@ -1,3 +1,5 @@
+#include "app/ddc_faults/fault_ledger.h"
+#include "app/ddc_faults/probe_markers.h"
 #include "app/frame/app_locale.h"
 #include "app/frame/app_theme.h"
 #include "app/modules/dual_screen_settings/dual_screen_controller.h"
@@ -378,6 +380,52 @@ TEST_F(OsdPages, ADragNotifiesOnlyWhatShowsTheBrightness) {
                 "make it %d (%d changes x %zu properties)\n",
                 total, static_cast<int>(updates.count() * static_cast<qsizetype>(notified.size())),
                 static_cast<int>(updates.count()), notified.size());
+}
+
+TEST_F(OsdPages, ARetiredControlShowsWhyAndARetryInPlaceOfItsSlider) {
+    loadPage("display_settings/DisplaySettingsPage.qml");
+    ASSERT_NE(slider("contrastSetting"), nullptr);
+    app->windows().addFailure({.operation = "SetVCPFeature", .vcpCode = 0x12});
+    for (int write = 0; write < ddc_faults::thresholds::kFailedWritesToRetire; ++write) {
+        registered->updateContrast(20 + 10 * write);
+        run(1200ms);
+        run(ddc_faults::thresholds::kFailureEpisode, 100ms);
+    }
+    EXPECT_EQ(slider("contrastSetting"), nullptr) << "no slider that sends nothing";
+    QQuickItem* why = findItem(item("contrastSetting"), "unavailable");
+    ASSERT_NE(why, nullptr);
+    QAccessibleInterface* retry =
+        QAccessible::queryAccessibleInterface(findItem(item("contrastSetting"), "retry"));
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->text(QAccessible::Name), AppLocale::instance().localizations().text("osd_retry"));
+    EXPECT_EQ(retry->text(QAccessible::Description), AppLocale::instance().localizations().text("contrast"));
+    EXPECT_NE(slider("brightnessSetting"), nullptr) << "the other controls stay";
+
+    app->windows().clearFailures();
+    click(findItem(item("contrastSetting"), "retry"));
+    ASSERT_NE(slider("contrastSetting"), nullptr);
+    EXPECT_EQ(findItem(item("contrastSetting"), "unavailable"), nullptr);
+}
+
+TEST_F(OsdPages, AMonitorHeldAfterAFirstReadThatNeverCameBackIsNamedWithARetry) {
+    ddc_faults::ProbeMarkers markers(
+        ddc_faults::ProbeMarkers::besideStore(PreferenceStore::instance().file()));
+    ASSERT_TRUE(markers.place(
+        {"display:" + std::to_string(companionId), "QELMOR Companion", ddc_faults::probe::kFullRefresh}));
+    loadPage("display_settings/DisplaySettingsPage.qml");
+    QQuickItem* held = item("monitorHeld");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(item("osdControls"), nullptr) << "no controls for a monitor never read";
+    QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(held);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(
+        pane->text(QAccessible::Name),
+        AppLocale::instance().localizations().text("osd_probe_held").replace("{0}", "QELMOR Companion"));
+    click(item("probeRetry"));
+    run(1600ms);
+    EXPECT_EQ(item("monitorHeld"), nullptr);
+    EXPECT_NE(item("osdControls"), nullptr);
+    EXPECT_EQ(registered->monitorState(), DisplaySettingsController::MonitorState::ready);
 }
 
 class DualScreenPageTest : public OsdPages {};

@@ -72,7 +72,7 @@ public:
 };
 
 OsdTarget monitor(int64_t id) {
-    return OsdTarget{id, 7908, 16704, "monitor " + std::to_string(id)};
+    return OsdTarget{id, 7908, 16704, "monitor " + std::to_string(id), {}};
 }
 
 class OsdWriteQueueTest : public testing::ManualTimeTest {

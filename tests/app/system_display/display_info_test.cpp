@@ -47,7 +47,7 @@ TEST(DisplayInfoTest, RememberedChoicesAreKeyedByTheIdentityOrElseTheDisplayId) 
     EXPECT_EQ(display.identity, "GWD:4140:723301A3:");
     EXPECT_EQ(display.rememberedKey(), "GWD:4140:723301A3:");
     map["identity"] = EncodableValue(int32_t{5});
-    EXPECT_THROW(DisplayInfo::fromPluginMap(map), DisplayInfoFormatError);
+    EXPECT_EQ(DisplayInfo::fromPluginMap(map).rememberedKey(), "1234567") << "a malformed identity is none";
 }
 
 TEST(DisplayInfoTest, OptionalKeysDefaultAndTheNullTextMeansAbsent) {
@@ -61,6 +61,15 @@ TEST(DisplayInfoTest, OptionalKeysDefaultAndTheNullTextMeansAbsent) {
     EXPECT_FALSE(display.productId);
     EXPECT_EQ(Constants::matchMonitor(display), nullptr);
     EXPECT_NE(display.toString().find("vendorId: null"), std::string::npos);
+    EXPECT_EQ(display.identity, "") << "a list without identities";
+}
+
+TEST(DisplayInfoTest, TheIdentityIsReadWhenTheListGivesOneAndNeverFailsTheMap) {
+    PluginMap map = companionMap();
+    map["identity"] = EncodableValue("GWD-4140-SN0001");
+    EXPECT_EQ(DisplayInfo::fromPluginMap(map).identity, "GWD-4140-SN0001");
+    map["identity"] = EncodableValue(int32_t{7});
+    EXPECT_EQ(DisplayInfo::fromPluginMap(map).identity, "") << "a malformed one is none";
 }
 
 TEST(DisplayInfoTest, MissingOrMistypedRequiredKeysFailTheWholeMap) {

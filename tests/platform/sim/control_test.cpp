@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -41,6 +42,10 @@ TEST_F(ControlCommands, EachCommandChangesTheWorldOrSaysWhyNot) {
         {{"topology", "extend"}, "ok"},
         {{"scenario", "laptop-only"}, "ok"},
         {{"fail", "SetVCPFeature", "every", "2", "error", "31"}, "ok"},
+        {{"fail", "SetVCPFeature", "always", "vcp", "0x12", "monitor", "GWD4140"}, "ok"},
+        {{"fail", "GetVCPFeatureAndVCPFeatureReply", "vcp", "0x10", "crash"}, "ok"},
+        {{"fail", "SetVCPFeature", "vcp", "0x112"}, "error a VCP code"},
+        {{"fail", "SetVCPFeature", "monitor"}, "error fail <operation>"},
         {{"clear-failures"}, "ok"},
         {{"latency", "SetVCPFeature", "0"}, "ok"},
         {{"latency", "SetVCPFeature", "soon"}, "error"},
@@ -124,6 +129,64 @@ TEST_F(ControlCommands, CapabilitiesAreShownSetLeftShortAndRestored) {
         const auto reply = ExecuteControlCommand(windows, c.words);
         EXPECT_EQ(reply.rfind(c.replyStart, 0), 0u) << reply;
     }
+}
+
+// SetVCPFeature on the first physical monitor of an output, as the plug-in
+// sends it; the handles are released again.
+bool WriteVcp(SimulatedWindows& windows, const std::u16string& output, uint8_t code, uint32_t value) {
+    auto& display = windows.displayConfig();
+    auto& dxva2 = windows.monitorConfig();
+    MonitorHandle monitor{};
+    display.EnumDisplayMonitors([&](MonitorHandle handle, const RectL&) {
+        MonitorInfoEx info;
+        if (display.GetMonitorInfoW(handle, &info) && info.szDevice == output) monitor = handle;
+        return true;
+    });
+    std::vector<PhysicalMonitor> physical(1);
+    if (!dxva2.GetPhysicalMonitorsFromHMONITOR(monitor, 1, physical.data())) return false;
+    const bool written = dxva2.SetVCPFeature(physical[0].hPhysicalMonitor, code, value);
+    dxva2.DestroyPhysicalMonitors(1, physical.data());
+    return written;
+}
+
+TEST_F(ControlCommands, AFailureCanAimAtOneCodeOfOneMonitor) {
+    ASSERT_EQ(ExecuteControlCommand(windows, {"fail", "SetVCPFeature", "vcp", "0x12", "monitor", "gwd4140"}),
+              "ok failing SetVCPFeature");
+    EXPECT_EQ(ExecuteControlCommand(windows, {"calls", "SetVCPFeature"}), "ok 0");
+    EXPECT_FALSE(WriteVcp(windows, kDisplay2, 0x12, 40)) << "contrast of that monitor";
+    EXPECT_EQ(GetLastError(), kErrorGenFailure);
+    EXPECT_EQ(ExecuteControlCommand(windows, {"calls", "SetVCPFeature"}), "ok 1")
+        << "refused calls count too";
+    EXPECT_TRUE(WriteVcp(windows, kDisplay2, 0x10, 40)) << "another code of the same monitor";
+    ExecuteControlCommand(windows, {"clear-failures"});
+    ExecuteControlCommand(windows, {"fail", "SetVCPFeature", "vcp", "0x12", "monitor", "XXX0003"});
+    EXPECT_TRUE(WriteVcp(windows, kDisplay2, 0x12, 40)) << "the same code of another monitor";
+}
+
+TEST_F(ControlCommands, ACrashingCallEndsTheProcessInsideTheCall) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ExecuteControlCommand(windows, {"fail", "SetVCPFeature", "vcp", "0x12", "crash"});
+    EXPECT_TRUE(WriteVcp(windows, kDisplay2, 0x10, 40)) << "calls the rule does not match go on";
+    EXPECT_EXIT(WriteVcp(windows, kDisplay2, 0x12, 40), ::testing::KilledBySignal(SIGABRT),
+                "SetVCPFeature crashed the process \\(simulated\\)");
+}
+
+TEST_F(ControlCommands, FailuresNamedInTheEnvironmentHoldFromTheFirstCall) {
+    const auto socket = std::filesystem::temp_directory_path() /
+                        ("qelmor-sim-failures-" + std::to_string(getpid()) + ".sock");
+    setenv(kSocketEnvironmentVariable, socket.c_str(), 1);
+    setenv(kFailuresEnvironmentVariable,
+           "SetVCPFeature always vcp 0x12 ;; SetVCPFeature nth 2 vcp 0x62; SetVCPFeature sometimes", 1);
+    std::string error;
+    auto host = HostSimulation(windows, &error);
+    unsetenv(kFailuresEnvironmentVariable);
+    unsetenv(kSocketEnvironmentVariable);
+    EXPECT_NE(error.find("QELMOR_SIM_FAILURES: error fail <operation>"), std::string::npos)
+        << "the word it did not take is reported: " << error;
+    EXPECT_FALSE(WriteVcp(windows, kDisplay2, 0x12, 40));
+    EXPECT_TRUE(WriteVcp(windows, kDisplay2, 0x62, 10));
+    EXPECT_FALSE(WriteVcp(windows, kDisplay2, 0x62, 10)) << "the second rule: its second write";
+    EXPECT_TRUE(WriteVcp(windows, kDisplay2, 0x10, 40));
 }
 
 TEST_F(ControlCommands, TheSocketServesTheSameUserAndIsPrivate) {
