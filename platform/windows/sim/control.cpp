@@ -98,7 +98,13 @@ std::string Usage() {
     return "commands: rotate <monitor> <0|90|180|270>; vcp <monitor> <code> <value>; get <monitor> <code>; "
            "plug <monitor>; unplug "
            "<monitor>; topology <clone|extend|internal|external>; scenario <name|file>; fail <operation> "
-           "[always|nth N|every N] [error E] [code C]; clear-failures; latency <operation|*> <ms>; show";
+           "[always|nth N|every N] [error E] [code C]; clear-failures; latency <operation|*> <ms>; show; "
+           "sleep; wake; display-off; display-on; reset-on-wake <monitor> <on|off>; calls <operation>";
+}
+
+std::string DescribePower(const SimulatedWindows& windows) {
+    return std::string("ok power ") + (windows.systemAsleep() ? "asleep" : "awake") + " displays " +
+           (windows.displaysOn() ? "on" : "off");
 }
 
 } // namespace
@@ -183,6 +189,24 @@ std::string ExecuteControlCommand(SimulatedWindows& windows, const std::vector<s
         return "ok";
     }
     if (command == "show" && words.size() == 1) return "ok " + Describe(windows.snapshot());
+    if (command == "sleep" && words.size() == 1) {
+        windows.suspendSystem();
+        return DescribePower(windows);
+    }
+    if (command == "wake" && words.size() == 1) {
+        windows.resumeSystem();
+        return DescribePower(windows);
+    }
+    if ((command == "display-off" || command == "display-on") && words.size() == 1) {
+        windows.setDisplaysOn(command == "display-on");
+        return DescribePower(windows);
+    }
+    if (command == "reset-on-wake" && words.size() == 3) {
+        if (words[2] != "on" && words[2] != "off") return Error("reset-on-wake <monitor> <on|off>");
+        if (!windows.setResetsOnWake(words[1], words[2] == "on", &error)) return Error(error);
+        return "ok " + words[1] + " resets on wake: " + words[2];
+    }
+    if (command == "calls" && words.size() == 2) return "ok " + std::to_string(windows.callCount(words[1]));
     return Error(Usage());
 }
 

@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
             "  fail <operation> [always|nth N|every N] [error E] [code C] | clear-failures\n"
             "  latency <operation|*> <ms>         make calls slow (e.g. GetVCPFeatureAndVCPFeatureReply)\n"
             "  show                               describe the world\n"
+            "  sleep | wake                       the system suspends / resumes\n"
+            "  display-off | display-on           the displays turn off / on\n"
+            "  reset-on-wake <monitor> <on|off>   the monitor loses its settings in sleep\n"
+            "  calls <operation>                  how often an operation was called (e.g. SetVCPFeature)\n"
             "The socket is %s unless --socket or QELMOR_SIM_SOCKET says otherwise.\n",
             DefaultControlSocketPath().c_str());
         return 2;

@@ -243,7 +243,8 @@ MonitorSpec Monitor(const Json& value, const std::string& where) {
                                  "dpi",
                                  "physicalMonitors",
                                  "iccProfile",
-                                 "osdRotationValues"});
+                                 "osdRotationValues",
+                                 "resetsOnWake"});
     MonitorSpec monitor;
     if (object.contains("preset")) {
         const auto preset = Utf8(object["preset"], Join(where, "preset"));
@@ -342,6 +343,8 @@ MonitorSpec Monitor(const Json& value, const std::string& where) {
             monitor.osdRotationValues[static_cast<uint32_t>(std::stoul(degrees))] =
                 Unsigned(raw, Join(osdWhere, degrees));
     }
+    if (object.contains("resetsOnWake"))
+        monitor.resetsOnWake = Bool(object["resetsOnWake"], Join(where, "resetsOnWake"));
     return monitor;
 }
 

@@ -166,6 +166,20 @@ public:
     std::shared_ptr<Handlers> handlers = std::make_shared<Handlers>();
     uint32_t displayChanges = 0; // guarded by mutex
 
+    // The machine's power: asleep, the displays off (guarded by mutex). A
+    // monitor answers no DDC/CI while either holds.
+    bool asleep = false;
+    bool displaysOff = false;
+    std::map<uintptr_t, Guid> powerNotifications; // registered power settings by handle
+    struct PowerHandlers {
+        std::recursive_mutex mutex;
+        std::map<uint64_t, PowerEventHandler> byId;
+        uint64_t nextId = 1;
+    };
+    std::shared_ptr<PowerHandlers> powerHandlers = std::make_shared<PowerHandlers>();
+    // Calls the power handlers (without mutex).
+    void raisePowerEvent(PowerEvent event);
+
     uintptr_t newHandle() { return nextHandle++; }
 
     // Records the call (under mutex).
@@ -351,6 +365,17 @@ public:
 
 private:
     SimulatedWindows& windows_;
+    SimulatedWindows::State& state_;
+};
+
+class SimPower final : public PowerApi {
+public:
+    explicit SimPower(SimulatedWindows::State& state) : state_(state) {}
+    PowerNotifyHandle RegisterPowerSettingNotification(WindowHandle hRecipient, const Guid& PowerSettingGuid,
+                                                       uint32_t Flags) override;
+    bool UnregisterPowerSettingNotification(PowerNotifyHandle Handle) override;
+
+private:
     SimulatedWindows::State& state_;
 };
 

@@ -105,6 +105,9 @@ struct MonitorSpec {
     std::optional<std::u16string> iccProfile; // associated profile path (need not exist)
     // VCP 0xAA values the monitor's OSD stores for 0, 90, 180 and 270 degrees.
     std::map<uint32_t, uint32_t> osdRotationValues{{0, 1}, {90, 2}, {180, 4}, {270, 8}};
+    // Loses its settings when the system sleeps (a monitor powered by the
+    // machine's port): on wake every VCP feature with a factory value takes it.
+    bool resetsOnWake = false;
 };
 
 struct AdapterSpec {

@@ -27,6 +27,10 @@ public:
     // Windows itself sends WM_DISPLAYCHANGE to the runner's window.
     DisplayChangeSubscription subscribeDisplayChange(DisplayChangeHandler) override { return {}; }
 
+    PowerApi& power() override { return *power_; }
+    // Windows itself sends WM_POWERBROADCAST to the runner's window.
+    PowerEventSubscription subscribePowerEvent(PowerEventHandler) override { return {}; }
+
 private:
     std::unique_ptr<DisplayConfigApi> displayConfig_ = CreateWin32DisplayConfigApi();
     std::unique_ptr<MonitorConfigApi> monitorConfig_ = CreateWin32MonitorConfigApi();
@@ -35,6 +39,7 @@ private:
     std::unique_ptr<RegistryApi> registry_ = CreateWin32RegistryApi();
     std::unique_ptr<ShellApi> shell_ = CreateWin32ShellApi();
     std::unique_ptr<ProcessApi> processes_ = CreateWin32ProcessApi();
+    std::unique_ptr<PowerApi> power_ = CreateWin32PowerApi();
 };
 
 } // namespace

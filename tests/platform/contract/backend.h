@@ -14,5 +14,9 @@ std::unique_ptr<WindowsApi> CreateBackendUnderTest();
 // Wine implements some calls differently from Windows in documented ways;
 // tests check Wine's actual answer there.
 bool RunningUnderWine();
+// A top-level window of this process that receives nothing (the simulation
+// takes any non-zero handle), and its end.
+WindowHandle CreateTestWindow();
+void DestroyTestWindow(WindowHandle window);
 
 } // namespace qelmor::platform::windows::contract

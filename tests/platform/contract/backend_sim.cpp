@@ -12,4 +12,10 @@ bool RunningUnderWine() {
     return false;
 }
 
+WindowHandle CreateTestWindow() {
+    return WindowHandle{0x10010};
+}
+
+void DestroyTestWindow(WindowHandle) {}
+
 } // namespace qelmor::platform::windows::contract
