@@ -240,13 +240,16 @@ void RunnerHost::installDisplayChangeSource() {
         std::make_shared<platform::windows::DisplayChangeSubscription>(windows_.subscribeDisplayChange(
             [this](const platform::windows::DisplayChange&) { notifyDisplayChanged(); }));
 #ifdef Q_OS_WIN
-    auto hooks =
-        std::make_shared<WindowMessageHooks>(reinterpret_cast<HWND>(window_->winId()), [this](const MSG& msg) {
-            if (msg.message == WM_DISPLAYCHANGE) notifyDisplayChanged();
-            if (msg.message == WM_DWMCOLORIZATIONCOLORCHANGED) applyTitleBarTheme();
-            if (msg.message == WM_POWERBROADCAST)
-                if (const auto event = powerEventOf(msg)) notifyPowerEvent(*event);
-        });
+    auto hooks = std::make_shared<WindowMessageHooks>(reinterpret_cast<HWND>(window_->winId()),
+                                                      [this](const MSG& msg) {
+                                                          if (msg.message == WM_DISPLAYCHANGE)
+                                                              notifyDisplayChanged();
+                                                          if (msg.message == WM_DWMCOLORIZATIONCOLORCHANGED)
+                                                              applyTitleBarTheme();
+                                                          if (msg.message == WM_POWERBROADCAST)
+                                                              if (const auto event = powerEventOf(msg))
+                                                                  notifyPowerEvent(*event);
+                                                      });
     QGuiApplication::instance()->installNativeEventFilter(hooks.get());
     displayChangeSource_ = std::shared_ptr<void>(hooks.get(), [hooks, subscription](void*) {
         subscription->reset();
@@ -271,16 +274,18 @@ void RunnerHost::installPowerSource() {
         win::WindowHandle{static_cast<std::uintptr_t>(window_->winId())}, win::kGuidConsoleDisplayState,
         win::kDeviceNotifyWindowHandle);
     if (*registration == win::PowerNotifyHandle{})
-        app::Log::warning(win::WithWin32Error("display power notices unavailable: RegisterPowerSettingNotification failed"));
+        app::Log::warning(win::WithWin32Error(
+            "display power notices unavailable: RegisterPowerSettingNotification failed"));
 #endif
 #ifdef QELMOR_TRAY_OVER_DBUS
     // Without a system bus (a container, a CI runner) there is no logind to
     // ask, and the program goes on without sleep notices from Linux.
     QDBusConnection bus = QDBusConnection::systemBus();
-    const bool logind = bus.isConnected() &&
-                        bus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                                    QStringLiteral("org.freedesktop.login1.Manager"),
-                                    QStringLiteral("PrepareForSleep"), this, SLOT(onPrepareForSleep(bool)));
+    const bool logind =
+        bus.isConnected() &&
+        bus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                    QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
+                    SLOT(onPrepareForSleep(bool)));
     if (!logind) app::Log::debug("no system bus: sleep notices from logind are off");
 #endif
     powerSource_ = std::shared_ptr<void>(registration.get(), [this, subscription, registration](void*) {

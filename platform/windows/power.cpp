@@ -11,7 +11,8 @@ Guid ReadGuid(std::span<const std::byte> packet) {
     guid.Data1 = ReadPacketU32(packet, 0);
     guid.Data2 = ReadPacketU16(packet, 4);
     guid.Data3 = ReadPacketU16(packet, 6);
-    for (std::size_t i = 0; i < guid.Data4.size(); ++i) guid.Data4[i] = std::to_integer<uint8_t>(packet[8 + i]);
+    for (std::size_t i = 0; i < guid.Data4.size(); ++i)
+        guid.Data4[i] = std::to_integer<uint8_t>(packet[8 + i]);
     return guid;
 }
 

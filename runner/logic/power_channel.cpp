@@ -9,7 +9,8 @@ namespace {
 
 engine::EncodableMap stateMap(const PowerState& state) {
     return {
-        {engine::EncodableValue(contract::key::kSystemSleeping), engine::EncodableValue(state.systemSleeping)},
+        {engine::EncodableValue(contract::key::kSystemSleeping),
+         engine::EncodableValue(state.systemSleeping)},
         {engine::EncodableValue(contract::key::kDisplaysOn), engine::EncodableValue(state.displaysOn)},
     };
 }
@@ -51,7 +52,8 @@ const char* PowerEventName(PowerEvent event) {
     return contract::event::kDisplaysOn;
 }
 
-PowerChannel::PowerChannel(engine::BinaryMessenger& nativeMessenger) : channel_(nativeMessenger, contract::kChannel) {
+PowerChannel::PowerChannel(engine::BinaryMessenger& nativeMessenger)
+    : channel_(nativeMessenger, contract::kChannel) {
     channel_.setMethodCallHandler(
         [this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> result) {
             handle(call, *result);
@@ -75,7 +77,8 @@ void PowerChannel::onPowerEvent(PowerEvent event) {
         state = tracker_.state();
     }
     engine::EncodableMap arguments = stateMap(state);
-    arguments.emplace(engine::EncodableValue(contract::key::kEvent), engine::EncodableValue(PowerEventName(event)));
+    arguments.emplace(engine::EncodableValue(contract::key::kEvent),
+                      engine::EncodableValue(PowerEventName(event)));
     channel_.invokeMethod(contract::method::kPowerStateChanged, engine::EncodableValue(std::move(arguments)));
 }
 

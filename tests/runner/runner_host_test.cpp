@@ -300,18 +300,19 @@ TEST(RunnerHostOnSimulatedWindows, TheWorldsSleepAndDisplayPowerReachTheAppOverT
     ASSERT_TRUE(host.start());
     engine::MethodChannel channel(host.appMessenger(), "com.qelmor.desktop/power");
     std::vector<engine::EncodableValue> events;
-    channel.setMethodCallHandler([&](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> r) {
-        if (call.method == "powerStateChanged") events.push_back(call.arguments);
-        r->success();
-    });
+    channel.setMethodCallHandler(
+        [&](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> r) {
+            if (call.method == "powerStateChanged") events.push_back(call.arguments);
+            r->success();
+        });
 
     windows.suspendSystem();
     windows.setDisplaysOn(false);
     windows.resumeSystem();
     ASSERT_TRUE(processEventsUntil([&] { return events.size() == 3; }));
     auto event = [](const char* name, bool sleeping, bool displaysOn) {
-        return engine::EncodableValue(engine::EncodableMap{
-            {"event", name}, {"systemSleeping", sleeping}, {"displaysOn", displaysOn}});
+        return engine::EncodableValue(
+            engine::EncodableMap{{"event", name}, {"systemSleeping", sleeping}, {"displaysOn", displaysOn}});
     };
     EXPECT_EQ(events, (std::vector<engine::EncodableValue>{event("suspend", true, true),
                                                            event("displaysOff", true, false),

@@ -12,8 +12,8 @@ void SimulatedWindows::State::raisePowerEvent(PowerEvent event) {
         if (powerHandlers->byId.count(id)) handler(event);
 }
 
-PowerNotifyHandle SimPower::RegisterPowerSettingNotification(WindowHandle hRecipient, const Guid& PowerSettingGuid,
-                                                             uint32_t Flags) {
+PowerNotifyHandle SimPower::RegisterPowerSettingNotification(WindowHandle hRecipient,
+                                                             const Guid& PowerSettingGuid, uint32_t Flags) {
     CallScope call(state_, "RegisterPowerSettingNotification",
                    Hex(static_cast<uint32_t>(static_cast<uintptr_t>(hRecipient))) + " " + Hex(Flags));
     if (call.failsWithLastError()) return PowerNotifyHandle{};

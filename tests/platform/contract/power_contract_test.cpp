@@ -56,7 +56,8 @@ TEST(PowerBroadcast, TheNoticesTheProgramActsOnAreDecodedAndOthersIgnored) {
         {"data shorter than a DWORD", kPbtPowerSettingChange, setting(0, 2, 24), std::nullopt},
         {"data declared beyond the packet", kPbtPowerSettingChange, setting(0, 8, 24), std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(DecodePowerBroadcast(c.wParam, c.setting), c.expected) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodePowerBroadcast(c.wParam, c.setting), c.expected) << c.what;
 }
 
 } // namespace

@@ -27,7 +27,8 @@ protected:
     // The companion's brightness as dxva2 reads it, or the last error.
     std::string brightness() {
         uint32_t current = 0, maximum = 0;
-        if (!dxva2().GetVCPFeatureAndVCPFeatureReply(companion.hPhysicalMonitor, 0x10, nullptr, &current, &maximum))
+        if (!dxva2().GetVCPFeatureAndVCPFeatureReply(companion.hPhysicalMonitor, 0x10, nullptr, &current,
+                                                     &maximum))
             return "error " + std::to_string(GetLastError());
         return std::to_string(current);
     }
@@ -48,8 +49,8 @@ TEST_F(SimulatedPower, EachChangeRaisesItsEventOnceAndRepeatsRaiseNothing) {
     EXPECT_FALSE(windows.displaysOn());
     windows.setDisplaysOn(true);
     windows.setDisplaysOn(true);
-    EXPECT_EQ(events, (std::vector<PowerEvent>{PowerEvent::suspend, PowerEvent::resume, PowerEvent::displaysOff,
-                                               PowerEvent::displaysOn}));
+    EXPECT_EQ(events, (std::vector<PowerEvent>{PowerEvent::suspend, PowerEvent::resume,
+                                               PowerEvent::displaysOff, PowerEvent::displaysOn}));
     subscription.reset();
     windows.suspendSystem();
     EXPECT_EQ(events.size(), 4u) << "an ended subscription hears nothing";
@@ -95,12 +96,13 @@ TEST_F(SimulatedPower, OnlyAMonitorThatResetsOnWakeLosesItsSettingsAndOnlyThoseW
 
 TEST_F(SimulatedPower, RegistrationsAreCountedUntilUnregisteredAndBadOnesRefused) {
     PowerApi& power = windows.power();
-    const PowerNotifyHandle handle =
-        power.RegisterPowerSettingNotification(WindowHandle{0x1234}, kGuidConsoleDisplayState, kDeviceNotifyWindowHandle);
+    const PowerNotifyHandle handle = power.RegisterPowerSettingNotification(
+        WindowHandle{0x1234}, kGuidConsoleDisplayState, kDeviceNotifyWindowHandle);
     ASSERT_NE(handle, PowerNotifyHandle{});
     EXPECT_EQ(windows.openPowerNotifications(), 1u);
 
-    EXPECT_EQ(power.RegisterPowerSettingNotification(WindowHandle{}, kGuidConsoleDisplayState, kDeviceNotifyWindowHandle),
+    EXPECT_EQ(power.RegisterPowerSettingNotification(WindowHandle{}, kGuidConsoleDisplayState,
+                                                     kDeviceNotifyWindowHandle),
               PowerNotifyHandle{});
     EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
     EXPECT_EQ(power.RegisterPowerSettingNotification(WindowHandle{0x1234}, kGuidConsoleDisplayState, 7),
@@ -120,10 +122,12 @@ TEST_F(SimulatedPower, TheControlCommandSleepsWakesAndCountsCalls) {
     EXPECT_EQ(ExecuteControlCommand(windows, {"display-on"}), "ok power awake displays on");
     EXPECT_EQ(events.size(), 4u);
 
-    EXPECT_EQ(ExecuteControlCommand(windows, {"reset-on-wake", "GWD4140", "on"}), "ok GWD4140 resets on wake: on");
+    EXPECT_EQ(ExecuteControlCommand(windows, {"reset-on-wake", "GWD4140", "on"}),
+              "ok GWD4140 resets on wake: on");
     EXPECT_TRUE(windows.snapshot().monitors[1].resetsOnWake);
     EXPECT_EQ(ExecuteControlCommand(windows, {"reset-on-wake", "GWD4140", "maybe"}).rfind("error", 0), 0u);
-    EXPECT_EQ(ExecuteControlCommand(windows, {"reset-on-wake", "nobody", "on"}).rfind("error no monitor", 0), 0u);
+    EXPECT_EQ(ExecuteControlCommand(windows, {"reset-on-wake", "nobody", "on"}).rfind("error no monitor", 0),
+              0u);
 
     windows.clearCalls();
     EXPECT_EQ(ExecuteControlCommand(windows, {"calls", "SetVCPFeature"}), "ok 0");
@@ -134,7 +138,8 @@ TEST_F(SimulatedPower, TheControlCommandSleepsWakesAndCountsCalls) {
 TEST(SimulatedPowerScenario, AScenarioNamesTheMonitorsThatResetOnWake) {
     std::string error;
     const auto world = ParseScenario(
-        R"({"monitors": [{"preset": "laptop-panel"}, {"preset": "companion", "resetsOnWake": true}]})", &error);
+        R"({"monitors": [{"preset": "laptop-panel"}, {"preset": "companion", "resetsOnWake": true}]})",
+        &error);
     ASSERT_TRUE(world) << error;
     EXPECT_FALSE(world->monitors[0].resetsOnWake);
     EXPECT_TRUE(world->monitors[1].resetsOnWake);

@@ -24,10 +24,11 @@ struct PowerChannelTest : ::testing::Test {
     std::vector<EncodableValue> events;
 
     void SetUp() override {
-        app.setMethodCallHandler([this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> r) {
-            if (call.method == "powerStateChanged") events.push_back(call.arguments);
-            r->success();
-        });
+        app.setMethodCallHandler(
+            [this](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> r) {
+                if (call.method == "powerStateChanged") events.push_back(call.arguments);
+                r->success();
+            });
     }
 
     engine::MethodReply call(const std::string& method) {
@@ -60,7 +61,7 @@ TEST(PowerStateTracker, OnlyChangesCount) {
         {PowerEvent::displaysOff, true, {false, false}},
         {PowerEvent::suspend, true, {true, false}},
         {PowerEvent::suspend, false, {true, false}},
-        {PowerEvent::resume, true, {false, false}}, // PBT_APMRESUMEAUTOMATIC
+        {PowerEvent::resume, true, {false, false}},  // PBT_APMRESUMEAUTOMATIC
         {PowerEvent::resume, false, {false, false}}, // PBT_APMRESUMESUSPEND after it
         {PowerEvent::displaysOn, true, {false, true}},
     };
@@ -80,7 +81,8 @@ TEST_F(PowerChannelTest, AnswersTheStateAndSendsEachChangeOnce) {
     EXPECT_EQ(std::get<EncodableValue>(call("getPowerState")), state(true, false));
     channel.onPowerEvent(PowerEvent::resume);
     channel.onPowerEvent(PowerEvent::displaysOn);
-    EXPECT_EQ(events, (std::vector<EncodableValue>{event("suspend", true, true), event("displaysOff", true, false),
-                                                   event("resume", false, false), event("displaysOn", false, true)}));
+    EXPECT_EQ(events,
+              (std::vector<EncodableValue>{event("suspend", true, true), event("displaysOff", true, false),
+                                           event("resume", false, false), event("displaysOn", false, true)}));
     EXPECT_TRUE(std::holds_alternative<engine::NotImplementedReply>(call("sleepNow")));
 }
