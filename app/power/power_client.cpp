@@ -36,7 +36,8 @@ QCoro::Task<PowerStatus> PowerClient::getPowerState() {
     const std::string name = contract::method::kGetPowerState;
     const EncodableValue reply = co_await client_.invoke(name);
     const std::optional<PowerStatus> status = statusOf(reply);
-    if (!status) ThrowMalformedReply(name, "expected {systemSleeping, displaysOn}, got " + engine::describe(reply));
+    if (!status)
+        ThrowMalformedReply(name, "expected {systemSleeping, displaysOn}, got " + engine::describe(reply));
     co_return *status;
 }
 
@@ -45,17 +46,20 @@ void PowerClient::setPowerStateChangedHandler(ChangedHandler handler) {
         client_.setMethodCallHandler(nullptr);
         return;
     }
-    client_.setMethodCallHandler([handler = std::move(handler)](const engine::MethodCall& call,
-                                                                std::unique_ptr<engine::MethodResult> result) {
-        if (call.method == contract::method::kPowerStateChanged) {
-            const auto* map = call.arguments.getIf<EncodableMap>();
-            const auto status = statusOf(call.arguments);
-            const auto event = map ? map->find(EncodableValue(contract::key::kEvent)) : EncodableMap::const_iterator{};
-            const std::string* name = map && event != map->end() ? event->second.getIf<std::string>() : nullptr;
-            if (status && name) handler(*name, *status);
-        }
-        result->success();
-    });
+    client_.setMethodCallHandler(
+        [handler = std::move(handler)](const engine::MethodCall& call,
+                                       std::unique_ptr<engine::MethodResult> result) {
+            if (call.method == contract::method::kPowerStateChanged) {
+                const auto* map = call.arguments.getIf<EncodableMap>();
+                const auto status = statusOf(call.arguments);
+                const auto event =
+                    map ? map->find(EncodableValue(contract::key::kEvent)) : EncodableMap::const_iterator{};
+                const std::string* name =
+                    map && event != map->end() ? event->second.getIf<std::string>() : nullptr;
+                if (status && name) handler(*name, *status);
+            }
+            result->success();
+        });
 }
 
 } // namespace qelmor::app

@@ -23,7 +23,8 @@ class PowerClient {
 public:
     static constexpr const char* kChannelName = contracts::power::kChannel;
 
-    PowerClient(engine::BinaryMessenger& messenger, Scheduler& timers) : client_(messenger, kChannelName, timers) {}
+    PowerClient(engine::BinaryMessenger& messenger, Scheduler& timers)
+        : client_(messenger, kChannelName, timers) {}
     ~PowerClient();
 
     PowerClient(const PowerClient&) = delete;

@@ -28,8 +28,9 @@ void StagedRescan::scheduleStage() {
     const std::size_t next = static_cast<std::size_t>(stagesRead_);
     const Milliseconds since = next == 0 ? 0ms : kStages[next - 1];
     const uint64_t generation = generation_;
-    stageTimer_ = timers_.singleShot(kStages[next] - since,
-                                     [this, generation] { spawn(readStage(generation), "StagedRescan.readStage"); });
+    stageTimer_ = timers_.singleShot(kStages[next] - since, [this, generation] {
+        spawn(readStage(generation), "StagedRescan.readStage");
+    });
 }
 
 QCoro::Task<void> StagedRescan::readStage(uint64_t generation) {

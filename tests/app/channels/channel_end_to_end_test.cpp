@@ -141,7 +141,8 @@ protected:
             });
         });
 
-    std::unique_ptr<runner::PowerChannel> power = std::make_unique<runner::PowerChannel>(hub.nativeMessenger());
+    std::unique_ptr<runner::PowerChannel> power =
+        std::make_unique<runner::PowerChannel>(hub.nativeMessenger());
     win::PowerEventSubscription powerEvents = windows.subscribePowerEvent([this](win::PowerEvent event) {
         platform.post([this, event] {
             if (power) power->onPowerEvent(event);
@@ -216,8 +217,9 @@ TEST_F(ThreadedChannels, DisplayModeClientReachesTheRunner) {
 
 TEST_F(ThreadedChannels, PowerClientReachesTheRunner) {
     std::vector<std::pair<std::string, app::PowerStatus>> events;
-    powerClient.setPowerStateChangedHandler(
-        [&events](std::string event, app::PowerStatus status) { events.emplace_back(std::move(event), status); });
+    powerClient.setPowerStateChangedHandler([&events](std::string event, app::PowerStatus status) {
+        events.emplace_back(std::move(event), status);
+    });
     EXPECT_EQ(Await(powerClient.getPowerState()), (app::PowerStatus{false, true}));
 
     windows.setDisplaysOn(false);

@@ -26,7 +26,8 @@ constexpr PowerStatus kAsleep{true, true};
 constexpr PowerStatus kDisplaysOff{false, false};
 
 // A transaction that waits for the gate, then records itself.
-QCoro::Task<void> transaction(DdcCiGate& gate, const QObject* guard, std::vector<std::string>& log, std::string name) {
+QCoro::Task<void> transaction(DdcCiGate& gate, const QObject* guard, std::vector<std::string>& log,
+                              std::string name) {
     const bool open = co_await gate.untilOpen(guard);
     log.push_back(name + (open ? " sent" : " dropped"));
 }
@@ -76,14 +77,15 @@ protected:
     std::vector<std::string> lists;
     std::vector<app::Milliseconds> readAt;
     int settled = 0;
-    std::unique_ptr<StagedRescan> rescan = std::make_unique<StagedRescan>(timers, [this]() -> QCoro::Task<std::string> {
-        readAt.push_back(timers.now());
-        const std::size_t index = std::min(readAt.size(), lists.size()) - 1;
-        // A copy: GCC 12 moves from the element a co_return names.
-        std::string list = lists[index];
-        if (list == "fails") throw std::runtime_error("no answer");
-        co_return list;
-    });
+    std::unique_ptr<StagedRescan> rescan =
+        std::make_unique<StagedRescan>(timers, [this]() -> QCoro::Task<std::string> {
+            readAt.push_back(timers.now());
+            const std::size_t index = std::min(readAt.size(), lists.size()) - 1;
+            // A copy: GCC 12 moves from the element a co_return names.
+            std::string list = lists[index];
+            if (list == "fails") throw std::runtime_error("no answer");
+            co_return list;
+        });
 
     void SetUp() override {
         ManualTimeTest::SetUp();
@@ -111,7 +113,8 @@ TEST_F(StagedRescanTest, ReadsAtTheStagesUntilTwoReadsAgree) {
         rescan->start();
         advance(60s);
         std::vector<app::Milliseconds> reads;
-        for (const auto at : readAt) reads.push_back(at - start);
+        for (const auto at : readAt)
+            reads.push_back(at - start);
         EXPECT_EQ(reads, c.reads) << c.what;
         EXPECT_EQ(settled, 1) << c.what;
         EXPECT_FALSE(rescan->running()) << c.what;
