@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/channel_replies.h"
+#include "app/core/ddc_ci_gate.h"
 #include "app/core/method_channel_client.h"
 #include "contracts/monitor_models.h"
 #include "contracts/panel_bridge_display.h"
@@ -20,7 +21,9 @@ namespace qelmor::app {
 // not-implemented reply (ChannelNotImplemented) and replies of the wrong shape
 // (ChannelError "malformed_reply") reach the caller; none is caught here.
 // Optional arguments that are not given are left out of the map, not sent as
-// null.
+// null. With a DDC/CI gate, no DDC/CI call goes out while it is closed: a
+// write waits for it to open, a read is not started and fails with
+// kDdcCiHeld (a reading taken from a monitor in standby would be no reading).
 class PanelBridgeDisplayApi {
 public:
     static constexpr const char* kChannelName = contracts::panel_bridge_display::kChannel;
@@ -36,8 +39,8 @@ public:
 
     using ReplyMap = app::ReplyMap;
 
-    PanelBridgeDisplayApi(engine::BinaryMessenger& messenger, Scheduler& timers)
-        : client_(messenger, kChannelName, timers) {}
+    PanelBridgeDisplayApi(engine::BinaryMessenger& messenger, Scheduler& timers, DdcCiGate* gate = nullptr)
+        : client_(messenger, kChannelName, timers), gate_(gate) {}
 
     // One map per attached display (see the display map of the plug-in).
     QCoro::Task<std::vector<ReplyMap>> getDisplayInfo();
@@ -66,7 +69,11 @@ public:
     QCoro::Task<bool> setDdcCiDualScreenMode(int64_t mode, std::optional<int64_t> displayId = {});
 
 private:
+    void throwIfHeld() const;
+    QCoro::Task<void> untilOpen() const;
+
     MethodChannelClient client_;
+    DdcCiGate* gate_;
 };
 
 } // namespace qelmor::app

@@ -1,7 +1,10 @@
 // The DDC/CI gate and the staged re-read after a wake, on virtual time.
 
-#include "app/power/ddc_ci_gate.h"
+#include "app/core/ddc_ci_gate.h"
+#include "app/power/power_monitor.h"
 #include "app/power/staged_rescan.h"
+#include "engine/message_hub.h"
+#include "runner/logic/power_channel.h"
 #include "tests/support/manual_time.h"
 #include "tests/support/task_outcome.h"
 
@@ -17,13 +20,8 @@ namespace qelmor::testing {
 namespace {
 
 using app::DdcCiGate;
-using app::PowerStatus;
 using app::StagedRescan;
 using namespace std::chrono_literals;
-
-constexpr PowerStatus kAwake{false, true};
-constexpr PowerStatus kAsleep{true, true};
-constexpr PowerStatus kDisplaysOff{false, false};
 
 // A transaction that waits for the gate, then records itself.
 QCoro::Task<void> transaction(DdcCiGate& gate, const QObject* guard, std::vector<std::string>& log,
@@ -41,14 +39,13 @@ TEST(DdcCiGate, HoldsWhileAsleepOrDisplaysOffAndReleasesInOrderOnce) {
 
     int changes = 0;
     QObject::connect(&gate, &DdcCiGate::openChanged, [&] { ++changes; });
-    gate.setStatus(kAsleep);
+    gate.setOpen(false);
     watch(transaction(gate, &owner, log, "first"));
     watch(transaction(gate, &owner, log, "second"));
-    gate.setStatus(PowerStatus{true, false}); // the displays go off too: still closed
-    gate.setStatus(kDisplaysOff);             // woken, displays still off
+    gate.setOpen(false);
     EXPECT_EQ(log.size(), 1u);
     EXPECT_EQ(gate.waiting(), 2);
-    gate.setStatus(kAwake);
+    gate.setOpen(true);
     EXPECT_EQ(log, (std::vector<std::string>{"awake sent", "first sent", "second sent"}));
     EXPECT_EQ(gate.waiting(), 0);
     EXPECT_EQ(changes, 2) << "closed once, opened once";
@@ -57,7 +54,7 @@ TEST(DdcCiGate, HoldsWhileAsleepOrDisplaysOffAndReleasesInOrderOnce) {
 TEST(DdcCiGate, AWaiterWhoseOwnerGoesOrWhoseGateGoesEndsWithFalse) {
     std::vector<std::string> log;
     auto gate = std::make_unique<DdcCiGate>();
-    gate->setStatus(kAsleep);
+    gate->setOpen(false);
     auto owner = std::make_unique<QObject>();
     QObject stays;
     watch(transaction(*gate, owner.get(), log, "owner gone"));
@@ -133,6 +130,63 @@ TEST_F(StagedRescanTest, ANewWakeStartsOverAndStopEndsIt) {
     EXPECT_EQ(readAt.size(), 3u);
     EXPECT_EQ(settled, 0);
     EXPECT_EQ(timers.pendingTimers(), 0u);
+}
+
+// The runner's channel on an inline hub, the monitor over its client.
+class PowerMonitorTest : public ManualTimeTest {
+protected:
+    void releaseTestObjects() override { monitor.reset(); }
+
+    engine::InlineTaskRunner platform;
+    engine::InlineTaskRunner ui;
+    engine::MessageHub hub{platform, ui};
+    runner::PowerChannel channel{hub.nativeMessenger()};
+    app::PowerClient client{hub.appMessenger(), timers};
+    std::unique_ptr<app::PowerMonitor> monitor = std::make_unique<app::PowerMonitor>(client, timers);
+    int resumed = 0;
+
+    void SetUp() override {
+        ManualTimeTest::SetUp();
+        QObject::connect(monitor.get(), &app::PowerMonitor::resumed, [this] { ++resumed; });
+        watch(monitor->start());
+    }
+};
+
+TEST_F(PowerMonitorTest, TheGateClosesAtOnceAndOpensAMomentAfterTheWake) {
+    using platform::windows::PowerEvent;
+    EXPECT_TRUE(monitor->gate().isOpen());
+    channel.onPowerEvent(PowerEvent::displaysOff);
+    EXPECT_FALSE(monitor->gate().isOpen());
+    channel.onPowerEvent(PowerEvent::suspend);
+    channel.onPowerEvent(PowerEvent::resume);
+    advance(5s);
+    EXPECT_FALSE(monitor->gate().isOpen()) << "awake with the displays still off";
+    EXPECT_EQ(resumed, 0);
+    channel.onPowerEvent(PowerEvent::displaysOn);
+    advance(app::PowerMonitor::kWakeSettle - 1ms);
+    EXPECT_FALSE(monitor->gate().isOpen()) << "the monitors get their moment";
+    advance(1ms);
+    EXPECT_TRUE(monitor->gate().isOpen());
+    EXPECT_EQ(resumed, 1);
+
+    channel.onPowerEvent(PowerEvent::displaysOff);
+    channel.onPowerEvent(PowerEvent::displaysOn);
+    advance(1s);
+    channel.onPowerEvent(PowerEvent::displaysOff);
+    advance(5s);
+    EXPECT_FALSE(monitor->gate().isOpen()) << "off again before the moment passed";
+    channel.onPowerEvent(PowerEvent::displaysOn);
+    advance(5s);
+    EXPECT_TRUE(monitor->gate().isOpen());
+    EXPECT_EQ(resumed, 1) << "displays coming on is no wake from sleep";
+}
+
+TEST_F(PowerMonitorTest, StartedWhileTheMachineSleepsTheGateIsClosedFromTheStart) {
+    channel.onPowerEvent(platform::windows::PowerEvent::displaysOff);
+    auto late = std::make_unique<app::PowerMonitor>(client, timers);
+    watch(late->start());
+    EXPECT_FALSE(late->gate().isOpen());
+    late.reset();
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/power/ddc_ci_gate.h"
+#include "app/core/ddc_ci_gate.h"
 
 #include <utility>
 #include <vector>
@@ -25,10 +25,9 @@ DdcCiGate::~DdcCiGate() {
     }
 }
 
-void DdcCiGate::setStatus(PowerStatus status) {
-    const bool wasOpen = isOpen();
-    status_ = status;
-    if (wasOpen == isOpen()) return;
+void DdcCiGate::setOpen(bool open) {
+    if (open_ == open) return;
+    open_ = open;
     emit openChanged();
     if (!isOpen()) return;
     QPointer<DdcCiGate> self(this);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/power/power_client.h"
-
 #include <QObject>
 #include <QPointer>
 
@@ -10,6 +8,11 @@
 #include <memory>
 
 namespace qelmor::app {
+
+// The error a DDC/CI read meets while the gate is closed (it is not started)
+// and a write meets when the gate goes before it opened.
+inline constexpr const char* kDdcCiHeld = "ddc_ci_held";
+inline constexpr const char* kDdcCiHeldMessage = "DDC/CI held: the system sleeps or the displays are off";
 
 // Holds the app's DDC/CI traffic while the system sleeps or the displays are
 // off: a monitor in standby answers nothing or garbage, and a write sent then
@@ -23,10 +26,9 @@ public:
     explicit DdcCiGate(QObject* parent = nullptr) : QObject(parent) {}
     ~DdcCiGate() override;
 
-    bool isOpen() const { return !status_.systemSleeping && status_.displaysOn; }
-    const PowerStatus& status() const { return status_; }
+    bool isOpen() const { return open_; }
     // Opening resumes every waiter, in the order they began to wait.
-    void setStatus(PowerStatus status);
+    void setOpen(bool open);
 
     class OpenAwaitable;
     // `const bool open = co_await gate.untilOpen(this);` at once when open;
@@ -46,7 +48,7 @@ private:
     };
     void release(const std::shared_ptr<Waiter>& waiter);
 
-    PowerStatus status_;
+    bool open_ = true;
     std::list<std::shared_ptr<Waiter>> waiters_;
 };
 
