@@ -1,13 +1,12 @@
 #include "app/power/power_monitor.h"
 
+#include "app/core/guarded.h"
 #include "app/core/log.h"
 #include "contracts/power.h"
 
-#include <QPointer>
-
 namespace qelmor::app {
 
-PowerMonitor::PowerMonitor(PowerClient& client, Scheduler& timers, QObject* parent)
+PowerMonitor::PowerMonitor(PowerApi& client, Scheduler& timers, QObject* parent)
     : QObject(parent), client_(client), timers_(timers) {}
 
 PowerMonitor::~PowerMonitor() {
@@ -15,17 +14,14 @@ PowerMonitor::~PowerMonitor() {
 }
 
 QCoro::Task<void> PowerMonitor::start() {
-    QPointer<PowerMonitor> self(this);
     client_.setPowerStateChangedHandler(
         [this](std::string event, PowerStatus status) { onChanged(event, status); });
     try {
-        const PowerStatus status = co_await client_.getPowerState();
-        if (!self) co_return;
+        const PowerStatus status = co_await guarded(this, client_.getPowerState());
         // An event that came meanwhile is newer than this answer.
         if (!settle_.active() && gate_.isOpen()) gate_.setOpen(!status.systemSleeping && status.displaysOn);
     } catch (const std::exception& e) {
-        if (self)
-            Log::warning(std::string("power state unavailable, DDC/CI is not held in sleep: ") + e.what());
+        Log::warning(std::string("power state unavailable, DDC/CI is not held in sleep: ") + e.what());
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/channels/power_api.h"
 #include "app/core/ddc_ci_gate.h"
 #include "app/core/scheduler.h"
-#include "app/power/power_client.h"
 
 #include <QObject>
 
@@ -22,7 +22,7 @@ class PowerMonitor : public QObject {
 public:
     static constexpr Milliseconds kWakeSettle{2000};
 
-    PowerMonitor(PowerClient& client, Scheduler& timers, QObject* parent = nullptr);
+    PowerMonitor(PowerApi& client, Scheduler& timers, QObject* parent = nullptr);
     ~PowerMonitor() override;
 
     DdcCiGate& gate() { return gate_; }
@@ -37,7 +37,7 @@ signals:
 private:
     void onChanged(const std::string& event, PowerStatus status);
 
-    PowerClient& client_;
+    PowerApi& client_;
     Scheduler& timers_;
     DdcCiGate gate_;
     TimerHandle settle_;

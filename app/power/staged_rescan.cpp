@@ -1,9 +1,8 @@
 #include "app/power/staged_rescan.h"
 
+#include "app/core/guarded.h"
 #include "app/core/log.h"
 #include "app/core/tasks.h"
-
-#include <QPointer>
 
 namespace qelmor::app {
 
@@ -34,15 +33,14 @@ void StagedRescan::scheduleStage() {
 }
 
 QCoro::Task<void> StagedRescan::readStage(uint64_t generation) {
-    QPointer<StagedRescan> self(this);
     std::string signature;
     try {
-        signature = co_await readSignature_();
+        signature = co_await guarded(this, readSignature_());
     } catch (const std::exception& e) {
         // A failed read tells nothing: the next stage reads again.
         Log::warning(std::string("display list re-read after wake failed: ") + e.what());
     }
-    if (!self || generation != generation_) co_return;
+    if (generation != generation_) co_return;
     ++stagesRead_;
     const bool stable = !signature.empty() && previous_ == signature;
     if (!signature.empty()) previous_ = signature;

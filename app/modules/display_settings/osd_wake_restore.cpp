@@ -1,24 +1,21 @@
 #include "app/modules/display_settings/osd_wake_restore.h"
 
+#include "app/core/guarded.h"
 #include "app/core/log.h"
 #include "app/core/sp.h"
 #include "app/core/tasks.h"
-
-#include <QPointer>
 
 namespace qelmor::app {
 
 OsdWakeRestore::OsdWakeRestore(Hooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks)) {}
 
 QCoro::Task<void> OsdWakeRestore::load() {
-    QPointer<OsdWakeRestore> self(this);
     std::optional<std::string> text;
     try {
-        text = co_await Sp::getString(sp_keys::kOsdUserValues);
+        text = co_await guarded(this, Sp::getString(sp_keys::kOsdUserValues));
     } catch (const std::exception& e) {
         Log::warning(std::string("OSD user values unreadable: ") + e.what());
     }
-    if (!self) co_return;
     // Values remembered before the stored ones came in are newer.
     OsdUserValues stored = text ? OsdUserValues::fromText(*text) : OsdUserValues{};
     if (!memory_.empty()) Log::info("OSD user values: set before they were loaded, the newer kept");
@@ -36,17 +33,17 @@ void OsdWakeRestore::remember(const std::string& identity, const std::string& ro
 }
 
 QCoro::Task<void> OsdWakeRestore::afterWake() {
-    QPointer<OsdWakeRestore> self(this);
     const std::optional<std::string> identity = hooks_.shownIdentity();
-    const bool answered = co_await hooks_.readAll();
-    if (!self || !answered || !identity || identity != hooks_.shownIdentity()) co_return;
+    const bool answered = co_await guarded(this, hooks_.readAll());
+    if (!answered || !identity || identity != hooks_.shownIdentity()) co_return;
     bool enabled = true;
     try {
-        enabled = (co_await Sp::getBool(sp_keys::kReapplyOsdAfterWake)).value_or(true);
+        const std::optional<bool> stored = co_await guarded(this, Sp::getBool(sp_keys::kReapplyOsdAfterWake));
+        enabled = stored.value_or(true);
     } catch (const std::exception& e) {
         Log::warning(std::string("restore-after-sleep setting unreadable, taken as on: ") + e.what());
     }
-    if (!self || !enabled) co_return;
+    if (!enabled) co_return;
     const auto writes = OsdUserValues::differing(memory_.of(*identity), hooks_.currentValues());
     if (writes.empty()) co_return;
     std::string rows;

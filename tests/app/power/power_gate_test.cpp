@@ -141,7 +141,7 @@ protected:
     engine::InlineTaskRunner ui;
     engine::MessageHub hub{platform, ui};
     runner::PowerChannel channel{hub.nativeMessenger()};
-    app::PowerClient client{hub.appMessenger(), timers};
+    app::PowerApi client{hub.appMessenger(), timers};
     std::unique_ptr<app::PowerMonitor> monitor = std::make_unique<app::PowerMonitor>(client, timers);
     int resumed = 0;
 

@@ -19,16 +19,16 @@ struct PowerStatus {
 
 // App side of the runner's channel "com.qelmor.desktop/power": the state now
 // and each change. Channel errors reach the caller; none is caught here.
-class PowerClient {
+class PowerApi {
 public:
     static constexpr const char* kChannelName = contracts::power::kChannel;
 
-    PowerClient(engine::BinaryMessenger& messenger, Scheduler& timers)
+    PowerApi(engine::BinaryMessenger& messenger, Scheduler& timers)
         : client_(messenger, kChannelName, timers) {}
-    ~PowerClient();
+    ~PowerApi();
 
-    PowerClient(const PowerClient&) = delete;
-    PowerClient& operator=(const PowerClient&) = delete;
+    PowerApi(const PowerApi&) = delete;
+    PowerApi& operator=(const PowerApi&) = delete;
 
     QCoro::Task<PowerStatus> getPowerState();
 

@@ -1,4 +1,4 @@
-#include "app/power/power_client.h"
+#include "app/channels/power_api.h"
 
 #include "app/core/channel_replies.h"
 
@@ -28,11 +28,11 @@ std::optional<PowerStatus> statusOf(const EncodableValue& value) {
 
 } // namespace
 
-PowerClient::~PowerClient() {
+PowerApi::~PowerApi() {
     client_.setMethodCallHandler(nullptr);
 }
 
-QCoro::Task<PowerStatus> PowerClient::getPowerState() {
+QCoro::Task<PowerStatus> PowerApi::getPowerState() {
     const std::string name = contract::method::kGetPowerState;
     const EncodableValue reply = co_await client_.invoke(name);
     const std::optional<PowerStatus> status = statusOf(reply);
@@ -41,7 +41,7 @@ QCoro::Task<PowerStatus> PowerClient::getPowerState() {
     co_return *status;
 }
 
-void PowerClient::setPowerStateChangedHandler(ChangedHandler handler) {
+void PowerApi::setPowerStateChangedHandler(ChangedHandler handler) {
     if (!handler) {
         client_.setMethodCallHandler(nullptr);
         return;
