@@ -240,16 +240,22 @@ void RunnerHost::installDisplayChangeSource() {
         std::make_shared<platform::windows::DisplayChangeSubscription>(windows_.subscribeDisplayChange(
             [this](const platform::windows::DisplayChange&) { notifyDisplayChanged(); }));
 #ifdef Q_OS_WIN
-    auto hooks = std::make_shared<WindowMessageHooks>(reinterpret_cast<HWND>(window_->winId()),
-                                                      [this](const MSG& msg) {
-                                                          if (msg.message == WM_DISPLAYCHANGE)
-                                                              notifyDisplayChanged();
-                                                          if (msg.message == WM_DWMCOLORIZATIONCOLORCHANGED)
-                                                              applyTitleBarTheme();
-                                                          if (msg.message == WM_POWERBROADCAST)
-                                                              if (const auto event = powerEventOf(msg))
-                                                                  notifyPowerEvent(*event);
-                                                      });
+    const auto onMessage = [this](const MSG& msg) {
+        switch (msg.message) {
+        case WM_DISPLAYCHANGE:
+            notifyDisplayChanged();
+            break;
+        case WM_DWMCOLORIZATIONCOLORCHANGED:
+            applyTitleBarTheme();
+            break;
+        case WM_POWERBROADCAST:
+            if (const auto event = powerEventOf(msg)) notifyPowerEvent(*event);
+            break;
+        default:
+            break;
+        }
+    };
+    auto hooks = std::make_shared<WindowMessageHooks>(reinterpret_cast<HWND>(window_->winId()), onMessage);
     QGuiApplication::instance()->installNativeEventFilter(hooks.get());
     displayChangeSource_ = std::shared_ptr<void>(hooks.get(), [hooks, subscription](void*) {
         subscription->reset();
