@@ -83,7 +83,13 @@ DisplayInfo DisplayInfo::fromPluginMap(const PluginMap& map) {
         if (!degrees) fail(key::kRotation, "is not an integer: " + engine::describe(*rotation));
         display.rotation = static_cast<int>(*degrees);
     }
+    if (const engine::EncodableValue* identity = find(map, "identity"))
+        if (const auto* text = identity->getIf<std::string>()) display.identity = *text;
     return display;
+}
+
+std::string MonitorIdentity(int64_t displayId, const std::string& identity) {
+    return identity.empty() ? "display:" + std::to_string(displayId) : identity;
 }
 
 std::string DisplayInfo::getDisplayName(bool chineseUi) const {

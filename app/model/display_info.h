@@ -31,6 +31,9 @@ struct DisplayInfo {
     std::optional<int64_t> vendorId;
     std::optional<int64_t> productId;
     int rotation = 0;
+    // The monitor's stable identity as the plug-in reports it; empty when it
+    // reports none.
+    std::string identity;
 
     using PluginMap = std::map<std::string, engine::EncodableValue>;
 
@@ -52,6 +55,10 @@ struct DisplayInfo {
 };
 
 std::string toString(const std::vector<DisplayInfo>& displays);
+
+// The key a monitor's remembered data is stored under: its identity, or,
+// from a plug-in that reports none, its display id.
+std::string MonitorIdentity(int64_t displayId, const std::string& identity);
 
 // The portrait panel's PnP identity, under the names the pages use.
 inline constexpr int64_t kPortraitPanelVendorId = contracts::monitor_models::kPortraitPanel.vendorId;

@@ -44,6 +44,8 @@ QCoro::Task<void> StagedRescan::readStage(uint64_t generation) {
     ++stagesRead_;
     const bool stable = !signature.empty() && previous_ == signature;
     if (!signature.empty()) previous_ = signature;
+    emit stageRead();
+    if (generation != generation_) co_return;
     if (!stable && static_cast<std::size_t>(stagesRead_) < std::size(kStages)) {
         scheduleStage();
         co_return;

@@ -36,6 +36,8 @@ public:
     int stagesRead() const { return stagesRead_; }
 
 signals:
+    // After each stage's read: the display list's owner checks it now.
+    void stageRead();
     void settled();
 
 private:

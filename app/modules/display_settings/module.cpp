@@ -1,9 +1,38 @@
+#include "app/core/tasks.h"
 #include "app/frame/app_modules.h"
 #include "app/frame/app_root.h"
 #include "app/modules/display_settings/display_settings_controller.h"
 #include "app/modules/display_settings/inventory_display_target.h"
+#include "app/modules/display_settings/osd_wake_restore.h"
 
 namespace qelmor::app::modules::display_settings {
+
+namespace {
+
+// The OSD side of a wake, beside the controller (its child): the values the
+// user sets are remembered per monitor, and once the display list has
+// settled after a wake the monitor is read again and given them back.
+void addWakeRestore(DisplaySettingsController& controller, StagedRescan& wakeRescan) {
+    DisplaySettingsController* osd = &controller;
+    auto* restore = new OsdWakeRestore(
+        OsdWakeRestore::Hooks{
+            [osd] { return osd->shownIdentity(); },
+            [osd] { return osd->readShownMonitor(); },
+            [osd] { return osd->shownValues(); },
+            [osd](const std::string& row, double value) { osd->applyUserValue(row, value); },
+            [osd] { osd->tellSuccess("osd_values_restored_message"); },
+        },
+        osd);
+    QObject::connect(osd, &DisplaySettingsController::userValueSet, restore,
+                     [restore](const QString& identity, const QString& row, double value) {
+                         restore->remember(identity.toStdString(), row.toStdString(), value);
+                     });
+    QObject::connect(&wakeRescan, &StagedRescan::settled, restore,
+                     [restore] { spawn(restore->afterWake(), "OsdWakeRestore.afterWake"); });
+    spawn(restore->load(), "OsdWakeRestore.load");
+}
+
+} // namespace
 
 void registerModule(AppModules& modules) {
     modules.addNavigationPage("/displaySettings", "modules/display_settings/DisplaySettingsPage.qml",
@@ -14,8 +43,10 @@ void registerModule(AppModules& modules) {
         [](AppRoot& root) {
             const AppServices& services = root.services();
             // Reads and writes go to the display the inventory has selected.
-            return std::make_unique<DisplaySettingsController>(
+            auto controller = std::make_unique<DisplaySettingsController>(
                 services.displayApi, std::make_unique<InventoryDisplayTarget>(root), services.scheduler);
+            addWakeRestore(*controller, services.wakeRescan);
+            return controller;
         },
         AppModules::Lifetime::permanent);
 }

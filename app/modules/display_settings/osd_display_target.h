@@ -16,6 +16,8 @@ struct OsdDisplay {
     std::string displayName;
     std::optional<int64_t> vendorId;
     std::optional<int64_t> productId;
+    // Where the monitor's remembered values are kept (MonitorIdentity).
+    std::string identity;
     bool operator==(const OsdDisplay&) const = default;
 };
 
