@@ -9,24 +9,10 @@ namespace qelmor::app::modules::display_settings {
 
 namespace {
 
-// The OSD side of a wake, beside the controller (its child): the values the
-// user sets are remembered per monitor, and once the display list has
-// settled after a wake the monitor is read again and given them back.
+// The OSD side of a wake, beside the controller: once the display list has
+// settled after a wake the monitor is read again and given the user's values.
 void addWakeRestore(DisplaySettingsController& controller, StagedRescan& wakeRescan) {
-    DisplaySettingsController* osd = &controller;
-    auto* restore = new OsdWakeRestore(
-        OsdWakeRestore::Hooks{
-            [osd] { return osd->shownIdentity(); },
-            [osd] { return osd->readShownMonitor(); },
-            [osd] { return osd->shownValues(); },
-            [osd](const std::string& row, double value) { osd->applyUserValue(row, value); },
-            [osd] { osd->tellSuccess("osd_values_restored_message"); },
-        },
-        osd);
-    QObject::connect(osd, &DisplaySettingsController::userValueSet, restore,
-                     [restore](const QString& identity, const QString& row, double value) {
-                         restore->remember(identity.toStdString(), row.toStdString(), value);
-                     });
+    OsdWakeRestore* restore = OsdWakeRestore::attachTo(controller);
     QObject::connect(&wakeRescan, &StagedRescan::settled, restore,
                      [restore] { spawn(restore->afterWake(), "OsdWakeRestore.afterWake"); });
     spawn(restore->load(), "OsdWakeRestore.load");

@@ -4,10 +4,29 @@
 #include "app/core/log.h"
 #include "app/core/sp.h"
 #include "app/core/tasks.h"
+#include "app/modules/display_settings/display_settings_controller.h"
 
 namespace qelmor::app {
 
 OsdWakeRestore::OsdWakeRestore(Hooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks)) {}
+
+OsdWakeRestore* OsdWakeRestore::attachTo(DisplaySettingsController& controller) {
+    DisplaySettingsController* osd = &controller;
+    auto* restore = new OsdWakeRestore(
+        Hooks{
+            [osd] { return osd->shownIdentity(); },
+            [osd] { return osd->readShownMonitor(); },
+            [osd] { return osd->shownValues(); },
+            [osd](const std::string& row, double value) { osd->applyUserValue(row, value); },
+            [osd] { osd->tellSuccess("osd_values_restored_message"); },
+        },
+        osd);
+    connect(osd, &DisplaySettingsController::userValueSet, restore,
+            [restore](const QString& identity, const QString& row, double value) {
+                restore->remember(identity.toStdString(), row.toStdString(), value);
+            });
+    return restore;
+}
 
 QCoro::Task<void> OsdWakeRestore::load() {
     std::optional<std::string> text;

@@ -12,6 +12,8 @@
 
 namespace qelmor::app {
 
+class DisplaySettingsController;
+
 // What follows a wake for the OSD settings: once the display list has
 // settled, the monitor shown is read again, and, while the setting is on
 // (sp_keys::kReapplyOsdAfterWake, on unless switched off), a monitor that
@@ -37,6 +39,9 @@ public:
     };
 
     explicit OsdWakeRestore(Hooks hooks, QObject* parent = nullptr);
+    // One over the OSD controller, its child: remembers what the user sets
+    // there and restores the monitor it shows.
+    static OsdWakeRestore* attachTo(DisplaySettingsController& controller);
 
     // The stored values (once, at start).
     QCoro::Task<void> load();
