@@ -48,8 +48,9 @@ void registerFrameControllers(AppModules& modules) {
 // What the display list says now, for the re-read after a wake: every
 // display's keys and values in order.
 QCoro::Task<std::string> displayListSignature(PanelBridgeDisplayApi& displays) {
+    const std::vector<ReplyMap> listed = co_await displays.getDisplayInfo();
     std::string signature;
-    for (const ReplyMap& display : co_await displays.getDisplayInfo()) {
+    for (const ReplyMap& display : listed) {
         for (const auto& [key, value] : display)
             signature += key + "=" + engine::describe(value) + ";";
         signature += "|";

@@ -1,22 +1,20 @@
 #include "app/modules/settings/wake_restore_setting.h"
 
+#include "app/core/guarded.h"
 #include "app/core/log.h"
 #include "app/core/sp.h"
 #include "app/core/tasks.h"
 
-#include <QPointer>
-
 namespace qelmor::app {
 
 QCoro::Task<void> WakeRestoreSetting::load() {
-    QPointer<WakeRestoreSetting> self(this);
     std::optional<bool> stored;
     try {
-        stored = co_await Sp::getBool(sp_keys::kReapplyOsdAfterWake);
+        stored = co_await guarded(this, Sp::getBool(sp_keys::kReapplyOsdAfterWake));
     } catch (const std::exception& e) {
         Log::warning(std::string("restore-after-sleep setting unreadable, shown as on: ") + e.what());
     }
-    if (!self || chosen_) co_return;
+    if (chosen_) co_return;
     enabled_ = stored.value_or(true);
     emit changed();
 }
