@@ -9,7 +9,7 @@ void PanelBridgeDisplayApi::throwIfHeld() const {
     if (gate_ != nullptr && !gate_->isOpen()) throw ChannelError(kDdcCiHeld, kDdcCiHeldMessage);
 }
 
-QCoro::Task<void> PanelBridgeDisplayApi::untilOpen() const {
+QCoro::Task<void> PanelBridgeDisplayApi::untilDdcCiOpen() const {
     if (gate_ == nullptr) co_return;
     const bool open = co_await gate_->untilOpen(nullptr);
     if (!open) throw ChannelError(kDdcCiHeld, kDdcCiHeldMessage);
@@ -94,7 +94,7 @@ QCoro::Task<bool> PanelBridgeDisplayApi::setDdcCiVcpFeature(int64_t vcpCode, int
                                                             std::optional<int64_t> vendorId,
                                                             std::optional<int64_t> productId,
                                                             bool exactTarget) {
-    co_await untilOpen();
+    co_await untilDdcCiOpen();
     const std::string name = method::kSetDdcCiVcpFeature;
     EncodableMap arguments;
     PutIfGiven(arguments, key::kDisplayId, displayId);

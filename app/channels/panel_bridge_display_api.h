@@ -73,9 +73,12 @@ public:
     QCoro::Task<bool> setDdcCiScreenRotationMode(int64_t mode, std::optional<int64_t> displayId = {});
     QCoro::Task<bool> setDdcCiDualScreenMode(int64_t mode, std::optional<int64_t> displayId = {});
 
+    // Completes when DDC/CI may go out (at once without a gate or while it
+    // is open); throws ChannelError kDdcCiHeld when the gate goes first.
+    QCoro::Task<void> untilDdcCiOpen() const;
+
 private:
     void throwIfHeld() const;
-    QCoro::Task<void> untilOpen() const;
 
     MethodChannelClient client_;
     DdcCiGate* gate_;

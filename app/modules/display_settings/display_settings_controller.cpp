@@ -44,7 +44,8 @@ DisplaySettingsController::DisplaySettingsController(PanelBridgeDisplayApi& disp
                                  },
                                  [this](OsdTarget target, int64_t vcpCode, int64_t value) {
                                      return writer_.sendOnce(std::move(target), vcpCode, value);
-                                 }},
+                                 },
+                                 [this] { return displayApi_.untilDdcCiOpen(); }},
                                 this)),
       reader_(displayApi, choice_, *writes_, values_, timers),
       writer_(displayApi, choice_, *writes_, reader_, values_, timers) {
