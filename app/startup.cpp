@@ -2,8 +2,10 @@
 
 #include "app/core/device_utils.h"
 #include "app/core/log.h"
+#include "app/core/tasks.h"
 #include "app/core/windows_sources.h"
 #include "app/http/api_client.h"
+#include "app/power/power_monitor.h"
 #include "app/shell/app_tray_manager.h"
 #include "app/shell/auto_start/auto_start.h"
 #include "platform/windows/windows_api.h"
@@ -79,6 +81,9 @@ QCoro::Task<void> _initAutoUpdater() {
 
 QCoro::Task<void> _initAppServices(AppStartupOptions options) {
     co_await Log::initFileLog();
+    // Not awaited: the state comes from the runner, and its notices are
+    // listened to from here on.
+    if (options.power != nullptr) spawn(options.power->start(), "PowerMonitor.start");
     co_await initializeAppTray(options.trayManager, options.arguments);
     co_await _initAutoUpdater();
     co_await initializeApiClient(options.apiClient);

@@ -13,6 +13,7 @@ class ApiClient;
 }
 class AppTrayManager;
 class AutoStart;
+class PowerMonitor;
 
 struct AppStartupOptions {
     // The program's command line without the program: "--autostart" (what
@@ -27,6 +28,9 @@ struct AppStartupOptions {
     AppTrayManager* trayManager = nullptr;
     // The auto-start component to configure (the composition root's); none: skipped.
     AutoStart* autoStart = nullptr;
+    // Sleep and the displays' power (the composition root's): asks the
+    // runner's state once its channel is served; none: skipped.
+    PowerMonitor* power = nullptr;
 };
 
 // The app's entry: each step is awaited before the next begins.

@@ -124,6 +124,7 @@ int runProgram(int argc, char* argv[]) {
     startup.apiClient = &root.services().feedback.client();
     startup.trayManager = &root.trayManager();
     startup.autoStart = &root.services().autoStart;
+    startup.power = &root.services().power;
     startup.startUi = [&host] {
         qelmor::runner::markStartupPhase("appmain");
         if (!qelmor::app::startRootView(host.window()))

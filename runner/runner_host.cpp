@@ -10,6 +10,10 @@
 #include <QQuickItem>
 #include <QScreen>
 
+#ifdef QELMOR_TRAY_OVER_DBUS
+#include <QDBusConnection>
+#endif
+
 #ifdef Q_OS_WIN
 #include "runner/logic/win32_process.h"
 
@@ -28,7 +32,7 @@ namespace {
 // reloads the system fonts on WM_FONTCHANGE (QGuiApplication::fontDatabaseChanged).
 class WindowMessageHooks final : public QAbstractNativeEventFilter {
 public:
-    WindowMessageHooks(HWND window, std::function<void(UINT)> onMessage)
+    WindowMessageHooks(HWND window, std::function<void(const MSG&)> onMessage)
         : window_(window), onMessage_(std::move(onMessage)) {}
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
@@ -38,7 +42,8 @@ public:
         switch (msg->message) {
         case WM_DISPLAYCHANGE:
         case WM_DWMCOLORIZATIONCOLORCHANGED:
-            onMessage_(msg->message);
+        case WM_POWERBROADCAST:
+            onMessage_(*msg);
             break;
         default:
             break;
@@ -48,8 +53,21 @@ public:
 
 private:
     HWND window_;
-    std::function<void(UINT)> onMessage_;
+    std::function<void(const MSG&)> onMessage_;
 };
+
+// The event one WM_POWERBROADCAST carries; lParam points at a
+// POWERBROADCAST_SETTING for PBT_POWERSETTINGCHANGE.
+std::optional<platform::windows::PowerEvent> powerEventOf(const MSG& msg) {
+    namespace win = platform::windows;
+    std::span<const std::byte> setting;
+    if (msg.wParam == PBT_POWERSETTINGCHANGE && msg.lParam != 0) {
+        const auto* packet = reinterpret_cast<const POWERBROADCAST_SETTING*>(msg.lParam);
+        setting = {reinterpret_cast<const std::byte*>(packet),
+                   win::kPowerBroadcastSettingHeaderSize + packet->DataLength};
+    }
+    return win::DecodePowerBroadcast(static_cast<uint32_t>(msg.wParam), setting);
+}
 #endif
 
 } // namespace
@@ -61,16 +79,19 @@ RunnerHost::RunnerHost(RunnerOptions options, QObject* parent)
 
 RunnerHost::~RunnerHost() {
     displayChangeSource_.reset();
+    powerSource_.reset();
     // No window events once the host starts going.
     if (windowService_) windowService_->detach();
     // The channel goes first (no calls or events after it), then the
     // plug-ins; both on the thread that runs their handlers, after the work
     // already queued there.
     platformRunner_.post([this] {
+        power_.reset();
         displayMode_.reset();
         plugins_.reset();
     });
     platformRunner_.stop();
+    power_.reset();
     displayMode_.reset();
     plugins_.reset();
     trayService_.reset();
@@ -98,6 +119,7 @@ bool RunnerHost::start() {
 
     displayMode_ = std::make_unique<DisplayModeChannel>(
         hub_.nativeMessenger(), options_.displayMode.value_or(displayModeRoutines(windows_)));
+    power_ = std::make_unique<PowerChannel>(hub_.nativeMessenger());
 
     qmlEngine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
     qmlEngine_->load(options_.mainQml);
@@ -123,6 +145,7 @@ bool RunnerHost::start() {
 #endif
     applyTitleBarTheme();
     installDisplayChangeSource();
+    installPowerSource();
 
     concealUntilFirstFrame();
     // Shown when its content is there: a window shown now would draw an
@@ -151,6 +174,12 @@ void RunnerHost::revealAtNextFrame() {
 void RunnerHost::notifyDisplayChanged() {
     platformRunner_.post([this] {
         if (displayMode_) displayMode_->onDisplayChanged();
+    });
+}
+
+void RunnerHost::notifyPowerEvent(platform::windows::PowerEvent event) {
+    platformRunner_.post([this, event] {
+        if (power_) power_->onPowerEvent(event);
     });
 }
 
@@ -211,11 +240,22 @@ void RunnerHost::installDisplayChangeSource() {
         std::make_shared<platform::windows::DisplayChangeSubscription>(windows_.subscribeDisplayChange(
             [this](const platform::windows::DisplayChange&) { notifyDisplayChanged(); }));
 #ifdef Q_OS_WIN
-    auto hooks =
-        std::make_shared<WindowMessageHooks>(reinterpret_cast<HWND>(window_->winId()), [this](UINT message) {
-            if (message == WM_DISPLAYCHANGE) notifyDisplayChanged();
-            if (message == WM_DWMCOLORIZATIONCOLORCHANGED) applyTitleBarTheme();
-        });
+    const auto onMessage = [this](const MSG& msg) {
+        switch (msg.message) {
+        case WM_DISPLAYCHANGE:
+            notifyDisplayChanged();
+            break;
+        case WM_DWMCOLORIZATIONCOLORCHANGED:
+            applyTitleBarTheme();
+            break;
+        case WM_POWERBROADCAST:
+            if (const auto event = powerEventOf(msg)) notifyPowerEvent(*event);
+            break;
+        default:
+            break;
+        }
+    };
+    auto hooks = std::make_shared<WindowMessageHooks>(reinterpret_cast<HWND>(window_->winId()), onMessage);
     QGuiApplication::instance()->installNativeEventFilter(hooks.get());
     displayChangeSource_ = std::shared_ptr<void>(hooks.get(), [hooks, subscription](void*) {
         subscription->reset();
@@ -225,6 +265,44 @@ void RunnerHost::installDisplayChangeSource() {
 #else
     displayChangeSource_ = subscription;
 #endif
+}
+
+void RunnerHost::installPowerSource() {
+    namespace win = platform::windows;
+    // The simulated Windows raises its power events; the real one sends
+    // WM_POWERBROADCAST to the window (the hooks above), the display state
+    // once registered for it.
+    auto subscription = std::make_shared<win::PowerEventSubscription>(
+        windows_.subscribePowerEvent([this](win::PowerEvent event) { notifyPowerEvent(event); }));
+    auto registration = std::make_shared<win::PowerNotifyHandle>();
+#ifdef Q_OS_WIN
+    *registration = windows_.power().RegisterPowerSettingNotification(
+        win::WindowHandle{static_cast<std::uintptr_t>(window_->winId())}, win::kGuidConsoleDisplayState,
+        win::kDeviceNotifyWindowHandle);
+    if (*registration == win::PowerNotifyHandle{})
+        app::Log::warning(win::WithWin32Error(
+            "display power notices unavailable: RegisterPowerSettingNotification failed"));
+#endif
+#ifdef QELMOR_TRAY_OVER_DBUS
+    // Without a system bus (a container, a CI runner) there is no logind to
+    // ask, and the program goes on without sleep notices from Linux.
+    QDBusConnection bus = QDBusConnection::systemBus();
+    const bool logind =
+        bus.isConnected() &&
+        bus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                    QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
+                    SLOT(onPrepareForSleep(bool)));
+    if (!logind) app::Log::debug("no system bus: sleep notices from logind are off");
+#endif
+    powerSource_ = std::shared_ptr<void>(registration.get(), [this, subscription, registration](void*) {
+        subscription->reset();
+        if (*registration != win::PowerNotifyHandle{})
+            windows_.power().UnregisterPowerSettingNotification(*registration);
+    });
+}
+
+void RunnerHost::onPrepareForSleep(bool start) {
+    notifyPowerEvent(start ? platform::windows::PowerEvent::suspend : platform::windows::PowerEvent::resume);
 }
 
 } // namespace qelmor::runner

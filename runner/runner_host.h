@@ -6,6 +6,7 @@
 #include "platform/windows/windows_api.h"
 #include "runner/logic/display_mode_channel.h"
 #include "runner/logic/plugin_registration.h"
+#include "runner/logic/power_channel.h"
 #include "runner/logic/window_placement.h"
 #include "runner/main_window_service.h"
 #include "runner/tray_icon_service.h"
@@ -79,6 +80,9 @@ public:
     // A display change (WM_DISPLAYCHANGE, or the simulated world's notice):
     // the mode is read on the platform thread and, when known, sent to the app.
     void notifyDisplayChanged();
+    // A power notice (WM_POWERBROADCAST, logind's PrepareForSleep, or the
+    // simulated world's): handed to the power channel on the platform thread.
+    void notifyPowerEvent(platform::windows::PowerEvent event);
 
 signals:
     void firstFrameReady();
@@ -92,6 +96,9 @@ private:
     void reveal();
     void applyTitleBarTheme();
     void installDisplayChangeSource();
+    void installPowerSource();
+    // logind's PrepareForSleep(start) on the system bus (Linux).
+    Q_SLOT void onPrepareForSleep(bool start);
 
     RunnerOptions options_;
     platform::windows::WindowsApi& windows_;
@@ -102,12 +109,16 @@ private:
     std::unique_ptr<MainWindowService> windowService_;
     std::unique_ptr<TrayIconService> trayService_;
     std::unique_ptr<DisplayModeChannel> displayMode_;
+    std::unique_ptr<PowerChannel> power_;
     std::unique_ptr<QQmlApplicationEngine> qmlEngine_;
     QPointer<QQuickWindow> window_;
     bool firstFrameShown_ = false;
     bool revealPending_ = false;
     // Whatever keeps display-change notices coming (native event filter or simulated world subscription).
     std::shared_ptr<void> displayChangeSource_;
+    // Whatever keeps power notices coming (the window's power-setting
+    // registration, the simulated world subscription, the logind signal).
+    std::shared_ptr<void> powerSource_;
 };
 
 } // namespace qelmor::runner

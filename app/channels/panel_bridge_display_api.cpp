@@ -5,6 +5,16 @@ namespace qelmor::app {
 namespace method = contracts::panel_bridge_display::method;
 namespace key = contracts::panel_bridge_display::key;
 
+void PanelBridgeDisplayApi::throwIfHeld() const {
+    if (gate_ != nullptr && !gate_->isOpen()) throw ChannelError(kDdcCiHeld, kDdcCiHeldMessage);
+}
+
+QCoro::Task<void> PanelBridgeDisplayApi::untilDdcCiOpen() const {
+    if (gate_ == nullptr) co_return;
+    const bool open = co_await gate_->untilOpen(nullptr);
+    if (!open) throw ChannelError(kDdcCiHeld, kDdcCiHeldMessage);
+}
+
 QCoro::Task<std::vector<ReplyMap>> PanelBridgeDisplayApi::getDisplayInfo() {
     const std::string name = method::kGetWindowsDisplayInfo;
     co_return ReplyMapListOf(name, co_await client_.invoke(name));
@@ -27,6 +37,7 @@ QCoro::Task<bool> PanelBridgeDisplayApi::setDisplayRotation(int64_t displayId, i
 }
 
 QCoro::Task<std::optional<ReplyMap>> PanelBridgeDisplayApi::getDdcCiRotationInfo(int64_t displayId) {
+    throwIfHeld();
     const std::string name = method::kGetDdcCiRotation;
     EncodableMap arguments{{EncodableValue(key::kDisplayId), ChannelInteger(displayId)},
                            {EncodableValue(key::kVcpCode), ChannelInteger(kScreenRotationVcpCode)}};
@@ -37,6 +48,7 @@ QCoro::Task<std::optional<ReplyMap>>
 PanelBridgeDisplayApi::getDdcCiVcpFeatureInfo(int64_t vcpCode, std::optional<int64_t> displayId,
                                               std::optional<int64_t> vendorId,
                                               std::optional<int64_t> productId, bool exactTarget) {
+    throwIfHeld();
     const std::string name = method::kGetDdcCiVcpFeature;
     EncodableMap arguments;
     PutIfGiven(arguments, key::kDisplayId, displayId);
@@ -82,6 +94,7 @@ QCoro::Task<bool> PanelBridgeDisplayApi::setDdcCiVcpFeature(int64_t vcpCode, int
                                                             std::optional<int64_t> vendorId,
                                                             std::optional<int64_t> productId,
                                                             bool exactTarget) {
+    co_await untilDdcCiOpen();
     const std::string name = method::kSetDdcCiVcpFeature;
     EncodableMap arguments;
     PutIfGiven(arguments, key::kDisplayId, displayId);

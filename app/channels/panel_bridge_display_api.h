@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/channel_replies.h"
+#include "app/core/ddc_ci_gate.h"
 #include "app/core/method_channel_client.h"
 #include "app/model/display_info.h"
 #include "contracts/monitor_models.h"
@@ -21,7 +22,9 @@ namespace qelmor::app {
 // not-implemented reply (ChannelNotImplemented) and replies of the wrong shape
 // (ChannelError "malformed_reply") reach the caller; none is caught here.
 // Optional arguments that are not given are left out of the map, not sent as
-// null.
+// null. With a DDC/CI gate, no DDC/CI call goes out while it is closed: a
+// write waits for it to open, a read is not started and fails with
+// kDdcCiHeld (a reading taken from a monitor in standby would be no reading).
 class PanelBridgeDisplayApi {
 public:
     static constexpr const char* kChannelName = contracts::panel_bridge_display::kChannel;
@@ -37,8 +40,8 @@ public:
 
     using ReplyMap = app::ReplyMap;
 
-    PanelBridgeDisplayApi(engine::BinaryMessenger& messenger, Scheduler& timers)
-        : client_(messenger, kChannelName, timers) {}
+    PanelBridgeDisplayApi(engine::BinaryMessenger& messenger, Scheduler& timers, DdcCiGate* gate = nullptr)
+        : client_(messenger, kChannelName, timers), gate_(gate) {}
 
     // One map per attached display (see the display map of the plug-in).
     QCoro::Task<std::vector<ReplyMap>> getDisplayInfo();
@@ -80,9 +83,15 @@ public:
     // last log lines, and per monitor identity what the app knows of it.
     QCoro::Task<ReplyMap> getDiagnosticReport(std::string appVersion, std::vector<std::string> logLines,
                                               std::map<std::string, ReplyMap> displayNotes = {});
+    // Completes when DDC/CI may go out (at once without a gate or while it
+    // is open); throws ChannelError kDdcCiHeld when the gate goes first.
+    QCoro::Task<void> untilDdcCiOpen() const;
 
 private:
+    void throwIfHeld() const;
+
     MethodChannelClient client_;
+    DdcCiGate* gate_;
 };
 
 } // namespace qelmor::app

@@ -38,6 +38,11 @@ inline constexpr const char* kCachedSelectedDisplayId = "cached_selected_display
 // The selected monitor's identity across ports, beside its displayId.
 inline constexpr const char* kCachedSelectedDisplayIdentity = "cached_selected_display_identity"; // string
 inline constexpr const char* kServerTimeDiffer = "serverTimeDiffer";                              // integer
+// Whether the OSD values the user set are given back to a monitor that lost
+// them in sleep (boolean, on when absent), and those values per monitor
+// (string: OsdUserValues' text).
+inline constexpr const char* kReapplyOsdAfterWake = "reapply_osd_after_wake";
+inline constexpr const char* kOsdUserValues = "osd_user_values";
 // The monitor's OSD values as last known.
 inline constexpr const char* kDisplayBrightness = "display_brightness";
 inline constexpr const char* kDisplayContrast = "display_contrast";

@@ -2,6 +2,7 @@
 
 #include "app/core/log.h"
 #include "app/core/process_end.h"
+#include "app/core/tasks.h"
 #include "app/frame/app_locale.h"
 #include "app/frame/dropdown_menu.h"
 #include "app/frame/theme_controller.h"
@@ -44,22 +45,39 @@ void registerFrameControllers(AppModules& modules) {
     });
 }
 
+// What the display list says now, for the re-read after a wake: every
+// display's keys and values in order.
+QCoro::Task<std::string> displayListSignature(PanelBridgeDisplayApi& displays) {
+    const std::vector<ReplyMap> listed = co_await displays.getDisplayInfo();
+    std::string signature;
+    for (const ReplyMap& display : listed) {
+        for (const auto& [key, value] : display)
+            signature += key + "=" + engine::describe(value) + ";";
+        signature += "|";
+    }
+    co_return signature.empty() ? std::string("(none)") : signature;
+}
+
 } // namespace
 
 AppRoot::AppRoot(engine::BinaryMessenger& messenger, Scheduler* timers,
                  platform::windows::WindowsApi* windows, QObject* parent)
     : QObject(parent), ownTimers_(timers == nullptr ? std::make_unique<QtScheduler>() : nullptr),
-      timers_(timers != nullptr ? *timers : *ownTimers_), displayApi_(messenger, timers_),
+      timers_(timers != nullptr ? *timers : *ownTimers_), powerClient_(messenger, timers_),
+      power_(powerClient_, timers_), displayApi_(messenger, timers_, &power_.gate()),
       displayTuner_(messenger, timers_), displayMode_(messenger, timers_),
       languageChannel_(messenger, ThemeController::kLanguageChannel, timers_),
       processes_(windows != nullptr ? *windows : platform::windows::DefaultWindowsApi(), timers_),
       window_(messenger, timers_), tray_(messenger, timers_),
       autoStart_(windows != nullptr ? *windows : platform::windows::DefaultWindowsApi(),
                  QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString()),
-      services_{messenger,       timers_,   displayApi_, displayTuner_, displayMode_, languageChannel_,
-                listedDisplays_, feedback_, processes_,  window_,       tray_,        autoStart_},
+      wakeRescan_(timers_, [this] { return displayListSignature(displayApi_); }),
+      services_{messenger,       timers_,    displayApi_, displayTuner_, displayMode_, languageChannel_,
+                listedDisplays_, feedback_,  processes_,  window_,       tray_,        autoStart_,
+                power_,          wakeRescan_},
       pages_(modules_) {
     setScheduler(&timers_);
+    connect(&power_, &PowerMonitor::resumed, &wakeRescan_, &StagedRescan::start);
     registerFrameControllers(modules_);
     registerPageModules(modules_);
     trayManager_ = std::make_unique<AppTrayManager>(AppTrayManager::Services{

@@ -14,6 +14,8 @@
 #include "app/frame/app_services.h"
 #include "app/frame/first_frame.h"
 #include "app/http/feedback_service.h"
+#include "app/power/power_monitor.h"
+#include "app/power/staged_rescan.h"
 #include "app/shell/app_tray_manager.h"
 #include "app/shell/auto_start/auto_start.h"
 
@@ -72,6 +74,9 @@ private:
 
     std::unique_ptr<Scheduler> ownTimers_;
     Scheduler& timers_;
+    // Before the display channel, whose DDC/CI calls wait at its gate.
+    PowerApi powerClient_;
+    PowerMonitor power_;
     PanelBridgeDisplayApi displayApi_;
     DisplayTunerApi displayTuner_;
     DisplayModeApi displayMode_;
@@ -82,6 +87,7 @@ private:
     WindowManagerApi window_;
     TrayIconApi tray_;
     AutoStart autoStart_;
+    StagedRescan wakeRescan_;
     AppServices services_;
     AppModules modules_;
     AppPages pages_;

@@ -19,6 +19,8 @@ class ProcessLauncher;
 class WindowService;
 class TrayService;
 class AutoStart;
+class PowerMonitor;
+class StagedRescan;
 
 // The app's services, built once per run by the composition root (AppRoot)
 // and handed to controllers through their constructors by the modules'
@@ -54,6 +56,13 @@ struct AppServices {
     TrayService& tray;
     // Starting with the user's session; configured at start-up.
     AutoStart& autoStart;
+    // Channel "com.qelmor.desktop/power", served by the runner: sleep, wake
+    // and the displays' power, and the DDC/CI gate they drive (the display
+    // channel's DDC/CI calls wait at it).
+    PowerMonitor& power;
+    // The display list read again in stages after a wake; the inventory
+    // checks at each stage, the OSD settings are read once it has settled.
+    StagedRescan& wakeRescan;
 };
 
 } // namespace qelmor::app

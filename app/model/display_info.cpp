@@ -99,6 +99,10 @@ std::string DisplayInfo::rememberedKey() const {
     return identity.empty() ? std::to_string(displayId) : identity;
 }
 
+std::string MonitorIdentity(int64_t displayId, const std::string& identity) {
+    return identity.empty() ? "display:" + std::to_string(displayId) : identity;
+}
+
 std::string DisplayInfo::getDisplayName(bool chineseUi) const {
     if (chineseUi && (displayName == "Built-in Retina Display" || displayName == "内建视网膜显示器"))
         return "内建显示器";

@@ -63,6 +63,10 @@ struct DisplayInfo {
 
 std::string toString(const std::vector<DisplayInfo>& displays);
 
+// The key a monitor's remembered data is stored under: its identity, or,
+// from a plug-in that reports none, its display id.
+std::string MonitorIdentity(int64_t displayId, const std::string& identity);
+
 // The portrait panel's PnP identity, under the names the pages use.
 inline constexpr int64_t kPortraitPanelVendorId = contracts::monitor_models::kPortraitPanel.vendorId;
 inline constexpr int64_t kPortraitPanelProductId = contracts::monitor_models::kPortraitPanel.productId;

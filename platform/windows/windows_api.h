@@ -15,6 +15,7 @@
 #include "platform/windows/display_config.h"
 #include "platform/windows/last_error.h"
 #include "platform/windows/monitor_config.h"
+#include "platform/windows/power.h"
 #include "platform/windows/process.h"
 #include "platform/windows/registry.h"
 #include "platform/windows/shell.h"
@@ -69,6 +70,9 @@ private:
     std::function<void()> unsubscribe_;
 };
 
+// Keeps a power-event handler installed, as the display-change one above.
+using PowerEventSubscription = DisplayChangeSubscription;
+
 enum class Backend {
     simulated, // "sim"
     win32,     // "win32"
@@ -96,6 +100,12 @@ public:
     virtual DisplayChangeSubscription subscribeDisplayChange(DisplayChangeHandler handler) = 0;
 
     virtual DeviceSetupApi& deviceSetup() = 0;
+    virtual PowerApi& power() = 0;
+    // Calls handler when the system suspends or resumes and when the displays
+    // turn off or on, on the thread that made the change, with no lock of the
+    // backend held. The simulated Windows raises it; on Win32 the runner's
+    // window receives WM_POWERBROADCAST itself and this never fires.
+    virtual PowerEventSubscription subscribePowerEvent(PowerEventHandler handler) = 0;
 };
 
 // "sim" / "win32" (exactly, lower case); anything else gives nothing.

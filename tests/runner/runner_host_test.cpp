@@ -292,6 +292,38 @@ TEST(RunnerHostOnSimulatedWindows, AControlCommandDisplayChangeReachesTheAppAsAn
     EXPECT_EQ(app.events, (std::vector<engine::EncodableValue>{"mirror", "extend"}));
 }
 
+TEST(RunnerHostOnSimulatedWindows, TheWorldsSleepAndDisplayPowerReachTheAppOverThePowerChannel) {
+    sim::SimulatedWindows windows(scenario("laptop+companion"));
+    RunnerOptions options = optionsWith();
+    options.windows = &windows;
+    RunnerHost host(std::move(options));
+    ASSERT_TRUE(host.start());
+    engine::MethodChannel channel(host.appMessenger(), "com.qelmor.desktop/power");
+    std::vector<engine::EncodableValue> events;
+    channel.setMethodCallHandler(
+        [&](const engine::MethodCall& call, std::unique_ptr<engine::MethodResult> r) {
+            if (call.method == "powerStateChanged") events.push_back(call.arguments);
+            r->success();
+        });
+
+    windows.suspendSystem();
+    windows.setDisplaysOn(false);
+    windows.resumeSystem();
+    ASSERT_TRUE(processEventsUntil([&] { return events.size() == 3; }));
+    auto event = [](const char* name, bool sleeping, bool displaysOn) {
+        return engine::EncodableValue(
+            engine::EncodableMap{{"event", name}, {"systemSleeping", sleeping}, {"displaysOn", displaysOn}});
+    };
+    EXPECT_EQ(events, (std::vector<engine::EncodableValue>{event("suspend", true, true),
+                                                           event("displaysOff", true, false),
+                                                           event("resume", false, false)}));
+    std::optional<engine::MethodReply> reply;
+    channel.invokeMethod("getPowerState", {}, [&](engine::MethodReply r) { reply = std::move(r); });
+    ASSERT_TRUE(processEventsUntil([&] { return reply.has_value(); }));
+    EXPECT_EQ(std::get<engine::EncodableValue>(*reply),
+              engine::EncodableValue(engine::EncodableMap{{"systemSleeping", false}, {"displaysOn", false}}));
+}
+
 TEST(RunnerHostOnSimulatedWindows, RotatingThePortraitPanelOfAMirrorGroupIsFollowedByAnEvent) {
     sim::SimulatedWindows windows(scenario("mirror-with-portrait"));
     RunnerOptions options = optionsWith();

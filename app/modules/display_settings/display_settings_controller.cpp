@@ -6,6 +6,8 @@
 #include "app/core/preference_store.h"
 #include "app/core/tasks.h"
 #include "app/core/timing.h"
+#include "app/frame/app_locale.h"
+#include "app/frame/simple_toast.h"
 
 #include <QVariantMap>
 
@@ -46,7 +48,8 @@ DisplaySettingsController::DisplaySettingsController(PanelBridgeDisplayApi& disp
                                  },
                                  [this](OsdTarget target, int64_t vcpCode, int64_t value) {
                                      return writer_.sendOnce(std::move(target), vcpCode, value);
-                                 }},
+                                 },
+                                 [this] { return displayApi_.untilDdcCiOpen(); }},
                                 this)),
       reader_(displayApi, choice_, *writes_, values_, faults_, availability_, timers),
       writer_(displayApi, choice_, *writes_, reader_, values_, faults_, availability_, timers) {
@@ -227,6 +230,8 @@ void DisplaySettingsController::attachNotices(QObject* page) {
 void DisplaySettingsController::change(OsdCommand command, double user, const std::string& shown) {
     const size_t row = OsdValueCache::rowOf(command);
     values_.set(row, user);
+    if (const std::optional<std::string> identity = shownIdentity())
+        emit userValueSet(QString::fromStdString(*identity), QString::fromUtf8(kOsdSettings[row].name), user);
     const int64_t device = kOsdSettings[row].toOsd(user);
     Log::info(shown + ", 设备=" + std::to_string(device));
     spawn(_setOsdValue(static_cast<int>(command), device, ""), "OSD write");
@@ -416,6 +421,47 @@ QVariantList DisplaySettingsController::monitorItems() const {
 
 void DisplaySettingsController::chooseMonitor(int index) {
     if (choice_.choose(index)) followTarget(); // re-reads the chosen monitor
+}
+
+// ---- after a wake ---------------------------------------------------------------
+
+std::optional<std::string> DisplaySettingsController::shownIdentity() const {
+    const std::optional<OsdTarget> target = _selectedDdcCiDisplay();
+    if (!target) return std::nullopt;
+    if (target->displayId) {
+        for (const OsdDisplay& display : displays_.displays())
+            if (display.displayId == *target->displayId && !display.identity.empty()) return display.identity;
+        return "display:" + std::to_string(*target->displayId);
+    }
+    // Mirrored, the maker's monitor has no display of its own: its model names it.
+    return "model:" + std::to_string(target->vendorId.value_or(0)) + "/" +
+           std::to_string(target->productId.value_or(0));
+}
+
+QCoro::Task<bool> DisplaySettingsController::readShownMonitor() {
+    co_await guarded(this, refreshAllSettings());
+    co_return monitorState() == MonitorState::ready;
+}
+
+OsdUserValues::Values DisplaySettingsController::shownValues() const {
+    OsdUserValues::Values values;
+    for (size_t row = 0; row < kOsdSettings.size(); ++row)
+        if (kOsdSettings[row].vcpCode && kOsdSettings[row].command)
+            values[std::string(kOsdSettings[row].name)] = values_.value(row);
+    return values;
+}
+
+void DisplaySettingsController::applyUserValue(const std::string& row, double value) {
+    for (const auto& setting : kOsdSettings)
+        if (setting.name == row && setting.command) {
+            change(*setting.command, value, "🔁 恢复用户的值: " + row + "=" + std::to_string(value));
+            return;
+        }
+}
+
+void DisplaySettingsController::tellSuccess(const char* catalogueKey) {
+    SimpleToast::instance().success(writer_.noticeContext(),
+                                    AppLocale::instance().localizations().text(catalogueKey));
 }
 
 } // namespace qelmor::app

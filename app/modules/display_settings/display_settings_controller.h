@@ -10,6 +10,7 @@
 #include "app/modules/display_settings/osd_mappings.h"
 #include "app/modules/display_settings/osd_monitor_choice.h"
 #include "app/modules/display_settings/osd_reader.h"
+#include "app/modules/display_settings/osd_user_values.h"
 #include "app/modules/display_settings/osd_value_cache.h"
 #include "app/modules/display_settings/osd_write_queue.h"
 #include "app/modules/display_settings/osd_writer.h"
@@ -269,6 +270,18 @@ public:
         return sceneMode() == SceneMode::standard || sceneMode() == SceneMode::text;
     }
 
+    // ---- after a wake (OsdWakeRestore) ----
+    // The identity the shown monitor's remembered values are kept under.
+    std::optional<std::string> shownIdentity() const;
+    // Reads the shown monitor again; true when it answered.
+    QCoro::Task<bool> readShownMonitor();
+    // The shown monitor's values of the rows read over DDC/CI, by row name.
+    OsdUserValues::Values shownValues() const;
+    // Sets a row (by name) as the user would.
+    void applyUserValue(const std::string& row, double value);
+    // A success notice over the page, in the UI language.
+    void tellSuccess(const char* catalogueKey);
+
 signals:
     // One signal per value the page shows, so a change re-renders only what shows it.
     void brightnessChanged();
@@ -289,6 +302,8 @@ signals:
     void pictureModeChanged();
     void monitorsChanged();
     void monitorStateChanged();
+    // The user set a row (by name) of the monitor shown.
+    void userValueSet(QString identity, QString row, double value);
 
 private:
     friend struct testing::DisplaySettingsControllerTestApi;

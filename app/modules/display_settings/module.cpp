@@ -1,10 +1,25 @@
+#include "app/core/tasks.h"
 #include "app/frame/app_modules.h"
 #include "app/frame/app_root.h"
 #include "app/modules/display_settings/display_settings_controller.h"
 #include "app/modules/display_settings/inventory_display_target.h"
 #include "app/modules/display_settings/monitor_support.h"
+#include "app/modules/display_settings/osd_wake_restore.h"
 
 namespace qelmor::app::modules::display_settings {
+
+namespace {
+
+// The OSD side of a wake, beside the controller: once the display list has
+// settled after a wake the monitor is read again and given the user's values.
+void addWakeRestore(DisplaySettingsController& controller, StagedRescan& wakeRescan) {
+    OsdWakeRestore* restore = OsdWakeRestore::attachTo(controller);
+    QObject::connect(&wakeRescan, &StagedRescan::settled, restore,
+                     [restore] { spawn(restore->afterWake(), "OsdWakeRestore.afterWake"); });
+    spawn(restore->load(), "OsdWakeRestore.load");
+}
+
+} // namespace
 
 void registerModule(AppModules& modules) {
     modules.addNavigationPage("/displaySettings", "modules/display_settings/DisplaySettingsPage.qml",
@@ -21,6 +36,7 @@ void registerModule(AppModules& modules) {
             controller->setSupport(new MonitorSupport(
                 services.displayApi, std::make_unique<InventoryDisplayTarget>(root),
                 std::make_unique<SupportedCodesCache>(SupportedCodesCache::defaultFile()), controller.get()));
+            addWakeRestore(*controller, services.wakeRescan);
             return controller;
         },
         AppModules::Lifetime::permanent);

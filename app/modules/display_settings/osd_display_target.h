@@ -16,7 +16,7 @@ struct OsdDisplay {
     std::string displayName;
     std::optional<int64_t> vendorId;
     std::optional<int64_t> productId;
-    // The monitor's identity from the display list (empty: none given).
+    // Where the monitor's remembered values are kept (MonitorIdentity).
     std::string identity;
     bool operator==(const OsdDisplay&) const = default;
 };

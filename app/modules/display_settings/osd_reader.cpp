@@ -145,6 +145,9 @@ QCoro::Task<void> OsdReader::readAll(OsdTarget target) {
             }
             const Reading reading =
                 co_await guarded(this, readFrom(target, static_cast<int>(settings::kReadOrder[i])));
+            // Held for sleep: the monitor is read again after the wake; what
+            // the page shows stays as it was.
+            if (reading.notStarted) co_return;
             if (reading.outcome == Outcome::done) ++answered;
             if (reading.outcome == Outcome::monitorGone) ++gone;
         }
@@ -218,6 +221,11 @@ QCoro::Task<OsdReader::Reading> OsdReader::readFrom(OsdTarget target, int comman
     } catch (const ChannelError& e) {
         failure = e.what();
         gone = e.code() == contracts::panel_bridge_display::error::kDisplayNotFound;
+        if (e.code() == kDdcCiHeld) {
+            Log::info("⏸️ Windows DDC/CI读取未开始(睡眠或显示器关闭): command=" +
+                      hex2(command));
+            co_return Reading{Outcome::failed, std::nullopt, 0, true};
+        }
     } catch (const std::exception& e) {
         failure = e.what();
     }

@@ -43,6 +43,8 @@ public:
         Outcome outcome = Outcome::failed;
         std::optional<int64_t> current;
         int64_t maximum = 0;
+        // Not started: DDC/CI is held while the machine sleeps or its displays are off.
+        bool notStarted = false;
     };
     static constexpr Milliseconds kReadGap{20};
 

@@ -72,6 +72,10 @@ QCoro::Task<void> OsdWriteQueue::run(std::shared_ptr<Drain> drain) {
     const auto alive = [&queue] { return queue && queue->ownerAlive(); };
     try {
         while (alive() && !waiting_.empty()) {
+            if (handlers_.untilSendable) {
+                co_await handlers_.untilSendable();
+                if (!alive() || waiting_.empty()) break;
+            }
             const Write write = waiting_.front();
             waiting_.erase(waiting_.begin());
             inFlight_ = write;

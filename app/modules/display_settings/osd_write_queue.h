@@ -51,6 +51,10 @@ public:
         // One DDC/CI write: true when the monitor took it; throws
         // ChannelError (display_not_found: the monitor has gone).
         std::function<QCoro::Task<bool>(OsdTarget, int64_t vcpCode, int64_t value)> sendOnce;
+        // Optional: completes when writes may go out (DDC/CI is held while
+        // the machine sleeps). Awaited before each write is taken from the
+        // queue, so values set meanwhile replace it and only the newest go.
+        std::function<QCoro::Task<void>()> untilSendable = nullptr;
     };
     static constexpr int kAttempts = 3;
 

@@ -42,6 +42,8 @@ public:
 
     // Where a failed write is told (a toast over this item's window).
     void attachNotices(QObject* page) { noticeContext_ = page; }
+    // Where notices about the monitor go (the page attached), or null.
+    QObject* noticeContext() const { return noticeContext_; }
     bool customPresetActive() const { return customPresetActive_; }
     // The factory colour preset need not be the user one.
     void forgetCustomPreset() { customPresetActive_ = false; }

@@ -118,6 +118,37 @@ Rectangle {
                     onRequested: enabled => page.controller.toggleAutoStart(enabled, page)
                 }
             }
+
+            Rectangle {
+                objectName: "wakeRestoreCard"
+                width: parent.width
+                height: wakeRestoreSwitch.implicitHeight + 48 * ScreenAdapter.radiusFactor
+                radius: 12 * ScreenAdapter.radiusFactor
+                color: "white"
+
+                AppText {
+                    x: 24 * ScreenAdapter.radiusFactor
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - wakeRestoreSwitch.width - 72 * ScreenAdapter.radiusFactor
+                    elide: Text.ElideRight
+                    text: L10n.texts["reapply_after_wake"]
+                    size: 16
+                    weight: 500
+                }
+                ToggleSwitch {
+                    id: wakeRestoreSwitch
+                    objectName: "wakeRestoreSwitch"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 24 * ScreenAdapter.radiusFactor
+                    anchors.verticalCenter: parent.verticalCenter
+                    padding: 6
+                    trackWidth: 44
+                    trackHeight: 24
+                    on: page.controller.wakeRestore.enabled
+                    Accessible.name: L10n.texts["reapply_after_wake"]
+                    onRequested: enabled => page.controller.wakeRestore.setEnabled(enabled)
+                }
+            }
         }
     }
 

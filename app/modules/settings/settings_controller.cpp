@@ -22,6 +22,7 @@ SettingsController::~SettingsController() = default;
 
 void SettingsController::onInit() {
     spawn(load(), "SettingsController load");
+    spawn(wakeRestore_.load(), "WakeRestoreSetting load");
 }
 
 QCoro::Task<void> SettingsController::load() {

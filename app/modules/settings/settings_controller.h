@@ -2,6 +2,7 @@
 
 #include "app/core/controller_registry.h"
 #include "app/frame/app_controllers.h"
+#include "app/modules/settings/wake_restore_setting.h"
 #include "app/shell/auto_start/auto_start.h"
 #include "app/shell/exit_policy.h"
 
@@ -30,6 +31,8 @@ class SettingsController : public Controller, public ExitActionSettings {
     Q_PROPERTY(QString versionDisplay READ versionDisplay NOTIFY updated)
     Q_PROPERTY(int exitActionValue READ exitActionValue NOTIFY updated)
     Q_PROPERTY(bool isAutoStartEnabled READ isAutoStartEnabled NOTIFY updated)
+    // The switch for restoring a monitor's settings after sleep.
+    Q_PROPERTY(qelmor::app::WakeRestoreSetting* wakeRestore READ wakeRestore CONSTANT)
 public:
     // `autoStart` must outlive the controller.
     explicit SettingsController(AutoStart& autoStart, QObject* parent = nullptr);
@@ -45,6 +48,7 @@ public:
     ExitAction exitAction() const override { return exitAction_; }
     int exitActionValue() const { return static_cast<int>(exitAction_); }
     bool isAutoStartEnabled() const { return isAutoStartEnabled_; }
+    WakeRestoreSetting* wakeRestore() { return &wakeRestore_; }
 
     QCoro::Task<void> setExitAction(ExitAction action) override;
     // `context`: the page item, for the toast; no toast once it is gone.
@@ -75,6 +79,7 @@ private:
     bool isAutoStartEnabled_ = true;
     bool settingsLoaded_ = false;
     bool appInfoLoaded_ = false;
+    WakeRestoreSetting wakeRestore_{this};
 };
 
 // The settings page's handle on the SettingsController.

@@ -1,3 +1,4 @@
+#include "app/core/tasks.h"
 #include "app/frame/app_modules.h"
 #include "app/frame/app_root.h"
 #include "app/frame/common_utils.h"
@@ -14,9 +15,16 @@ void registerModule(AppModules& modules) {
     modules.addController<SystemDisplayController>(
         [](AppRoot& root) {
             const AppServices& services = root.services();
-            return std::make_unique<SystemDisplayController>(SystemDisplayServices{
+            auto controller = std::make_unique<SystemDisplayController>(SystemDisplayServices{
                 services.displayApi, services.displayTuner, services.displayMode, services.scheduler,
                 services.processes, services.listedDisplays, [] { return CommonUtils::isChinese(); }});
+            // After a wake the list is checked at each stage of the re-read,
+            // not only every 3 s: monitors come back one by one.
+            SystemDisplayController* inventory = controller.get();
+            QObject::connect(&services.wakeRescan, &StagedRescan::stageRead, inventory, [inventory] {
+                spawn(inventory->_checkAndRefreshDisplayConfig(), "display configuration check after wake");
+            });
+            return controller;
         },
         AppModules::Lifetime::permanent);
 }

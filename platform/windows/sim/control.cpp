@@ -142,7 +142,8 @@ std::string Usage() {
            "<monitor>; topology <clone|extend|internal|external>; scenario <name|file>; " +
            std::string(kFailUsage) +
            "; clear-failures; latency <operation|*> <ms>; show; calls <operation>; "
-           "capabilities <monitor> [default | without <code>... | <string>]; move <monitor> <output>";
+           "capabilities <monitor> [default | without <code>... | <string>]; move <monitor> <output>; "
+           "sleep; wake; display-off; display-on; reset-on-wake <monitor> <on|off>";
 }
 
 std::vector<std::string> Words(std::string_view text) {
@@ -158,6 +159,11 @@ std::vector<std::string> Words(std::string_view text) {
     }
     if (!word.empty()) words.push_back(std::move(word));
     return words;
+}
+
+std::string DescribePower(const SimulatedWindows& windows) {
+    return std::string("ok power ") + (windows.systemAsleep() ? "asleep" : "awake") + " displays " +
+           (windows.displaysOn() ? "on" : "off");
 }
 
 } // namespace
@@ -255,6 +261,23 @@ std::string ExecuteControlCommand(SimulatedWindows& windows, const std::vector<s
         const auto output = Number(words[2]);
         if (!output) return Error("the output is a number (n of \\\\.\\DISPLAYn)");
         return done(windows.moveMonitor(words[1], *output, &error));
+    }
+    if (command == "sleep" && words.size() == 1) {
+        windows.suspendSystem();
+        return DescribePower(windows);
+    }
+    if (command == "wake" && words.size() == 1) {
+        windows.resumeSystem();
+        return DescribePower(windows);
+    }
+    if ((command == "display-off" || command == "display-on") && words.size() == 1) {
+        windows.setDisplaysOn(command == "display-on");
+        return DescribePower(windows);
+    }
+    if (command == "reset-on-wake" && words.size() == 3) {
+        if (words[2] != "on" && words[2] != "off") return Error("reset-on-wake <monitor> <on|off>");
+        if (!windows.setResetsOnWake(words[1], words[2] == "on", &error)) return Error(error);
+        return "ok " + words[1] + " resets on wake: " + words[2];
     }
     if (command == "calls" && words.size() == 2) return "ok " + std::to_string(windows.callCount(words[1]));
     return Error(Usage());

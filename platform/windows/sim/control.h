@@ -17,6 +17,9 @@
 //   clear-failures
 //   latency <operation|*> <ms>          calls take that long (a slow DDC/CI bus)
 //   show                                the world in one line
+//   sleep | wake                        the system suspends / resumes (answers "ok power …")
+//   display-off | display-on            the console's displays turn off / on
+//   reset-on-wake <monitor> <on|off>    the monitor loses its settings when the system sleeps
 //   calls <operation>                   how often the operation was called: "ok <count>"
 // Every change answers "ok " and the world in one line, as `show` does.
 

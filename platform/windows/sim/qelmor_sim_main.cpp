@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
             "  move <monitor> <output>            re-plug the monitor into output n (swapping with\n"
             "                                     a monitor there), as into another port\n"
             "  calls <operation>                  how often the operation was called (e.g. SetVCPFeature)\n"
+            "  sleep | wake                       the system suspends / resumes\n"
+            "  display-off | display-on           the displays turn off / on\n"
+            "  reset-on-wake <monitor> <on|off>   the monitor loses its settings in sleep\n"
             "The socket is %s unless --socket or QELMOR_SIM_SOCKET says otherwise.\n",
             DefaultControlSocketPath().c_str());
         return 2;

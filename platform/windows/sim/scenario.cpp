@@ -289,7 +289,8 @@ MonitorSpec Monitor(const Json& value, const std::string& where) {
                                  "physicalMonitors",
                                  "iccProfile",
                                  "osdRotationValues",
-                                 "edid"});
+                                 "edid",
+                                 "resetsOnWake"});
     MonitorSpec monitor;
     if (object.contains("preset")) {
         const auto preset = Utf8(object["preset"], Join(where, "preset"));
@@ -389,6 +390,8 @@ MonitorSpec Monitor(const Json& value, const std::string& where) {
                 Unsigned(raw, Join(osdWhere, degrees));
     }
     if (object.contains("edid")) Edid(object["edid"], Join(where, "edid"), monitor);
+    if (object.contains("resetsOnWake"))
+        monitor.resetsOnWake = Bool(object["resetsOnWake"], Join(where, "resetsOnWake"));
     return monitor;
 }
 

@@ -172,6 +172,20 @@ public:
     std::shared_ptr<Handlers> handlers = std::make_shared<Handlers>();
     uint32_t displayChanges = 0; // guarded by mutex
 
+    // The machine's power: asleep, the displays off (guarded by mutex). A
+    // monitor answers no DDC/CI while either holds.
+    bool asleep = false;
+    bool displaysOff = false;
+    std::map<uintptr_t, Guid> powerNotifications; // registered power settings by handle
+    struct PowerHandlers {
+        std::recursive_mutex mutex;
+        std::map<uint64_t, PowerEventHandler> byId;
+        uint64_t nextId = 1;
+    };
+    std::shared_ptr<PowerHandlers> powerHandlers = std::make_shared<PowerHandlers>();
+    // Calls the power handlers (without mutex).
+    void raisePowerEvent(PowerEvent event);
+
     uintptr_t newHandle() { return nextHandle++; }
 
     // Records the call (under mutex).
@@ -381,6 +395,17 @@ public:
                                      uint32_t Scope, uint32_t HwProfile, uint32_t KeyType,
                                      uint32_t samDesired) override;
     bool SetupDiDestroyDeviceInfoList(DeviceInfoSet DeviceInfoSet) override;
+
+private:
+    SimulatedWindows::State& state_;
+};
+
+class SimPower final : public PowerApi {
+public:
+    explicit SimPower(SimulatedWindows::State& state) : state_(state) {}
+    PowerNotifyHandle RegisterPowerSettingNotification(WindowHandle hRecipient, const Guid& PowerSettingGuid,
+                                                       uint32_t Flags) override;
+    bool UnregisterPowerSettingNotification(PowerNotifyHandle Handle) override;
 
 private:
     SimulatedWindows::State& state_;

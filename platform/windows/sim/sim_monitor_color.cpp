@@ -94,7 +94,9 @@ VcpTarget ResolveVcp(CallScope& call, PhysicalMonitorHandle handle) {
         return target;
     }
     const auto& physical = world.monitors[*m].physicalMonitors[it->second.index];
-    if (!physical.ddcci) {
+    // A sleeping machine's or a blanked display's monitor is in standby and
+    // acknowledges nothing on its DDC/CI bus.
+    if (!physical.ddcci || call.state().asleep || call.state().displaysOff) {
         target.error = kErrorGraphicsI2cErrorTransmittingData;
         return target;
     }

@@ -485,7 +485,7 @@ class SimulatedWindows::Areas {
 public:
     Areas(SimulatedWindows& windows, State& state)
         : display(state), monitors(state), color(state), files(state), registry(state), shell(windows, state),
-          processes(windows, state), deviceSetup(state) {}
+          processes(windows, state), deviceSetup(state), power(state) {}
     SimDisplayConfig display;
     SimMonitorConfig monitors;
     SimColorProfile color;
@@ -494,6 +494,7 @@ public:
     SimShell shell;
     SimProcesses processes;
     SimDeviceSetup deviceSetup;
+    SimPower power;
 };
 
 namespace {
@@ -587,6 +588,9 @@ ShellApi& SimulatedWindows::shell() {
 }
 ProcessApi& SimulatedWindows::processes() {
     return areas_->processes;
+}
+PowerApi& SimulatedWindows::power() {
+    return areas_->power;
 }
 
 DisplayChangeSubscription SimulatedWindows::subscribeDisplayChange(DisplayChangeHandler handler) {

@@ -94,6 +94,8 @@ public:
     ProcessApi& processes() override;
     DisplayChangeSubscription subscribeDisplayChange(DisplayChangeHandler handler) override;
     DeviceSetupApi& deviceSetup() override;
+    PowerApi& power() override;
+    PowerEventSubscription subscribePowerEvent(PowerEventHandler handler) override;
 
     // ---- The world ----
     World snapshot() const;
@@ -125,6 +127,19 @@ public:
     // port; a monitor wired to n takes the moved one's old output (a swap).
     bool moveMonitor(const std::string& monitor, uint32_t output, std::string* error = nullptr);
 
+    // ---- Power ----
+    // The system sleeps and wakes, the displays turn off and on; each raises
+    // its power event when the state changes (a repeat changes nothing and
+    // raises nothing). While asleep or with the displays off every VCP call
+    // fails as a monitor that does not acknowledge. Waking resets the VCP
+    // features of the monitors that reset on wake to their factory values.
+    void suspendSystem();
+    void resumeSystem();
+    void setDisplaysOn(bool on);
+    bool systemAsleep() const;
+    bool displaysOn() const;
+    bool setResetsOnWake(const std::string& monitor, bool resets, std::string* error = nullptr);
+
     // ---- Failure injection and latency ----
     void addFailure(FailureRule rule);
     void clearFailures();
@@ -155,6 +170,8 @@ public:
     uint32_t openRegistryKeys() const;
     uint32_t openDeviceInfoSets() const;
     uint32_t displayChangeCount() const;
+    // Power-setting registrations not yet unregistered.
+    uint32_t openPowerNotifications() const;
     // How often the calls' view of the world (outputs, their monitors, the
     // layout) was derived: once per change of the world, not once per call,
     // so walking every display costs the same per display however many

@@ -123,6 +123,9 @@ struct MonitorSpec {
     // serial text descriptor (none when empty).
     uint32_t edidSerialNumber = 0;
     std::u16string edidSerialText;
+    // Loses its settings when the system sleeps (a monitor powered by the
+    // machine's port): on wake every VCP feature with a factory value takes it.
+    bool resetsOnWake = false;
 };
 
 // The EDID the monitor reports: its own bytes, or one generated from its

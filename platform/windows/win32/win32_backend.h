@@ -16,5 +16,6 @@ std::unique_ptr<RegistryApi> CreateWin32RegistryApi();
 std::unique_ptr<ShellApi> CreateWin32ShellApi();
 std::unique_ptr<ProcessApi> CreateWin32ProcessApi();
 std::unique_ptr<DeviceSetupApi> CreateWin32DeviceSetupApi();
+std::unique_ptr<PowerApi> CreateWin32PowerApi();
 
 } // namespace qelmor::platform::windows::win32

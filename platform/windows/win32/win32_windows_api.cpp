@@ -28,6 +28,9 @@ public:
     DisplayChangeSubscription subscribeDisplayChange(DisplayChangeHandler) override { return {}; }
 
     DeviceSetupApi& deviceSetup() override { return *deviceSetup_; }
+    PowerApi& power() override { return *power_; }
+    // Windows itself sends WM_POWERBROADCAST to the runner's window.
+    PowerEventSubscription subscribePowerEvent(PowerEventHandler) override { return {}; }
 
 private:
     std::unique_ptr<DisplayConfigApi> displayConfig_ = CreateWin32DisplayConfigApi();
@@ -38,6 +41,7 @@ private:
     std::unique_ptr<ShellApi> shell_ = CreateWin32ShellApi();
     std::unique_ptr<ProcessApi> processes_ = CreateWin32ProcessApi();
     std::unique_ptr<DeviceSetupApi> deviceSetup_ = CreateWin32DeviceSetupApi();
+    std::unique_ptr<PowerApi> power_ = CreateWin32PowerApi();
 };
 
 } // namespace

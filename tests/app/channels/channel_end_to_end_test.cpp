@@ -5,6 +5,7 @@
 #include "app/channels/display_mode_api.h"
 #include "app/channels/display_tuner_api.h"
 #include "app/channels/panel_bridge_display_api.h"
+#include "app/channels/power_api.h"
 #include "app/core/qt_task_runner.h"
 #include "contracts/display_mode.h"
 #include "contracts/display_tuner.h"
@@ -18,6 +19,7 @@
 #include "plugins/panel_bridge_plugin/panel_bridge_plugin.h"
 #include "runner/logic/display_mode.h"
 #include "runner/logic/display_mode_channel.h"
+#include "runner/logic/power_channel.h"
 #include "tests/support/task_outcome.h"
 
 #include <QCoreApplication>
@@ -99,10 +101,12 @@ class ThreadedChannels : public ::testing::Test {
 protected:
     ~ThreadedChannels() override {
         displayChanges.reset();
+        powerEvents.reset();
         // Native objects go on the thread that runs their handlers, after
         // the work already queued there.
         platform.post([this] {
             displayMode.reset();
+            power.reset();
             panelBridgeRegistrar.reset();
             displayTunerRegistrar.reset();
         });
@@ -137,11 +141,20 @@ protected:
             });
         });
 
+    std::unique_ptr<runner::PowerChannel> power =
+        std::make_unique<runner::PowerChannel>(hub.nativeMessenger());
+    win::PowerEventSubscription powerEvents = windows.subscribePowerEvent([this](win::PowerEvent event) {
+        platform.post([this, event] {
+            if (power) power->onPowerEvent(event);
+        });
+    });
+
     // Real time, as in the program: each call's wait for its reply is bounded on it.
     app::QtScheduler timers;
     app::PanelBridgeDisplayApi panelBridge{hub.appMessenger(), timers};
     app::DisplayTunerApi displayTuner{hub.appMessenger(), timers};
     app::DisplayModeApi displayModeClient{hub.appMessenger(), timers};
+    app::PowerApi powerClient{hub.appMessenger(), timers};
 };
 
 TEST_F(ThreadedChannels, PanelBridgeDisplayApiReachesThePlugIn) {
@@ -229,6 +242,22 @@ TEST_F(ThreadedChannels, DisplayModeClientReachesTheRunner) {
     EXPECT_TRUE(Await(displayModeClient.rotateCloneSecondaryDisplay90(25368, 3)));
 }
 
+TEST_F(ThreadedChannels, PowerApiReachesTheRunner) {
+    std::vector<std::pair<std::string, app::PowerStatus>> events;
+    powerClient.setPowerStateChangedHandler([&events](std::string event, app::PowerStatus status) {
+        events.emplace_back(std::move(event), status);
+    });
+    EXPECT_EQ(Await(powerClient.getPowerState()), (app::PowerStatus{false, true}));
+
+    windows.setDisplaysOn(false);
+    windows.suspendSystem();
+    ProcessEventsUntil([&events] { return events.size() == 2; });
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], (std::pair<std::string, app::PowerStatus>{"displaysOff", {false, false}}));
+    EXPECT_EQ(events[1], (std::pair<std::string, app::PowerStatus>{"suspend", {true, false}}));
+    EXPECT_EQ(Await(powerClient.getPowerState()), (app::PowerStatus{true, false}));
+}
+
 // A native side that answers every call with a value of the wrong shape, or
 // with bytes that are no reply at all: each wrapper reports malformed_reply.
 TEST_F(ThreadedChannels, MalformedRepliesReachTheCaller) {
@@ -243,12 +272,14 @@ TEST_F(ThreadedChannels, MalformedRepliesReachTheCaller) {
     answerWith(panel::kChannel, EncodableValue("not a list"));
     answerWith(tuner::kChannel, EncodableValue(int32_t{1}));
     answerWith(mode::kChannel, EncodableValue(true));
+    answerWith(contracts::power::kChannel, EncodableValue(engine::EncodableMap{{"systemSleeping", true}}));
     const auto code = [](const std::string& error) { return error.substr(0, error.find(':')); };
     EXPECT_EQ(code(ErrorOf(panelBridge.getDisplayInfo())), engine::channel_error::kMalformedReply);
     EXPECT_EQ(code(ErrorOf(panelBridge.setDdcCiDualScreenMode(1))), engine::channel_error::kMalformedReply);
     EXPECT_EQ(code(ErrorOf(displayTuner.getDisplayResolution(kCompanionId))),
               engine::channel_error::kMalformedReply);
     EXPECT_EQ(code(ErrorOf(displayModeClient.getDisplayMode())), engine::channel_error::kMalformedReply);
+    EXPECT_EQ(code(ErrorOf(powerClient.getPowerState())), engine::channel_error::kMalformedReply);
 
     hub.nativeMessenger().setMessageHandler(panel::kChannel,
                                             [](engine::ByteBuffer, engine::BinaryReply reply) {

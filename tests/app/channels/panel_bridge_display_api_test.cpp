@@ -160,3 +160,41 @@ TEST_F(PanelBridgeApi, ErrorsAndMalformedRepliesReachTheCaller) {
 }
 
 } // namespace
+
+TEST(PanelBridgeApiGate, WhileTheGateIsClosedWritesWaitReadsAreNotStartedAndTheListStillAnswers) {
+    ManualScheduler timers;
+    InlineTaskRunner platform, ui;
+    MessageHub hub{platform, ui};
+    MethodChannel native{hub.nativeMessenger(), "panel_bridge/display"};
+    std::vector<std::string> sent;
+    native.setMethodCallHandler([&](const MethodCall& call, std::unique_ptr<MethodResult> result) {
+        sent.push_back(call.method);
+        result->success(call.method == "getWindowsDisplayInfo" ? EncodableValue(EncodableList{})
+                                                               : EncodableValue(true));
+    });
+    DdcCiGate gate;
+    PanelBridgeDisplayApi api{hub.appMessenger(), timers, &gate};
+    gate.setOpen(false);
+
+    const auto write = watch(api.setDdcCiVcpFeature(0x10, 30));
+    const auto second = watch(api.setDdcCiDualScreenMode(2));
+    const auto read = watch(api.getDdcCiVcpFeatureInfo(0x10));
+    const auto rotation = watch(api.getDdcCiRotationInfo(24903871));
+    watch(api.getDisplayInfo())->result();
+    EXPECT_EQ(sent, (std::vector<std::string>{"getWindowsDisplayInfo"}));
+    EXPECT_FALSE(write->done);
+    for (const auto* held : {&read->error, &rotation->error}) {
+        ASSERT_TRUE(*held);
+        try {
+            std::rethrow_exception(*held);
+        } catch (const ChannelError& e) {
+            EXPECT_EQ(e.code(), "ddc_ci_held");
+        }
+    }
+
+    gate.setOpen(true);
+    EXPECT_TRUE(write->result());
+    EXPECT_TRUE(second->result());
+    EXPECT_EQ(sent, (std::vector<std::string>{"getWindowsDisplayInfo", "setDdcCiVcpFeature",
+                                              "setDdcCiVcpFeature"}));
+}

@@ -543,7 +543,7 @@ TEST_F(OsdMirrored, TheCompanionIsReadAndWrittenThroughTheMirroredDisplay) {
 TEST_F(OsdMirrored, TheCompanionsExtendedDisplayStillSelectedReachesItInTheGroup) {
     // Right after the switch to mirror, until the inventory's next check, the
     // selection still names the companion's extended display, no longer listed.
-    inventory.listed = {app::OsdDisplay{24903871, "QELMOR Companion", 7908, 16704, {}}};
+    inventory.listed = {app::OsdDisplay{24903871, "QELMOR Companion", 7908, 16704, "display:24903871"}};
     inventory.selectedId = 24903871;
     testing::LogCapture log;
     EXPECT_EQ(

@@ -2,6 +2,7 @@
 // sends, so the coalescing, the gap, the retries and the dropped writes are
 // seen without the controller or a channel.
 
+#include "app/core/ddc_ci_gate.h"
 #include "app/core/method_channel_client.h"
 #include "app/modules/display_settings/osd_write_queue.h"
 #include "contracts/panel_bridge_display.h"
@@ -40,8 +41,14 @@ public:
                [this](Write write, bool first) { return failed(std::move(write), first); },
                [this](OsdTarget target, int64_t code, int64_t value) {
                    return sendOnce(std::move(target), code, value);
-               }},
+               },
+               [this] { return untilSendable(); }},
               this)) {}
+
+    QCoro::Task<void> untilSendable() {
+        const bool open = co_await gate.untilOpen(this);
+        if (!open) throw ChannelError("ddc_ci_held", "gone");
+    }
 
     QCoro::Task<Outcome> perform(Write write) {
         const Outcome outcome = co_await queue->sendWithRetry(write.target, write.command, write.value);
@@ -63,6 +70,7 @@ public:
     }
 
     Scheduler& timers_;
+    DdcCiGate gate;
     OsdWriteQueue* queue;
     std::set<int64_t> attached{1, 2};
     std::set<int64_t> unplugged;
@@ -101,6 +109,21 @@ TEST_F(OsdWriteQueueTest, TheNewestValuePerMonitorAndCommandIsSentOneGapApart) {
     EXPECT_TRUE(last->done);
     EXPECT_FALSE(monitors->queue->draining());
     EXPECT_FALSE(monitors->queue->pending(monitor(1), 0x62));
+}
+
+TEST_F(OsdWriteQueueTest, WhileWritesMayNotGoOutNothingIsSentAndOnlyTheNewestValuesGoAfter) {
+    monitors->gate.setOpen(false);
+    const auto first = write(1, 0x10, 10);
+    write(1, 0x10, 20);
+    write(1, 0x62, 40);
+    write(1, 0x10, 30);
+    advance(60s);
+    EXPECT_TRUE(monitors->sent.empty());
+    EXPECT_FALSE(first->done);
+    monitors->gate.setOpen(true);
+    advance(1000ms);
+    EXPECT_EQ(monitors->sent, (std::vector<Sent>{{1, 0x10, 30, 60000}, {1, 0x62, 40, 60120}}));
+    EXPECT_TRUE(first->done);
 }
 
 TEST_F(OsdWriteQueueTest, ARefusedWriteIsTriedThreeTimesBackingOff120240And360Ms) {

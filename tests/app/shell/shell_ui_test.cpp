@@ -248,6 +248,20 @@ TEST_F(ShellUiTest, TheDiagnosticReportIsCopiedToTheClipboardAndTheToastSaysSo) 
     advance(3500ms);
 }
 
+TEST_F(ShellUiTest, RestoreAfterSleepSwitchIsOnByDefaultAndIsStored) {
+    load();
+    openSettings();
+    QQuickItem* toggle = item("wakeRestoreSwitch");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->property("checked").toBool()) << "on until the user switches it off";
+    click(toggle);
+    EXPECT_FALSE(toggle->property("checked").toBool());
+    EXPECT_FALSE(settings()->wakeRestore()->enabled());
+    const auto stored = testing::watch(Sp::getBool(sp_keys::kReapplyOsdAfterWake));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored->done; }));
+    EXPECT_EQ(stored->result(), std::optional<bool>(false));
+}
+
 TEST_F(ShellUiTest, CloseDialogOpensWithMinimiseSelectedAndReportsTheChoice) {
     load();
     auto result = testing::watch(ShellDialogs::instance().showCloseDialog());
@@ -404,6 +418,7 @@ TEST_F(ShellUiTest, SettingsPageByKeyboardWithNamesAndFocusRings) {
         {item("backButton"), "Back", QAccessible::Button},
         {within("exitActionMenu", "dropdownButton"), "After clicking close button:", QAccessible::ComboBox},
         {item("autoStartSwitch"), "Auto Start:", QAccessible::CheckBox},
+        {item("wakeRestoreSwitch"), "Restore Monitor Settings After Sleep:", QAccessible::CheckBox},
         {item("feedbackButton"), "Feedback", QAccessible::Button},
         {item("copyDiagnosticReportButton"), "Copy diagnostic report", QAccessible::Button},
     };

@@ -17,5 +17,9 @@ bool RunningUnderWine();
 // Whether dxva2 is the Wine lane's test stand-in (a simulated DDC/CI
 // monitor behind every HMONITOR) rather than Wine's, which serves none.
 bool Dxva2StandInLoaded();
+// A top-level window of this process that receives nothing (the simulation
+// takes any non-zero handle), and its end.
+WindowHandle CreateTestWindow();
+void DestroyTestWindow(WindowHandle window);
 
 } // namespace qelmor::platform::windows::contract

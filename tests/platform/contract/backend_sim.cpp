@@ -16,4 +16,10 @@ bool Dxva2StandInLoaded() {
     return false;
 }
 
+WindowHandle CreateTestWindow() {
+    return WindowHandle{0x10010};
+}
+
+void DestroyTestWindow(WindowHandle) {}
+
 } // namespace qelmor::platform::windows::contract

@@ -14,6 +14,15 @@ std::unique_ptr<WindowsApi> CreateBackendUnderTest() {
     return CreateWindowsApi(Backend::win32);
 }
 
+WindowHandle CreateTestWindow() {
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    return WindowHandle{reinterpret_cast<std::uintptr_t>(window)};
+}
+
+void DestroyTestWindow(WindowHandle window) {
+    if (window != WindowHandle{}) DestroyWindow(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window)));
+}
+
 bool RunningUnderWine() {
     // Wine's ntdll exports wine_get_version; Windows' does not.
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");

@@ -35,6 +35,10 @@ public:
         return sim_.subscribeDisplayChange(std::move(handler));
     }
     win::DeviceSetupApi& deviceSetup() override { return sim_.deviceSetup(); }
+    win::PowerApi& power() override { return sim_.power(); }
+    win::PowerEventSubscription subscribePowerEvent(win::PowerEventHandler handler) override {
+        return sim_.subscribePowerEvent(std::move(handler));
+    }
 
     const std::vector<ModeChange>& modeChanges() const { return displays_.changes; }
     // ReadFile delivers this many bytes fewer than asked (and succeeds).
