@@ -3,9 +3,9 @@ import QtQuick.Templates as T
 
 // The Basic style's scroll bar (its size, handle, colours and fade) on Qt
 // Quick Templates alone: a page that needs no other control shows it without
-// loading Qt Quick Controls and the Basic style (about 3 MiB of libraries and
-// type registrations). The colours are the Basic style's own palette (mid,
-// and dark while pressed), which it sets the same on every platform.
+// loading Qt Quick Controls, its implementation library and the Basic style's
+// plug-in (1-2 MiB with their type registrations). The colours are the Basic
+// style's own palette (mid, and dark while pressed), the same on every platform.
 T.ScrollBar {
     id: control
 
