@@ -5,7 +5,8 @@ import QtQuick.Templates as T
 // Quick Templates alone: a page that needs no other control shows it without
 // loading Qt Quick Controls, its implementation library and the Basic style's
 // plug-in (1-2 MiB with their type registrations). The colours are the Basic
-// style's own palette (mid, and dark while pressed), the same on every platform.
+// style's palette (mid, and dark while pressed), which Qt 6.4 sets the same on
+// every platform; from Qt 6.5 it follows a dark system theme, and so must this.
 T.ScrollBar {
     id: control
 
