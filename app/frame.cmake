@@ -89,12 +89,12 @@ target_sources(qelmor_app PRIVATE
   frame/font_warm_up.h frame/font_warm_up.cpp
   shell/exit_policy.h shell/exit_policy.cpp
   shell/shell_services.h
-  shell/shell_channels.h shell/shell_channels.cpp
   shell/time_limit.h shell/time_limit.cpp
   shell/shell_dialogs.h shell/shell_dialogs.cpp
   shell/app_tray_manager.h shell/app_tray_manager.cpp
 )
 target_link_libraries(qelmor_app PUBLIC qelmor_l10n qelmor_panel_bridge_api qelmor_display_tuner_api qelmor_display_mode_api
+                      qelmor_shell_api
                       qelmor_app_model qelmor_platform Qt6::Svg
                       qelmor_auto_start)
 # Qt Quick's accessible interface of an item, extended in frame/keyboard_focus.cpp.

@@ -201,19 +201,19 @@ void probeTextThen(QQuickWindow* window, QQmlEngine& engine, const QString& text
 
 // Long benchmark runs set QELMOR_BENCH_SWITCH_PAGES_MS: once the first frame is
 // shown the app walks its pages on that period, as someone clicking through
-// them would: the five home pages in turn, then the settings page opened and
+// them would: every home page of the navigation in turn, then the settings page opened and
 // closed again. Off (no timer) unless the variable holds a positive number.
 qelmor::app::TimerHandle walkPagesFromEnvironment(qelmor::app::AppRoot& root) {
     bool valid = false;
     const int periodMs = qEnvironmentVariableIntValue("QELMOR_BENCH_SWITCH_PAGES_MS", &valid);
     if (!valid || periodMs <= 0) return {};
-    constexpr int kHomePages = 5;
+    const int homePages = static_cast<int>(root.modules().navigationEntries().size());
     return root.services().scheduler.periodic(
-        std::chrono::milliseconds(periodMs), [&root, step = 0]() mutable {
-            const int place = step++ % (kHomePages + 2);
-            if (place < kHomePages)
+        std::chrono::milliseconds(periodMs), [&root, homePages, step = 0]() mutable {
+            const int place = step++ % (homePages + 2);
+            if (place < homePages)
                 root.acquire<qelmor::app::HomeController>()->switchPage(place);
-            else if (place == kHomePages)
+            else if (place == homePages)
                 root.pages().toNamed(QStringLiteral("/settings"));
             else
                 root.pages().back();

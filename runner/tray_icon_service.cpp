@@ -1,6 +1,6 @@
 #include "runner/tray_icon_service.h"
 
-#include "app/shell/shell_channels.h"
+#include "app/channels/shell_api.h"
 #include "contracts/tray_icon.h"
 #include "runner/gui_thread_channel.h"
 
@@ -252,7 +252,7 @@ void TrayIconService::installIcon() {
 }
 
 void TrayIconService::setMenu(const EncodableValue& arguments) {
-    std::vector<app::TrayMenuItem> items = app::TrayIconChannel::decodeMenu(arguments);
+    std::vector<app::TrayMenuItem> items = app::TrayIconApi::decodeMenu(arguments);
     // The same items relabelled (after a show or hide, or a language change)
     // are updated in place: a menu open at that moment keeps its items, so
     // the click the user is making still lands.

@@ -8,6 +8,7 @@ Controller* ControllerRegistry::putImpl(std::type_index type, std::unique_ptr<Co
     Controller* raw = controller.get();
     entries_.emplace(type, Entry{std::move(controller), permanent});
     raw->onInit();
+    emit arrivals_.registered(raw);
     return raw;
 }
 

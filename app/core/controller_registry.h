@@ -27,6 +27,15 @@ protected:
     void update() { emit updated(); }
 };
 
+// Tells who follows a registry of each controller it has just registered
+// (after its onInit), so a part that needs a controller built later can
+// start following it when it arrives.
+class ControllerArrivals : public QObject {
+    Q_OBJECT
+signals:
+    void registered(qelmor::app::Controller* controller);
+};
+
 // At most one instance per controller type, found by type. The app's
 // composition root owns the one registry of a run; nothing reaches it
 // through a static.
@@ -55,6 +64,9 @@ public:
 
     bool isPermanent(const Controller* controller) const;
 
+    // Each newly registered controller, once it has been initialised.
+    ControllerArrivals& arrivals() { return arrivals_; }
+
     // The same by a type known only at run time (controllers named from QML).
     Controller* put(std::type_index type, std::unique_ptr<Controller> controller, bool permanent) {
         return putImpl(type, std::move(controller), permanent);
@@ -75,6 +87,7 @@ private:
     bool removeImpl(std::type_index type, bool force);
 
     std::map<std::type_index, Entry> entries_;
+    ControllerArrivals arrivals_;
 };
 
 } // namespace qelmor::app

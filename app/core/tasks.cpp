@@ -1,5 +1,6 @@
 #include "app/core/tasks.h"
 
+#include "app/core/guarded.h"
 #include "app/core/log.h"
 
 #include <exception>
@@ -10,6 +11,8 @@ namespace {
 QCoro::Task<void> awaitAndReport(QCoro::Task<void> task, std::string what) {
     try {
         co_await std::move(task);
+    } catch (const OwnerGone&) {
+        // its object went away while it waited: nothing left to do or tell
     } catch (const std::exception& e) {
         Log::error("❌ " + what + ": " + e.what());
     } catch (...) {

@@ -14,8 +14,8 @@ namespace qelmor::app {
 // - take coroutine parameters by value, never `const&`;
 // - never call a capturing lambda coroutine as a temporary; write a member
 //   coroutine or pass state as parameters;
-// - after every co_await of outside work, check a QPointer guard (or the
-//   bool of Scheduler::sleep) before touching `this`.
+// - await outside work through guarded(this, ...) (app/core/guarded.h), or
+//   check the bool of Scheduler::sleep, before touching `this` again.
 void spawn(QCoro::Task<void> task, std::string what);
 
 } // namespace qelmor::app

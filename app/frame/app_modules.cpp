@@ -8,6 +8,13 @@ void AppModules::addRoute(const char* route, const char* page) {
     routes_.push_back(Route{name, QStringLiteral("qrc:/qt/qml/Qelmor/") + QString::fromLatin1(page)});
 }
 
+void AppModules::addNavigationPage(const char* route, const char* page, NavigationLook look) {
+    const QString name = QString::fromLatin1(route);
+    if (!pageUrl(name).isEmpty()) return;
+    addRoute(route, page);
+    navigation_.push_back(NavigationEntry{name, look});
+}
+
 QString AppModules::pageUrl(const QString& route) const {
     for (const Route& entry : routes_) {
         if (entry.route == route) return entry.page;

@@ -29,9 +29,29 @@ public:
         std::function<std::unique_ptr<Controller>(AppRoot&)> create;
     };
 
+    // How a main page shows in the home page's navigation.
+    struct NavigationLook {
+        const char* labelKey; // catalogue key
+        const char* icon;     // resource path under app/, e.g. "modules/<page>/icons/x.svg"
+        double iconSize;      // design units
+        // Left out while a portrait panel is listed.
+        bool hiddenWithPortraitPanel = false;
+        // Choosing it refreshes the OSD settings (the monitor page).
+        bool refreshesOsdSettings = false;
+    };
+    // A main page's navigation entry: its route, the QML file and its look.
+    struct NavigationEntry {
+        QString route;
+        NavigationLook look;
+    };
+
     // `page` is the QML file under app/, e.g. "modules/home/HomePage.qml".
     // A route given twice keeps its first page.
     void addRoute(const char* route, const char* page);
+    // The same for a main page, which also gets the navigation's next entry
+    // (entries keep the order the modules add them: the module list's).
+    void addNavigationPage(const char* route, const char* page, NavigationLook look);
+    const std::vector<NavigationEntry>& navigationEntries() const { return navigation_; }
 
     // How to build a T from the root's services. The factory is the module's
     // wiring: it picks what the controller's constructor takes.
@@ -63,6 +83,7 @@ private:
         QString page;
     };
     std::vector<Route> routes_;
+    std::vector<NavigationEntry> navigation_;
     std::vector<ControllerFactory> factories_;
 };
 

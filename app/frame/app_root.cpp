@@ -12,6 +12,8 @@
 #include <QQmlEngine>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -22,6 +24,17 @@ namespace {
 constexpr const char* kRootProperty = "_qelmorAppRoot";
 // How long the program may take to clean up after the exit sequence ended.
 constexpr std::chrono::seconds kCleanUpLimit{5};
+
+// The controllers the app starts with, in their start order, by the names
+// their modules give them: the app settings (the first-launch auto start must
+// not wait for their page), the touch link, the permanent OSD controller, the
+// home page's controller and the display inventory. Asking for one of them
+// from the home controller on (the root view asks for it first) starts every
+// entry before it; the ones before the home controller start alone.
+constexpr std::array<const char*, 5> kStartOrder{"SettingsController", "HidTouchController",
+                                                 "DisplaySettingsController", "HomeController",
+                                                 "SystemDisplayController"};
+constexpr std::ptrdiff_t kFirstStartingTheOnesBefore = 3;
 
 // The frame's own controller: the root view's theme and locale.
 void registerFrameControllers(AppModules& modules) {
@@ -87,7 +100,18 @@ Controller* AppRoot::acquire(std::type_index type) {
     if (Controller* existing = registry_.find(type)) return existing;
     const AppModules::ControllerFactory* factory = modules_.factory(type);
     if (factory == nullptr) return nullptr;
+    startControllersBefore(factory->name);
     return registry_.put(type, factory->create(*this), factory->lifetime == AppModules::Lifetime::permanent);
+}
+
+void AppRoot::startControllersBefore(const QString& name) {
+    const auto* at = std::find_if(kStartOrder.begin(), kStartOrder.end(),
+                                  [&name](const char* entry) { return name == QLatin1String(entry); });
+    if (at == kStartOrder.end() || at - kStartOrder.begin() < kFirstStartingTheOnesBefore) return;
+    for (const auto* earlier = kStartOrder.begin(); earlier != at; ++earlier) {
+        if (const AppModules::ControllerFactory* factory = modules_.factory(QString::fromLatin1(*earlier)))
+            acquire(factory->type);
+    }
 }
 
 void AppRoot::attachTo(QQmlEngine& engine) {

@@ -1,21 +1,21 @@
 #pragma once
 
+#include "app/channels/display_mode_api.h"
+#include "app/channels/display_tuner_api.h"
+#include "app/channels/panel_bridge_display_api.h"
+#include "app/channels/shell_api.h"
 #include "app/core/controller_registry.h"
 #include "app/core/listed_displays.h"
 #include "app/core/method_channel_client.h"
 #include "app/core/process_launcher.h"
 #include "app/core/scheduler.h"
-#include "app/display_mode/display_mode_client.h"
-#include "app/display_tuner/display_tuner.h"
 #include "app/frame/app_modules.h"
 #include "app/frame/app_pages.h"
 #include "app/frame/app_services.h"
 #include "app/frame/first_frame.h"
 #include "app/http/feedback_service.h"
-#include "app/panel_bridge/panel_bridge_display_api.h"
 #include "app/shell/app_tray_manager.h"
 #include "app/shell/auto_start/auto_start.h"
-#include "app/shell/shell_channels.h"
 
 #include <QObject>
 
@@ -66,17 +66,21 @@ public:
     static AppRoot* of(const QQmlEngine* engine);
 
 private:
+    // The start order's entries before the controller named `name`, when it
+    // is one that starts them (app_root.cpp).
+    void startControllersBefore(const QString& name);
+
     std::unique_ptr<Scheduler> ownTimers_;
     Scheduler& timers_;
     PanelBridgeDisplayApi displayApi_;
-    DisplayTuner displayTuner_;
-    DisplayModeClient displayMode_;
+    DisplayTunerApi displayTuner_;
+    DisplayModeApi displayMode_;
     MethodChannelClient languageChannel_;
     ListedDisplays listedDisplays_;
     http::FeedbackService feedback_;
     SeamProcessLauncher processes_;
-    WindowManagerChannel window_;
-    TrayIconChannel tray_;
+    WindowManagerApi window_;
+    TrayIconApi tray_;
     AutoStart autoStart_;
     AppServices services_;
     AppModules modules_;

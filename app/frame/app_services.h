@@ -8,8 +8,8 @@ namespace qelmor::app {
 
 class Scheduler;
 class PanelBridgeDisplayApi;
-class DisplayTuner;
-class DisplayModeClient;
+class DisplayTunerApi;
+class DisplayModeApi;
 class MethodChannelClient;
 class ListedDisplays;
 namespace http {
@@ -33,11 +33,11 @@ struct AppServices {
     // Channel "panel_bridge/display" (display list, DDC/CI, rotation).
     PanelBridgeDisplayApi& displayApi;
     // Channel "display_tuner" (modes, colour profiles).
-    DisplayTuner& displayTuner;
+    DisplayTunerApi& displayTuner;
     // Channel "com.qelmor.desktop/display_mode", served by the runner: the
     // topology, a mirror member's rotation and the change events (the
     // mirror/extend page listens).
-    DisplayModeClient& displayMode;
+    DisplayModeApi& displayMode;
     // Channel "com.qelmor.desktop/language": the native menu's language.
     MethodChannelClient& languageChannel;
     // The display inventory's current list, for readers outside it.

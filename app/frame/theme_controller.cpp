@@ -1,5 +1,6 @@
 #include "app/frame/theme_controller.h"
 
+#include "app/core/guarded.h"
 #include "app/core/log.h"
 #include "app/core/method_channel_client.h"
 #include "app/core/sp.h"
@@ -39,15 +40,14 @@ void ThemeController::onInit() {
 }
 
 QCoro::Task<void> ThemeController::init() {
-    QPointer<ThemeController> self(this);
     LocaleId start;
     try {
-        start = co_await CommonUtils::getCurrentLang(services_.readLocalLang, services_.systemLocale);
+        start = co_await guarded(
+            this, CommonUtils::getCurrentLang(services_.readLocalLang, services_.systemLocale));
     } catch (const std::exception& e) {
         Log::print(std::string("读取语言设置失败: ") + e.what());
         co_return;
     }
-    if (!self) co_return;
     co_await apply(std::move(start));
 }
 

@@ -1,6 +1,7 @@
 #include "app/http/api_client.h"
 
 #include "app/core/device_utils.h"
+#include "app/core/guarded.h"
 #include "app/core/log.h"
 #include "app/core/sp.h"
 #include "app/http/http1_response_parser.h"
@@ -377,24 +378,30 @@ QCoro::Task<HttpResponse> ApiClient::fetch(HttpRequest request) {
         stage->onRequest(request);
     // A stage may wait (a retry delay) past the client's end: from then on
     // nothing of the client is touched and the call ends as cancelled.
-    const QPointer<ApiClient> self(this);
-    Outcome outcome = co_await transport(request);
-    for (size_t index = 0; self && index < stages_.size(); ++index) {
-        Interceptor& stage = *stages_[index];
-        // Two statements: GCC 12 mishandles co_await inside a conditional expression.
-        std::optional<StageResult> result;
-        if (auto* response = std::get_if<HttpResponse>(&outcome)) {
-            result = co_await stage.onResponse(std::move(*response));
-        } else {
-            result = co_await stage.onError(std::get<HttpError>(std::move(outcome)));
+    std::optional<Outcome> outcome;
+    bool clientGone = false;
+    try {
+        Outcome sent = co_await guarded(this, transport(request));
+        outcome.emplace(std::move(sent));
+        for (size_t index = 0; index < stages_.size(); ++index) {
+            Interceptor& stage = *stages_[index];
+            // Two statements: GCC 12 mishandles co_await inside a conditional expression.
+            std::optional<StageResult> result;
+            if (auto* response = std::get_if<HttpResponse>(&*outcome)) {
+                result = co_await guarded(this, stage.onResponse(std::move(*response)));
+            } else {
+                result = co_await guarded(this, stage.onError(std::get<HttpError>(std::move(*outcome))));
+            }
+            *outcome = std::move(result->outcome);
+            if (result->settled) break;
         }
-        outcome = std::move(result->outcome);
-        if (result->settled) break;
+    } catch (const OwnerGone&) {
+        clientGone = true;
     }
-    if (!self)
+    if (clientGone)
         throw HttpError(HttpErrorKind::cancelled, QStringLiteral("the HTTP client went away"), request);
-    if (auto* error = std::get_if<HttpError>(&outcome)) throw HttpError(*error);
-    co_return std::get<HttpResponse>(std::move(outcome));
+    if (auto* error = std::get_if<HttpError>(&*outcome)) throw HttpError(*error);
+    co_return std::get<HttpResponse>(std::move(*outcome));
 }
 
 bool ApiClient::isSameOrigin(const QUrl& from, const QUrl& to) {

@@ -1,5 +1,6 @@
 #include "app/shell/app_tray_manager.h"
 
+#include "app/core/guarded.h"
 #include "app/core/log.h"
 #include "app/core/tasks.h"
 #include "app/shell/time_limit.h"
@@ -63,12 +64,10 @@ QCoro::Task<void> AppTrayManager::initialize() {
 }
 
 QCoro::Task<void> AppTrayManager::setUpTray() {
-    QPointer<AppTrayManager> self(this);
     try {
         if (services_.tray == nullptr) throw std::runtime_error("no tray service");
         TrayService& tray = *services_.tray;
-        const bool available = co_await tray.isAvailable();
-        if (!self) co_return;
+        const bool available = co_await guarded(this, tray.isAvailable());
         if (isExiting_) co_return;
         if (!available) {
             // Said once: without a tray the window is never hidden beyond reach.
@@ -77,15 +76,12 @@ QCoro::Task<void> AppTrayManager::setUpTray() {
             throw std::runtime_error("this desktop has no system tray");
         }
         try {
-            co_await tray.setIcon(kTrayIconPath);
+            co_await guarded(this, tray.setIcon(kTrayIconPath));
         } catch (const std::exception& e) {
             Log::print(std::string("托盘图标加载失败，使用系统默认图标: ") + e.what());
         }
-        if (!self) co_return;
-        co_await tray.setContextMenu(trayMenu());
-        if (!self) co_return;
-        co_await tray.setToolTip(kToolTip);
-        if (!self) co_return;
+        co_await guarded(this, tray.setContextMenu(trayMenu()));
+        co_await guarded(this, tray.setToolTip(kToolTip));
         tray.setEventHandler([this](TrayEvent event, const std::string& key) { onTrayEvent(event, key); });
         // From here on hiding goes to the tray.
         hasTray_ = true;
@@ -94,7 +90,6 @@ QCoro::Task<void> AppTrayManager::setUpTray() {
         emit traySetUpEnded();
         co_return;
     } catch (const std::exception& e) {
-        if (!self) co_return;
         Log::print(std::string("系统托盘初始化失败: ") + e.what());
     }
     trayKnown_ = true;

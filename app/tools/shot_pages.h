@@ -7,7 +7,7 @@ namespace qelmor::app {
 
 class AppRoot;
 
-// Home page `page` (SettingsPageType, 0-4) as a user reaches it. The app
+// Home page `page` (its place in the navigation, from 0) as a user reaches it. The app
 // opens on the display page, and the display inventory that page starts is
 // what every other home page lists its displays from, so it is started first.
 void openHomePage(AppRoot& root, int page);

@@ -1,8 +1,9 @@
 #include "app/touch/hid_touch_controller.h"
 
+#include "app/channels/panel_bridge_display_api.h"
+#include "app/core/guarded.h"
 #include "app/core/log.h"
 #include "app/core/tasks.h"
-#include "app/panel_bridge/panel_bridge_display_api.h"
 
 #include <QPointer>
 
@@ -132,25 +133,19 @@ void HidTouchController::_stopDisplayMonitoring() {
 }
 
 QCoro::Task<std::vector<DisplayInfo>> HidTouchController::_loadDisplayInfos() {
-    const std::vector<PanelBridgeDisplayApi::ReplyMap> maps = co_await displayApi_.getDisplayInfo();
-    std::vector<DisplayInfo> displays;
-    displays.reserve(maps.size());
-    for (const PanelBridgeDisplayApi::ReplyMap& map : maps)
-        displays.push_back(DisplayInfo::fromPluginMap(map));
-    co_return displays;
+    co_return co_await displayApi_.getDisplays();
 }
 
 QCoro::Task<void> HidTouchController::_checkDisplayInfoChanges() {
-    QPointer<HidTouchController> self(this);
     std::vector<DisplayInfo> displays;
     std::string failure;
     try {
-        displays = co_await _loadDisplayInfos();
+        displays = co_await guarded(this, _loadDisplayInfos());
     } catch (const std::exception& e) {
         failure = e.what();
     }
-    // Closed or gone while the plug-in answered: nothing of it is wanted now.
-    if (!self || closed_) co_return;
+    // Closed while the plug-in answered: nothing of it is wanted now.
+    if (closed_) co_return;
     if (!failure.empty()) {
         print("轮询检查显示器信息失败: " + failure);
         co_return;

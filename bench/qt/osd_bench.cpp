@@ -4,10 +4,10 @@
 // drag sent, the time from the last move to the last write, and a full
 // query's duration against its floor. Prints figures; asserts nothing.
 
+#include "app/channels/panel_bridge_display_api.h"
 #include "app/core/qt_task_runner.h"
 #include "app/core/scheduler.h"
 #include "app/modules/display_settings/display_settings_controller.h"
-#include "app/panel_bridge/panel_bridge_display_api.h"
 #include "app/tools/offscreen_view.h"
 #include "contracts/monitor_models.h"
 #include "contracts/panel_bridge_display.h"

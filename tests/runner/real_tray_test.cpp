@@ -9,12 +9,12 @@
 // process whether the session has a tray.
 
 #include "app/app_host.h"
+#include "app/channels/shell_api.h"
 #include "app/core/scheduler.h"
 #include "app/core/tasks.h"
 #include "app/frame/app_locale.h"
 #include "app/frame/app_theme.h"
 #include "app/shell/app_tray_manager.h"
-#include "app/shell/shell_channels.h"
 #include "app/shell/shell_dialogs.h"
 #include "app/tools/offscreen_view.h"
 #include "contracts/tray_icon.h"
@@ -377,8 +377,8 @@ public:
         options.mainQml = app::mainQmlUrl();
         host = std::make_unique<runner::RunnerHost>(std::move(options));
         started = host->start();
-        window = std::make_unique<app::WindowManagerChannel>(host->appMessenger(), app::scheduler());
-        channel = std::make_unique<app::TrayIconChannel>(host->appMessenger(), app::scheduler());
+        window = std::make_unique<app::WindowManagerApi>(host->appMessenger(), app::scheduler());
+        channel = std::make_unique<app::TrayIconApi>(host->appMessenger(), app::scheduler());
         tray = std::make_unique<ObservedTray>(*channel);
         manager = std::make_unique<app::AppTrayManager>(app::AppTrayManager::Services{
             window.get(),
@@ -418,8 +418,8 @@ public:
     std::vector<int> exitCodes;
     bool started = false;
     std::unique_ptr<runner::RunnerHost> host;
-    std::unique_ptr<app::WindowManagerChannel> window;
-    std::unique_ptr<app::TrayIconChannel> channel;
+    std::unique_ptr<app::WindowManagerApi> window;
+    std::unique_ptr<app::TrayIconApi> channel;
     std::unique_ptr<ObservedTray> tray;
     std::unique_ptr<app::AppTrayManager> manager;
 };
@@ -610,10 +610,10 @@ TEST_F(RealTrayTest, WithoutATrayTheChannelSaysSoAndKeepsTheMenu) {
     runner::RunnerHost host(std::move(options));
     ASSERT_TRUE(host.start());
     TrayChannel tray(host);
-    const engine::EncodableValue menu = app::TrayIconChannel::encodeMenu(
-        {{"show_window", "Show Window", app::TrayMenuItem::Kind::normal, false},
-         {"", "", app::TrayMenuItem::Kind::separator, true},
-         {"exit", "Exit", app::TrayMenuItem::Kind::normal, true}});
+    const engine::EncodableValue menu =
+        app::TrayIconApi::encodeMenu({{"show_window", "Show Window", app::TrayMenuItem::Kind::normal, false},
+                                      {"", "", app::TrayMenuItem::Kind::separator, true},
+                                      {"exit", "Exit", app::TrayMenuItem::Kind::normal, true}});
     const struct {
         const char* method;
         engine::EncodableValue arguments;
@@ -667,7 +667,7 @@ TEST_F(RealTrayTest, AnImageThatDoesNotLoadLeavesTheProgramsImageAndADestroyedIc
     EXPECT_EQ(tray.call("destroy"), "ok");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !host.itemOnTheBus(); }, 5000)) << "the item stayed on the bus";
     EXPECT_EQ(tray.call("isAvailable"), "true");
-    EXPECT_EQ(tray.call("setContextMenu", app::TrayIconChannel::encodeMenu(
+    EXPECT_EQ(tray.call("setContextMenu", app::TrayIconApi::encodeMenu(
                                               {{"exit", "Exit", app::TrayMenuItem::Kind::normal, false}})),
               "ok");
     EXPECT_EQ(tray.call("setIcon",

@@ -66,7 +66,7 @@ protected:
     void SetUp() override {
         desk = std::make_unique<SimulatedDesk>(scenarioWorld("laptop+companion+portrait"));
         controller = std::make_unique<SystemDisplayController>(SystemDisplayServices{
-            desk->home, desk->panelBridge, desk->tuner, desk->displayMode, desk->scheduler, desk->processes,
+            desk->panelBridge, desk->tuner, desk->displayMode, desk->scheduler, desk->processes,
             desk->listedDisplays, [] { return false; }, &desk->memory});
         controller->onInit();
         desk->scheduler.advanceBy(1000ms);
@@ -148,7 +148,7 @@ TEST_F(HotPlugStorm, EndsIdleShowingTheFinalWorldWithEveryHandleBack) {
     desk->scheduler.advanceBy(1000ms);
 
     EXPECT_EQ(raisedFlags(*controller), std::vector<std::string>{});
-    auto fresh = watch(desk->home.getDisplayInfo());
+    auto fresh = watch(desk->panelBridge.getDisplays());
     ASSERT_TRUE(fresh->done);
     const std::vector<DisplayInfo>& world = fresh->result();
     EXPECT_EQ(controller->displays(), world);

@@ -14,7 +14,7 @@ struct DisplaySettingsControllerTestApi {
     }
     // The user colour preset is selected for the RGB gains this session.
     static bool customPresetActive(const app::DisplaySettingsController& controller) {
-        return controller.customPresetActive_;
+        return controller.writer_.customPresetActive();
     }
 };
 

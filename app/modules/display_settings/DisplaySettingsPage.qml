@@ -17,14 +17,14 @@ Rectangle {
     readonly property DisplaySettingsController osd: osdHandle.controller
     // No monitor of the maker's to address: the empty state, never controls
     // that would act on another display.
-    readonly property bool hasDisplays: page.osd !== null && page.osd.monitorState !== 0
+    readonly property bool hasDisplays: page.osd !== null && page.osd.monitorState !== page.osd.noDeviceState
     // Controls take changes only once the monitor shown has been read.
-    readonly property bool monitorRead: page.osd !== null && page.osd.monitorState === 2
+    readonly property bool monitorRead: page.osd !== null && page.osd.monitorState === page.osd.readyState
     onOsdChanged: if (page.osd) page.osd.attachNotices(page)
     Component.onCompleted: if (page.osd) page.osd.attachNotices(page)
     // HDR overrides the scene modes only while it is known to be on.
     readonly property bool sceneTilesEnabled: page.osd !== null && !page.osd.isHdrOverriding
-    readonly property bool colorTilesEnabled: page.osd !== null && (page.osd.sceneMode === 0 || page.osd.sceneMode === 1)
+    readonly property bool colorTilesEnabled: page.osd !== null && page.osd.colorModeEditable
     readonly property bool adjustmentEnabled: page.osd !== null && page.osd.isDisplayAdjustmentEnabled
     readonly property real gap: 16 * ScreenAdapter.heightFactor
 
@@ -103,7 +103,7 @@ Rectangle {
 
             Rectangle {
                 objectName: "osdControls"
-                visible: page.osd !== null && page.osd.monitorState !== 3
+                visible: page.osd !== null && page.osd.monitorState !== page.osd.notAnsweringState
                 enabled: page.monitorRead
                 width: content.width
                 height: sections.height + 48 * ScreenAdapter.heightFactor
@@ -231,7 +231,7 @@ Rectangle {
                     Column {
                         width: sections.width
                         spacing: page.gap
-                        readonly property bool custom: page.osd !== null && page.osd.colorMode === 3
+                        readonly property bool custom: page.osd !== null && page.osd.colorMode === page.osd.customColorMode
                         SliderSetting {
                             objectName: "redSetting"
                             width: parent.width
@@ -265,14 +265,15 @@ Rectangle {
                         RadioSetting {
                             objectName: "aspectRatioSetting"
                             title: L10n.texts["aspect_ratio"]
-                            options: [{ "label": L10n.texts["widescreen"], "value": 0 }, { "label": "4 : 3", "value": 1 }]
-                            value: page.osd ? page.osd.aspectRatio : 0
+                            options: page.osd ? [{ "label": L10n.texts["widescreen"], "value": page.osd.widescreenAspect }, { "label": "4 : 3", "value": page.osd.fourThreeAspect }] : []
+                            // -1 (none chosen) without a controller.
+                            value: page.osd ? page.osd.aspectRatio : -1
                             onChosen: value => page.osd.chooseAspectRatio(value)
                         }
                         RadioSetting {
                             objectName: "hdrSetting"
                             title: L10n.texts["hdr"]
-                            options: [{ "label": "Auto", "value": 0 }, { "label": "2084", "value": 1 }, { "label": L10n.texts["off"], "value": 2 }]
+                            options: page.osd ? [{ "label": "Auto", "value": page.osd.automaticHdr }, { "label": "2084", "value": page.osd.hdr2084 }, { "label": L10n.texts["off"], "value": page.osd.hdrOff }] : []
                             // -1 (none chosen) while the HDR state is unknown.
                             value: page.osd ? page.osd.hdrMode : -1
                             onChosen: value => page.osd.chooseHDRMode(value)
@@ -280,8 +281,8 @@ Rectangle {
                         RadioSetting {
                             objectName: "dcrSetting"
                             title: L10n.texts["dynamic_contrast"]
-                            options: [{ "label": L10n.texts["on"], "value": 0 }, { "label": L10n.texts["dynamic_contrast_off"], "value": 1 }]
-                            value: page.osd ? page.osd.dcrMode : 1
+                            options: page.osd ? [{ "label": L10n.texts["on"], "value": page.osd.dcrOn }, { "label": L10n.texts["dynamic_contrast_off"], "value": page.osd.dcrOff }] : []
+                            value: page.osd ? page.osd.dcrMode : -1
                             enabled: page.sceneTilesEnabled
                             onChosen: value => page.osd.chooseDCR(value)
                         }

@@ -8,10 +8,8 @@ Column {
     id: notice
 
     required property DisplaySettingsController osd
-    // DisplaySettingsController.MonitorState as the controller reports it.
-    readonly property int state: notice.osd ? notice.osd.monitorState : 0
-    readonly property bool reading: notice.state === 1
-    readonly property bool notAnswering: notice.state === 3
+    readonly property bool reading: notice.osd !== null && notice.osd.monitorState === notice.osd.readingState
+    readonly property bool notAnswering: notice.osd !== null && notice.osd.monitorState === notice.osd.notAnsweringState
 
     spacing: 12 * ScreenAdapter.heightFactor
     visible: notice.reading || notice.notAnswering

@@ -1,21 +1,15 @@
 #include "app/modules/display_settings/display_settings_controller.h"
 
+#include "app/channels/panel_bridge_display_api.h"
+#include "app/core/guarded.h"
 #include "app/core/log.h"
-#include "app/core/method_channel_client.h"
-#include "app/core/sp.h"
 #include "app/core/tasks.h"
 #include "app/core/timing.h"
-#include "app/frame/app_locale.h"
-#include "app/frame/simple_toast.h"
-#include "app/panel_bridge/panel_bridge_display_api.h"
-#include "contracts/panel_bridge_display.h"
 
 #include <QVariantMap>
 
 #include <algorithm>
-#include <array>
-#include <limits>
-#include <stdexcept>
+#include <map>
 
 namespace qelmor::app {
 
@@ -26,47 +20,12 @@ using settings::OsdCommand;
 
 namespace {
 
+QCoro::Task<void> withoutResult(QCoro::Task<bool> task) {
+    co_await std::move(task);
+}
+
 std::string boolText(bool value) {
     return value ? "true" : "false";
-}
-
-// The queue's and the readings' key of a monitor: its display, or the
-// maker's model where no display is named (-1: display ids are 31-bit).
-int64_t monitorKey(const OsdTarget& target) {
-    return target.displayId.value_or(-1);
-}
-
-std::string cacheValueText(const DisplaySettingsController::CacheValue& value) {
-    if (const auto* number = std::get_if<int64_t>(&value)) return std::to_string(*number);
-    if (const auto* flag = std::get_if<bool>(&value)) return boolText(*flag);
-    return doubleText(std::get<double>(value));
-}
-
-// The VCP code of an OSD command number; nullopt for commands DDC/CI cannot carry.
-std::optional<int64_t> vcpCodeOf(int command) {
-    if (command < static_cast<int>(OsdCommand::brightness) ||
-        command > static_cast<int>(OsdCommand::osdLanguage))
-        return std::nullopt;
-    const auto code = settings::VcpCodeForOsdCommand(static_cast<OsdCommand>(command));
-    if (!code) return std::nullopt;
-    return *code;
-}
-
-const settings::OsdSetting* rowOf(int command) {
-    if (command < static_cast<int>(OsdCommand::brightness) ||
-        command > static_cast<int>(OsdCommand::osdLanguage))
-        return nullptr;
-    return settings::FindOsdSetting(static_cast<OsdCommand>(command));
-}
-
-// A stored enum index: a member when below the count, nothing when at or
-// above it; a negative index is a broken store and stops the load.
-std::optional<int> enumIndex(const char* key, const std::optional<int64_t>& stored, int count) {
-    if (!stored) return std::nullopt;
-    if (*stored < 0)
-        throw std::out_of_range(std::string(key) + ": negative index " + std::to_string(*stored));
-    if (*stored >= count) return std::nullopt;
-    return static_cast<int>(*stored);
 }
 
 } // namespace
@@ -75,23 +34,51 @@ DisplaySettingsController::DisplaySettingsController(PanelBridgeDisplayApi& disp
                                                      OsdDisplayTarget& displays, Scheduler& timers,
                                                      QObject* parent)
     : Controller(parent), displayApi_(displayApi), displays_(displays), choice_(displays), timers_(timers),
-      writes_(new OsdWriteQueue(
-          timers,
-          {[this](const OsdTarget& target) { return listed(target); },
-           [this](PendingWrite write) { return _performDdcCiWrite(std::move(write)); },
-           [this](PendingWrite write, bool tell) { return restoreAfterFailedWrite(std::move(write), tell); },
-           [this](OsdTarget target, int64_t vcpCode, int64_t value) {
-               return sendOnce(std::move(target), vcpCode, value);
-           }},
-          this)) {
-    for (size_t row = 0; row < kOsdSettings.size(); ++row)
-        values_[row] = kOsdSettings[row].initial;
+      writes_(new OsdWriteQueue(timers,
+                                {[this](const OsdTarget& target) { return listed(target); },
+                                 [this](PendingWrite write) { return writer_.perform(std::move(write)); },
+                                 [this](PendingWrite write, bool tell) {
+                                     return writer_.restoreAfterFailedWrite(std::move(write), tell);
+                                 },
+                                 [this](OsdTarget target, int64_t vcpCode, int64_t value) {
+                                     return writer_.sendOnce(std::move(target), vcpCode, value);
+                                 }},
+                                this)),
+      reader_(displayApi, choice_, *writes_, values_, timers),
+      writer_(displayApi, choice_, *writes_, reader_, values_, timers) {
     connect(&displays_, &OsdDisplayTarget::changed, this, &DisplaySettingsController::followTarget);
+    connect(&values_, &OsdValueCache::valueChanged, this, &DisplaySettingsController::tellValueChanged);
+    connect(&reader_, &OsdReader::stateChanged, this, &DisplaySettingsController::monitorStateChanged);
+    // C++ listeners (the other pages' controllers) still hear every change.
+    connect(&reader_, &OsdReader::stateChanged, this, &DisplaySettingsController::updated);
+    connect(&writer_, &OsdWriter::restored, this, &DisplaySettingsController::updated);
 }
 
-int DisplaySettingsController::toInt(double value) {
-    return static_cast<int>(
-        std::clamp<double>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+void DisplaySettingsController::tellValueChanged(int row) {
+    using Signal = void (DisplaySettingsController::*)();
+    static const std::map<OsdCommand, Signal> kSignals{
+        {OsdCommand::brightness, &DisplaySettingsController::brightnessChanged},
+        {OsdCommand::contrast, &DisplaySettingsController::contrastChanged},
+        {OsdCommand::sharpness, &DisplaySettingsController::sharpnessChanged},
+        {OsdCommand::lowBlueLight, &DisplaySettingsController::blueLightFilterChanged},
+        {OsdCommand::colorMode, &DisplaySettingsController::colorModeChanged},
+        {OsdCommand::redGain, &DisplaySettingsController::redLevelChanged},
+        {OsdCommand::greenGain, &DisplaySettingsController::greenLevelChanged},
+        {OsdCommand::blueGain, &DisplaySettingsController::blueLevelChanged},
+        {OsdCommand::sceneMode, &DisplaySettingsController::sceneModeChanged},
+        {OsdCommand::aspectRatio, &DisplaySettingsController::aspectRatioChanged},
+        {OsdCommand::hdr, &DisplaySettingsController::hdrModeChanged},
+        {OsdCommand::dynamicContrast, &DisplaySettingsController::dcrModeChanged},
+        {OsdCommand::volume, &DisplaySettingsController::volumeChanged},
+        {OsdCommand::mute, &DisplaySettingsController::isMutedChanged}};
+    if (const std::optional<OsdCommand> command = kOsdSettings[static_cast<size_t>(row)].command) {
+        if (const auto found = kSignals.find(*command); found != kSignals.end()) (this->*found->second)();
+        // What isDisplayAdjustmentEnabled and isHdrOverriding are made of.
+        if (*command == OsdCommand::sceneMode || *command == OsdCommand::hdr ||
+            *command == OsdCommand::dynamicContrast)
+            emit pictureModeChanged();
+    }
+    update();
 }
 
 DisplaySettingsController::DisplaySettingsController(PanelBridgeDisplayApi& displayApi,
@@ -104,11 +91,7 @@ DisplaySettingsController::DisplaySettingsController(PanelBridgeDisplayApi& disp
 DisplaySettingsController::~DisplaySettingsController() = default;
 
 void DisplaySettingsController::onInit() {
-    spawn(
-        [](QPointer<DisplaySettingsController> self) -> QCoro::Task<void> {
-            if (self) co_await self->initialize();
-        }(this),
-        "DisplaySettingsController.initialize");
+    spawn(withoutResult(initialize()), "DisplaySettingsController.initialize");
 }
 
 void DisplaySettingsController::onClose() {
@@ -122,13 +105,10 @@ void DisplaySettingsController::onClose() {
 
 QCoro::Task<bool> DisplaySettingsController::initialize() {
     if (isDdcCiReady_) co_return true;
-    QPointer<DisplaySettingsController> self(this);
     // Each step catches and logs its own errors.
     Log::info("📱 首先从缓存加载设置...");
-    co_await loadAllSettingsFromCache();
-    if (!self) co_return false;
-    const bool ready = co_await _initializeDdcCi();
-    if (!self) co_return false;
+    co_await guarded(this, loadAllSettingsFromCache());
+    const bool ready = co_await guarded(this, _initializeDdcCi());
     isDdcCiReady_ = ready;
     // From here on a change of the monitor shown reads that monitor.
     initialized_ = true;
@@ -179,11 +159,9 @@ bool DisplaySettingsController::_checkAvailability() {
 // GCC 12 resumes a freed frame after `if (!co_await sleep(...)) co_return;`
 // in some coroutines.
 QCoro::Task<void> DisplaySettingsController::syncAllSettingsFromDevice() {
-    QPointer<DisplaySettingsController> self(this);
     const bool settled = co_await timers_.sleep(kSyncSettle, this);
     if (!settled) co_return;
-    co_await queryAllOSDSettings();
-    if (!self) co_return;
+    co_await guarded(this, queryAllOSDSettings());
     const bool readSettled = co_await timers_.sleep(kSyncSettle, this);
     if (!readSettled) co_return;
     co_await saveAllSettingsToCache();
@@ -197,158 +175,23 @@ QCoro::Task<void> DisplaySettingsController::refreshAllSettings() {
 QCoro::Task<void> DisplaySettingsController::queryAllOSDSettings() {
     if (!_checkAvailability()) co_return;
     // Every reading of this query is for this monitor, whatever is shown when it answers.
-    const OsdTarget target = *_selectedDdcCiDisplay();
-    // One full read of a monitor at a time: the start-up read, the page-open
-    // refresh and a monitor switch often come together.
-    if (querying_ && querying_->sameMonitor(target)) {
-        Log::info("🔍 批量查询已在进行: " + targetText(target));
-        co_return;
-    }
-    querying_ = target;
-    struct QueryEnd {
-        QPointer<DisplaySettingsController> self;
-        OsdTarget target;
-        ~QueryEnd() {
-            if (self && self->querying_ && self->querying_->sameMonitor(target)) self->querying_.reset();
-        }
-    } queryEnd{this, target};
-    if (!stateTarget_ || !stateTarget_->sameMonitor(target)) {
-        stateTarget_ = target;
-        state_ = MonitorState::reading;
-        update();
-    }
-    Log::info("🔍 开始批量查询所有OSD设置...");
-    const bool paused = co_await timers_.sleep(timing::kOsdQueryPause, this);
-    if (!paused) co_return;
-    QPointer<DisplaySettingsController> self(this);
-    std::string failure;
-    int answered = 0;
-    int gone = 0;
-    try {
-        for (size_t i = 0; i < settings::kReadOrder.size(); ++i) {
-            if (i > 0) {
-                // (no co_await inside && or ||: GCC 12 miscompiles it)
-                const bool gapped = co_await timers_.sleep(kReadGap, this);
-                if (!gapped) co_return;
-            }
-            // Another monitor chosen meanwhile: its own query reads it.
-            if (!isShown(target)) {
-                Log::info("🔄 显示器已切换，停止读取: " + targetText(target));
-                co_return;
-            }
-            const Reading reading = co_await readFrom(target, static_cast<int>(settings::kReadOrder[i]));
-            if (!self) co_return;
-            if (reading.outcome == Outcome::done) ++answered;
-            if (reading.outcome == Outcome::monitorGone) ++gone;
-        }
-        Log::info("✅ 批量查询完成");
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    if (!failure.empty()) Log::error("❌ 批量查询失败: " + failure);
-    // What the monitor answered decides what the pages show: its values,
-    // "not answering", or "no device" when nothing of the maker's is attached.
-    if (stateTarget_ && stateTarget_->sameMonitor(target)) {
-        if (answered > 0)
-            state_ = MonitorState::ready;
-        else if (gone > 0)
-            state_ = MonitorState::noDevice;
-        else if (failure.empty())
-            state_ = MonitorState::notAnswering;
-        if (state_ != MonitorState::ready)
-            Log::warning("⚠️ Windows DDC/CI显示器无应答: " + targetText(target) +
-                         (state_ == MonitorState::noDevice ? " (未连接)" : ""));
-        update();
-    }
+    co_await reader_.readAll(*_selectedDdcCiDisplay());
 }
 
 QCoro::Task<std::optional<int64_t>> DisplaySettingsController::_readDdcCiValue(int command) {
     const std::optional<OsdTarget> target = _selectedDdcCiDisplay();
     if (!target) {
-        if (!vcpCodeOf(command)) Log::warning("⚠️ Windows DDC/CI暂未映射OSD命令: " + hex2(command));
+        if (!osd::vcpCodeOf(command))
+            Log::warning("⚠️ Windows DDC/CI暂未映射OSD命令: " + hex2(command));
         co_return std::nullopt;
     }
-    const Reading reading = co_await readFrom(*target, command);
+    const Reading reading = co_await guarded(this, reader_.readFrom(*target, command));
     co_return reading.current;
 }
 
-QCoro::Task<DisplaySettingsController::Reading> DisplaySettingsController::readFrom(OsdTarget target,
-                                                                                    int command) {
-    const std::optional<int64_t> vcpCode = vcpCodeOf(command);
-    if (!vcpCode) {
-        Log::warning("⚠️ Windows DDC/CI暂未映射OSD命令: " + hex2(command));
-        co_return Reading{};
-    }
-    const std::pair<int64_t, int> slot{monitorKey(target), command};
-    const uint64_t queuedBefore = writes_->queuedCount(target, command);
-    QPointer<DisplaySettingsController> self(this);
-    std::string failure;
-    bool gone = false;
-    try {
-        const std::optional<ReplyMap> reply = co_await displayApi_.getDdcCiVcpFeatureInfo(
-            *vcpCode, target.displayId, target.vendorId, target.productId, true);
-        if (!self || !reply) co_return Reading{};
-        namespace key = contracts::panel_bridge_display::key;
-        const auto current = reply->find(key::kCurrentValue);
-        if (current == reply->end() || !current->second.asInteger()) co_return Reading{};
-        const auto maximum = reply->find(key::kMaximumValue);
-        const int64_t maximumValue = maximum == reply->end() ? 0 : maximum->second.asInteger().value_or(0);
-        const int64_t currentValue = *current->second.asInteger();
-        const Reading reading{Outcome::done, currentValue, maximumValue};
-        // The monitor's own scale, for writes to it, whatever happens to the value.
-        ddcCiMaxima_[{monitorKey(target), *vcpCode}] = maximumValue;
-        // A value the user set is on its way: the reply predates it, and the
-        // write's outcome decides what the page shows.
-        if (writes_->queuedCount(target, command) != queuedBefore || writes_->pending(target, command)) {
-            Log::info("⏳ Windows DDC/CI读取结果未应用(有待写入的值): command=" + hex2(command) +
-                      ", value=" + std::to_string(currentValue));
-        } else if (!isShown(target)) {
-            Log::info("⏳ Windows DDC/CI读取结果未应用(已切换显示器): command=" + hex2(command) + ", " +
-                      targetText(target));
-        } else {
-            monitorHolds_[slot] = {currentValue, maximumValue};
-            _applyDdcCiValue(command, currentValue, maximumValue);
-        }
-        co_return reading;
-    } catch (const ChannelError& e) {
-        failure = e.what();
-        gone = e.code() == contracts::panel_bridge_display::error::kDisplayNotFound;
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    Log::error("❌ Windows DDC/CI读取失败: command=" + hex2(command) + ", vcp=" + hex2(*vcpCode) +
-               ", error=" + failure);
-    co_return Reading{gone ? Outcome::monitorGone : Outcome::failed, std::nullopt, 0};
-}
-
-void DisplaySettingsController::_applyDdcCiValue(int command, int64_t current, int64_t maximum) {
-    const settings::OsdSetting* row = rowOf(command);
-    if (!row || !row->fromVcp) {
-        Log::warning("⚠️ Windows DDC/CI读取到未处理命令: command=" + hex2(command) +
-                     ", value=" + std::to_string(current));
-        return;
-    }
-    values_[rowIndex(static_cast<OsdCommand>(command))] = row->fromVcp(current, maximum);
-    Log::info("✅ Windows DDC/CI解析: command=" + hex2(command) + ", value=" + std::to_string(current) +
-              ", maximum=" + std::to_string(maximum));
-    update();
-}
-
-DisplaySettingsController::MonitorState DisplaySettingsController::monitorState() const {
-    const std::optional<OsdTarget> target = _selectedDdcCiDisplay();
-    if (!target) return MonitorState::noDevice;
-    if (!stateTarget_ || !stateTarget_->sameMonitor(*target)) return MonitorState::reading;
-    return state_;
-}
-
 void DisplaySettingsController::followTarget() {
-    const std::optional<OsdTarget> target = _selectedDdcCiDisplay();
-    const bool same = target ? stateTarget_ && stateTarget_->sameMonitor(*target) : !stateTarget_;
-    if (!same) {
-        // Another monitor: what the page shows is not its until it answers.
-        stateTarget_ = target;
-        state_ = MonitorState::reading;
-        if (target) {
+    if (reader_.follow()) {
+        if (const std::optional<OsdTarget> target = _selectedDdcCiDisplay()) {
             Log::info("🖥️ OSD目标显示器: " + targetText(*target));
             if (initialized_) {
                 isDdcCiReady_ = true; // a display is listed again
@@ -356,42 +199,41 @@ void DisplaySettingsController::followTarget() {
             }
         }
     }
+    emit monitorsChanged();
     update();
 }
 
 void DisplaySettingsController::retryMonitor() {
     if (!_selectedDdcCiDisplay()) return;
-    state_ = MonitorState::reading;
-    update();
+    reader_.markReading();
     spawn(refreshAllSettings(), "DisplaySettingsController.refreshAllSettings");
 }
 
 void DisplaySettingsController::attachNotices(QObject* page) {
-    noticeContext_ = page;
+    writer_.attachNotices(page);
 }
 
 // ---- user changes -------------------------------------------------------------
 
-void DisplaySettingsController::startWrite(int command, int64_t value, const char* description) {
-    spawn(_setOsdValue(command, value, description), "OSD write");
-}
-
-void DisplaySettingsController::startSave(const char* key, CacheValue value) {
-    spawn(saveSettingToCache(key, value), "OSD cache save");
-}
-
 void DisplaySettingsController::change(OsdCommand command, double user, const std::string& shown) {
-    const size_t row = rowIndex(command);
-    values_[row] = user;
+    const size_t row = OsdValueCache::rowOf(command);
+    values_.set(row, user);
     const int64_t device = kOsdSettings[row].toOsd(user);
     Log::info(shown + ", 设备=" + std::to_string(device));
-    startWrite(static_cast<int>(command), device, "");
-    startSave(kOsdSettings[row].cacheKey.data(), cacheValue(row));
-    update();
+    spawn(_setOsdValue(static_cast<int>(command), device, ""), "OSD write");
+    values_.startSave(row);
+}
+
+QCoro::Task<void> DisplaySettingsController::changeAndSave(OsdCommand command, int user, std::string what) {
+    const size_t row = OsdValueCache::rowOf(command);
+    values_.set(row, user); // the tile follows the tap at once; the writes below take their time
+    co_await guarded(this, _setOsdValue(static_cast<int>(command), kOsdSettings[row].toOsd(user), what));
+    co_await guarded(this,
+                     saveSettingToCache(std::string(kOsdSettings[row].cacheKey), values_.cacheValue(row)));
 }
 
 void DisplaySettingsController::updateBrightness(int value) {
-    const int shown = toInt(std::clamp<int64_t>(value, 0, 100));
+    const int shown = OsdValueCache::toInt(std::clamp<int64_t>(value, 0, 100));
     change(OsdCommand::brightness, shown, "🔆 设置亮度: UI=" + std::to_string(shown));
 }
 
@@ -435,7 +277,7 @@ void DisplaySettingsController::updateAspectRatio(AspectRatioType ratio) {
 }
 
 void DisplaySettingsController::updateVolume(int value) {
-    const int shown = toInt(std::clamp<int64_t>(value, 0, 100));
+    const int shown = OsdValueCache::toInt(std::clamp<int64_t>(value, 0, 100));
     change(OsdCommand::volume, shown, "🔊 设置音量: UI=" + std::to_string(shown));
 }
 
@@ -444,25 +286,12 @@ void DisplaySettingsController::updateMute(bool muted) {
 }
 
 QCoro::Task<void> DisplaySettingsController::updateSceneMode(SceneMode mode) {
-    QPointer<DisplaySettingsController> self(this);
-    const size_t sceneRow = rowIndex(OsdCommand::sceneMode);
-    const size_t colorRow = rowIndex(OsdCommand::colorMode);
-    values_[sceneRow] = static_cast<int>(mode);
-    update(); // the tile follows the tap at once; the writes below take their time
-    co_await _setOsdValue(static_cast<int>(OsdCommand::sceneMode),
-                          kOsdSettings[sceneRow].toOsd(values_[sceneRow]), "情景模式");
-    if (!self) co_return;
-    co_await saveSettingToCache(std::string(kOsdSettings[sceneRow].cacheKey), cacheValue(sceneRow));
-    if (!self) co_return;
+    co_await guarded(this, changeAndSave(OsdCommand::sceneMode, static_cast<int>(mode), "情景模式"));
     if (mode != SceneMode::standard && mode != SceneMode::text) {
         const ColorMode follows = mode == SceneMode::movie ? ColorMode::warm : ColorMode::cool;
         if (follows != colorMode()) {
-            values_[colorRow] = static_cast<int>(follows);
-            co_await _setOsdValue(static_cast<int>(OsdCommand::colorMode),
-                                  kOsdSettings[colorRow].toOsd(values_[colorRow]), "色彩模式");
-            if (!self) co_return;
-            co_await saveSettingToCache(std::string(kOsdSettings[colorRow].cacheKey), cacheValue(colorRow));
-            if (!self) co_return;
+            co_await guarded(this,
+                             changeAndSave(OsdCommand::colorMode, static_cast<int>(follows), "色彩模式"));
             Log::info("✅ 情景模式 " + toString(mode) + " 自动设置色彩模式为: " + toString(follows));
         }
     }
@@ -471,19 +300,11 @@ QCoro::Task<void> DisplaySettingsController::updateSceneMode(SceneMode mode) {
 }
 
 QCoro::Task<void> DisplaySettingsController::updateColorMode(ColorMode mode) {
-    if (sceneMode() != SceneMode::standard && sceneMode() != SceneMode::text) {
+    if (!colorModeEditable()) {
         Log::warning("⚠️ 当前情景模式下色彩模式不可编辑");
         co_return;
     }
-    QPointer<DisplaySettingsController> self(this);
-    const size_t row = rowIndex(OsdCommand::colorMode);
-    values_[row] = static_cast<int>(mode);
-    update();
-    co_await _setOsdValue(static_cast<int>(OsdCommand::colorMode), kOsdSettings[row].toOsd(values_[row]),
-                          "色彩模式");
-    if (!self) co_return;
-    co_await saveSettingToCache(std::string(kOsdSettings[row].cacheKey), cacheValue(row));
-    if (!self) co_return;
+    co_await guarded(this, changeAndSave(OsdCommand::colorMode, static_cast<int>(mode), "色彩模式"));
     update();
     spawn(refreshAllSettings(), "DisplaySettingsController.refreshAllSettings");
 }
@@ -496,22 +317,20 @@ QCoro::Task<bool> DisplaySettingsController::resetOSDMenu() {
         Log::error("❌ Windows DDC/CI未找到目标显示器");
         co_return false;
     }
-    QPointer<DisplaySettingsController> self(this);
     // Changes queued before the reset land first; the reset then undoes them.
     try {
-        co_await writes_->drained();
+        co_await guarded(this, writes_->drained());
     } catch (const std::exception&) {
         // the queue's writers log its failure
     }
-    if (!self) co_return false;
-    const bool ok = co_await _setDdcCiVcpFeatureWithRetry(*display, contract::kRestoreFactoryDefaultsValue,
-                                                          contract::kRestoreFactoryDefaultsVcpCode);
+    const bool ok =
+        co_await guarded(this, _setDdcCiVcpFeatureWithRetry(*display, contract::kRestoreFactoryDefaultsValue,
+                                                            contract::kRestoreFactoryDefaultsVcpCode));
     Log::info("📤 Windows DDC/CI设置: command=" + hex2(static_cast<int>(OsdCommand::factoryReset)) +
               ", vcp=" + hex2(contract::kRestoreFactoryDefaultsVcpCode) + ", value=" +
               std::to_string(contract::kRestoreFactoryDefaultsValue) + ", success=" + boolText(ok));
-    if (!self) co_return false;
     // The factory colour preset need not be the user one.
-    if (ok) customPresetActive_ = false;
+    if (ok) writer_.forgetCustomPreset();
     co_return ok;
 }
 
@@ -546,7 +365,7 @@ QCoro::Task<void> DisplaySettingsController::_setOsdValue(int command, int64_t v
 }
 
 QCoro::Task<void> DisplaySettingsController::_writeDdcCiValue(int command, int64_t value) {
-    if (!vcpCodeOf(command)) {
+    if (!osd::vcpCodeOf(command)) {
         Log::warning("⚠️ Windows DDC/CI暂未映射OSD命令: " + hex2(command));
         co_return;
     }
@@ -557,239 +376,16 @@ QCoro::Task<void> DisplaySettingsController::_writeDdcCiValue(int command, int64
     co_await writes_->write(std::move(write));
 }
 
-QCoro::Task<DisplaySettingsController::Outcome>
-DisplaySettingsController::_performDdcCiWrite(PendingWrite write) {
-    const std::optional<int64_t> vcpCode = vcpCodeOf(write.command);
-    if (!vcpCode) co_return Outcome::done;
-    const int command = write.command;
-    QPointer<DisplaySettingsController> self(this);
-    int64_t maximum = 0;
-    const settings::OsdSetting& row = *rowOf(command);
-    if (row.scaledToMaximum) {
-        maximum = co_await _ddcCiMaximum(write.target, *vcpCode);
-        if (!self) co_return Outcome::failed;
-    }
-    const int64_t written = row.toVcp(write.value, maximum);
-    const bool presetWrite = row.command == OsdCommand::colorMode;
-    if (presetWrite && written != settings::kUserColorPreset) customPresetActive_ = false;
-    if (row.needsUserPreset) {
-        co_await _ensureDdcCiCustomColorPreset(write.target);
-        if (!self) co_return Outcome::failed;
-    }
-    const Outcome outcome = co_await writes_->sendWithRetry(write.target, *vcpCode, written);
-    Log::info("📤 Windows DDC/CI设置: command=" + hex2(command) + ", vcp=" + hex2(*vcpCode) +
-              ", value=" + std::to_string(written) + ", success=" + boolText(outcome == Outcome::done));
-    if (!self) co_return outcome;
-    if (outcome == Outcome::monitorGone) {
-        Log::warning("⚠️ Windows DDC/CI写入已丢弃(显示器已断开): command=" + hex2(command) +
-                     ", value=" + std::to_string(written) + ", " + targetText(write.target));
-        if (stateTarget_ && stateTarget_->sameMonitor(write.target)) {
-            state_ = MonitorState::noDevice;
-            update();
-        }
-    }
-    const std::pair<int64_t, int> key{monitorKey(write.target), command};
-    if (outcome == Outcome::done) {
-        const auto known = monitorHolds_.find(key);
-        monitorHolds_[key] = {written, known == monitorHolds_.end() ? 0 : known->second.second};
-    }
-    if (presetWrite && written == settings::kUserColorPreset) customPresetActive_ = outcome == Outcome::done;
-    co_return outcome;
-}
-
-QCoro::Task<void> DisplaySettingsController::restoreAfterFailedWrite(PendingWrite write, bool tell) {
-    QPointer<DisplaySettingsController> self(this);
-    if (tell) {
-        if (noticeContext_)
-            SimpleToast::instance().error(
-                noticeContext_, AppLocale::instance().localizations().text("osd_write_failed_message"));
-    }
-    if (!isShown(write.target)) co_return;
-    Log::warning("⚠️ Windows DDC/CI写入失败，恢复显示器的值: command=" + hex2(write.command));
-    // The page and the cache go back to what the monitor holds: read it, or
-    // take its last known value when it does not answer now.
-    const Reading reading = co_await readFrom(write.target, write.command);
-    if (!self) co_return;
-    if (!isShown(write.target) || writes_->pending(write.target, write.command)) co_return;
-    if (reading.outcome != Outcome::done) {
-        const auto known = monitorHolds_.find({monitorKey(write.target), write.command});
-        if (known != monitorHolds_.end())
-            _applyDdcCiValue(write.command, known->second.first, known->second.second);
-    }
-    saveFieldToCache(write.command);
-    update();
-}
-
-QCoro::Task<int64_t> DisplaySettingsController::_ddcCiMaximum(OsdTarget display, int64_t vcpCode) {
-    if (const auto known = ddcCiMaxima_.find({monitorKey(display), vcpCode}); known != ddcCiMaxima_.end())
-        co_return known->second;
-    // Not read from this monitor yet: ask it, a value scaled to another
-    // monitor's maximum would land anywhere.
-    QPointer<DisplaySettingsController> self(this);
-    std::string failure;
-    try {
-        const std::optional<ReplyMap> reply = co_await displayApi_.getDdcCiVcpFeatureInfo(
-            vcpCode, display.displayId, display.vendorId, display.productId, true);
-        if (!self) co_return 0;
-        namespace key = contracts::panel_bridge_display::key;
-        int64_t maximum = 0;
-        if (reply)
-            if (const auto found = reply->find(key::kMaximumValue); found != reply->end())
-                maximum = found->second.asInteger().value_or(0);
-        ddcCiMaxima_[{monitorKey(display), vcpCode}] = maximum;
-        co_return maximum;
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    // Unknown: the value goes as it is on the setting's scale, as a reading
-    // without a maximum would show it.
-    Log::warning("⚠️ Windows DDC/CI读取最大值失败: vcp=" + hex2(vcpCode) + ", error=" + failure);
-    co_return 0;
-}
-
-QCoro::Task<bool> DisplaySettingsController::_ensureDdcCiCustomColorPreset(OsdTarget display) {
-    if (customPresetActive_) co_return true;
-    QPointer<DisplaySettingsController> self(this);
-    // RGB gains take effect only on the user preset (MCCS 0x14 = 0x0B).
-    const Outcome outcome = co_await writes_->sendWithRetry(
-        display, *settings::VcpCodeForOsdCommand(OsdCommand::colorMode), settings::kUserColorPreset);
-    if (!self) co_return false;
-    const bool ok = outcome == Outcome::done;
-    customPresetActive_ = ok;
-    if (!ok)
-        Log::warning("⚠️ Windows DDC/CI切换自定义色彩预设失败，继续尝试写入RGB增益");
-    const bool gapped = co_await timers_.sleep(timing::kDdcCiWriteGap, this);
-    if (!gapped) co_return false;
-    co_return ok;
-}
-
 QCoro::Task<bool> DisplaySettingsController::_setDdcCiVcpFeatureWithRetry(OsdTarget display, int64_t value,
                                                                           int64_t vcpCode) {
     const Outcome outcome = co_await writes_->sendWithRetry(std::move(display), vcpCode, value);
     co_return outcome == Outcome::done;
 }
 
-QCoro::Task<bool> DisplaySettingsController::sendOnce(OsdTarget display, int64_t vcpCode, int64_t value) {
-    // Exact: a monitor that has gone is an error, never another display.
-    const bool ok = co_await displayApi_.setDdcCiVcpFeature(vcpCode, value, display.displayId,
-                                                            display.vendorId, display.productId, true);
-    co_return ok;
-}
-
-DisplaySettingsController::CacheValue DisplaySettingsController::cacheValue(size_t row) const {
-    switch (kOsdSettings[row].cacheKind) {
-    case settings::CacheKind::boolean:
-        return values_[row] != 0;
-    case settings::CacheKind::decimalText:
-        return values_[row];
-    case settings::CacheKind::integer:
-        break;
-    }
-    return int64_t{toInt(values_[row])};
-}
-
-void DisplaySettingsController::saveFieldToCache(int command) {
-    if (const settings::OsdSetting* row = rowOf(command); row && !row->cacheKey.empty())
-        startSave(row->cacheKey.data(), cacheValue(rowIndex(static_cast<OsdCommand>(command))));
-}
-
-// ---- cache --------------------------------------------------------------------
-
-QCoro::Task<void> DisplaySettingsController::saveAllSettingsToCache() {
-    QPointer<DisplaySettingsController> self(this);
-    Log::info("💾 保存所有设置到本地缓存...");
-    std::string failure;
-    try {
-        for (size_t row = 0; row < kOsdSettings.size(); ++row) {
-            const settings::OsdSetting& setting = kOsdSettings[row];
-            // Not cached, or a state nobody read or chose (HDR): it stays unknown.
-            const bool unknown = setting.initial < setting.minimum && values_[row] == setting.initial;
-            if (setting.cacheKey.empty() || unknown) continue;
-            const std::string key(setting.cacheKey);
-            if (setting.cacheKind == settings::CacheKind::boolean)
-                co_await Sp::setBool(key, values_[row] != 0);
-            else if (setting.cacheKind == settings::CacheKind::decimalText)
-                co_await Sp::setString(key, doubleText(values_[row]));
-            else
-                co_await Sp::setInt(key, toInt(values_[row]));
-            if (!self) co_return;
-        }
-        Log::info("✅ 所有设置已保存到缓存");
-        co_return;
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    Log::error("❌ 保存设置到缓存失败: " + failure);
-}
-
-QCoro::Task<void> DisplaySettingsController::saveSettingToCache(std::string key, CacheValue value) {
-    const std::string text = cacheValueText(value);
-    std::string failure;
-    try {
-        if (const auto* number = std::get_if<int64_t>(&value))
-            co_await Sp::setInt(key, *number);
-        else if (const auto* flag = std::get_if<bool>(&value))
-            co_await Sp::setBool(key, *flag);
-        else
-            co_await Sp::setString(key, text);
-        Log::info("💾 保存设置到缓存: " + key + " = " + text);
-        co_return;
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    Log::error("❌ 保存单个设置到缓存失败: " + key + " = " + text + ", 错误: " + failure);
-}
-
-QCoro::Task<void> DisplaySettingsController::loadFields() {
-    QPointer<DisplaySettingsController> self(this);
-    // Each field changes as its key is read, so a broken key keeps what came
-    // before it. (Every co_await is a statement of its own: GCC 12 mislays
-    // awaits inside conditions and argument lists.)
-    for (size_t row = 0; row < kOsdSettings.size(); ++row) {
-        const settings::OsdSetting& setting = kOsdSettings[row];
-        if (setting.cacheKey.empty()) continue;
-        const std::string key(setting.cacheKey);
-        if (setting.cacheKind == settings::CacheKind::boolean) {
-            const std::optional<bool> stored = co_await Sp::getBool(key);
-            if (!self) co_return;
-            if (stored) values_[row] = *stored ? 1 : 0;
-        } else if (setting.cacheKind == settings::CacheKind::decimalText) {
-            const std::optional<std::string> text = co_await Sp::getString(key);
-            if (!self) co_return;
-            const std::optional<double> level = text ? parseDouble(*text) : std::nullopt;
-            if (level) values_[row] = *level;
-        } else if (setting.numeric()) {
-            const std::optional<int64_t> stored = co_await Sp::getInt(key);
-            if (!self) co_return;
-            if (stored) values_[row] = toInt(*stored);
-        } else {
-            const std::optional<int64_t> stored = co_await Sp::getInt(key);
-            if (!self) co_return;
-            const int choices = static_cast<int>(setting.maximum - setting.minimum) + 1;
-            if (const std::optional<int> index = enumIndex(key.c_str(), stored, choices))
-                values_[row] = *index;
-        }
-    }
-}
-
 QCoro::Task<void> DisplaySettingsController::loadAllSettingsFromCache() {
-    QPointer<DisplaySettingsController> self(this);
-    Log::info("📱 从本地缓存加载所有设置...");
-    std::string failure;
-    try {
-        co_await loadFields();
-        if (!self) co_return;
-        Log::info("✅ 从缓存加载设置完成");
-        Log::info("💡 缓存中的亮度值: " + std::to_string(brightness()));
-        Log::info("🎨 缓存中的色彩模式: " + toString(colorMode()));
-        Log::info("🎮 缓存中的情景模式: " + toString(sceneMode()));
-        update();
-        co_return;
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    Log::error("❌ 从缓存加载设置失败: " + failure);
-    if (self) update(); // the keys before the broken one were taken
+    // A broken key keeps the rows read before it: the page shows them either way.
+    co_await guarded(this, values_.loadAll());
+    update();
 }
 
 // ---- monitor selector ---------------------------------------------------------

@@ -6,7 +6,10 @@
 #include "app/modules/display_settings/osd_display_target.h"
 #include "app/modules/display_settings/osd_mappings.h"
 #include "app/modules/display_settings/osd_monitor_choice.h"
+#include "app/modules/display_settings/osd_reader.h"
+#include "app/modules/display_settings/osd_value_cache.h"
 #include "app/modules/display_settings/osd_write_queue.h"
+#include "app/modules/display_settings/osd_writer.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -36,49 +39,63 @@ namespace qelmor::app {
 
 class PanelBridgeDisplayApi;
 
-// The app's model of the monitor's own OSD settings: the last known value of
-// each row of the settings table (contracts/osd_settings.h), the DDC/CI reads
-// that bring them up to date, the write queue that sends the user's changes
-// (OsdWriteQueue: one at a time, the newest value per monitor and command),
-// and the preference cache that shows plausible values before the monitor
-// answers. Each write and read is bound to the monitor it was made for: a
-// write whose monitor has gone is dropped, never sent to another one, and a
-// reading never replaces a value still on its way to the monitor.
+// The façade the OSD pages call over the app's model of the monitor's own OSD
+// settings, composed of: the last known value of each row of the settings
+// table and its preference copy (OsdValueCache), the DDC/CI reads that bring
+// them up to date and the monitor state (OsdReader), the write queue that
+// sends the user's changes (OsdWriteQueue: one at a time, the newest value per
+// monitor and command) and what each write does (OsdWriter), and the monitor
+// addressed (OsdMonitorChoice). Each write and read is bound to the monitor it
+// was made for: a write whose monitor has gone is dropped, never sent to
+// another one, and a reading never replaces a value still on its way to the
+// monitor. Each value the page shows has its own change signal.
 class DisplaySettingsController : public Controller {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("registered at home start-up")
-    Q_PROPERTY(int brightness READ brightness NOTIFY updated)
-    Q_PROPERTY(int contrast READ contrast NOTIFY updated)
-    Q_PROPERTY(int sharpness READ sharpness NOTIFY updated)
-    Q_PROPERTY(int blueLightFilter READ blueLightFilter NOTIFY updated)
-    Q_PROPERTY(int colorMode READ colorModeIndex NOTIFY updated)
-    Q_PROPERTY(double redLevel READ redLevel NOTIFY updated)
-    Q_PROPERTY(double greenLevel READ greenLevel NOTIFY updated)
-    Q_PROPERTY(double blueLevel READ blueLevel NOTIFY updated)
-    Q_PROPERTY(int sceneMode READ sceneModeIndex NOTIFY updated)
-    Q_PROPERTY(int aspectRatio READ aspectRatioIndex NOTIFY updated)
-    Q_PROPERTY(int hdrMode READ hdrModeIndex NOTIFY updated)
-    Q_PROPERTY(int dcrMode READ dcrModeIndex NOTIFY updated)
-    Q_PROPERTY(int volume READ volume NOTIFY updated)
-    Q_PROPERTY(bool isMuted READ isMuted NOTIFY updated)
-    Q_PROPERTY(bool isDisplayAdjustmentEnabled READ isDisplayAdjustmentEnabled NOTIFY updated)
-    Q_PROPERTY(bool isHdrOverriding READ isHdrOverriding NOTIFY updated)
+    Q_PROPERTY(int brightness READ brightness NOTIFY brightnessChanged)
+    Q_PROPERTY(int contrast READ contrast NOTIFY contrastChanged)
+    Q_PROPERTY(int sharpness READ sharpness NOTIFY sharpnessChanged)
+    Q_PROPERTY(int blueLightFilter READ blueLightFilter NOTIFY blueLightFilterChanged)
+    Q_PROPERTY(int colorMode READ colorModeIndex NOTIFY colorModeChanged)
+    Q_PROPERTY(double redLevel READ redLevel NOTIFY redLevelChanged)
+    Q_PROPERTY(double greenLevel READ greenLevel NOTIFY greenLevelChanged)
+    Q_PROPERTY(double blueLevel READ blueLevel NOTIFY blueLevelChanged)
+    Q_PROPERTY(int sceneMode READ sceneModeIndex NOTIFY sceneModeChanged)
+    Q_PROPERTY(int aspectRatio READ aspectRatioIndex NOTIFY aspectRatioChanged)
+    Q_PROPERTY(int hdrMode READ hdrModeIndex NOTIFY hdrModeChanged)
+    Q_PROPERTY(int dcrMode READ dcrModeIndex NOTIFY dcrModeChanged)
+    Q_PROPERTY(int volume READ volume NOTIFY volumeChanged)
+    Q_PROPERTY(bool isMuted READ isMuted NOTIFY isMutedChanged)
+    Q_PROPERTY(bool isDisplayAdjustmentEnabled READ isDisplayAdjustmentEnabled NOTIFY pictureModeChanged)
+    Q_PROPERTY(bool isHdrOverriding READ isHdrOverriding NOTIFY pictureModeChanged)
     // The monitor selector: whether the inventory lists any display, the
     // names of the maker's displays, and the entry shown (-1 when none).
-    Q_PROPERTY(bool hasDisplays READ hasDisplays NOTIFY updated)
-    Q_PROPERTY(QStringList monitorNames READ monitorNames NOTIFY updated)
+    Q_PROPERTY(bool hasDisplays READ hasDisplays NOTIFY monitorsChanged)
+    Q_PROPERTY(QStringList monitorNames READ monitorNames NOTIFY monitorsChanged)
     // The same as the selector's items: {value: index, text: name}.
-    Q_PROPERTY(QVariantList monitorItems READ monitorItems NOTIFY updated)
-    Q_PROPERTY(int shownMonitorIndex READ shownMonitorIndex NOTIFY updated)
+    Q_PROPERTY(QVariantList monitorItems READ monitorItems NOTIFY monitorsChanged)
+    Q_PROPERTY(int shownMonitorIndex READ shownMonitorIndex NOTIFY monitorsChanged)
     // What the pages show instead of, or with, the controls (MonitorState).
-    Q_PROPERTY(int monitorState READ monitorStateIndex NOTIFY updated)
+    Q_PROPERTY(int monitorState READ monitorStateIndex NOTIFY monitorStateChanged)
+    // The indexes the page compares with and offers, named here once.
+    Q_PROPERTY(int noDeviceState READ noDeviceState CONSTANT)
+    Q_PROPERTY(int readingState READ readingState CONSTANT)
+    Q_PROPERTY(int readyState READ readyState CONSTANT)
+    Q_PROPERTY(int notAnsweringState READ notAnsweringState CONSTANT)
+    Q_PROPERTY(int customColorMode READ customColorMode CONSTANT)
+    Q_PROPERTY(int widescreenAspect READ widescreenAspect CONSTANT)
+    Q_PROPERTY(int fourThreeAspect READ fourThreeAspect CONSTANT)
+    Q_PROPERTY(int automaticHdr READ automaticHdr CONSTANT)
+    Q_PROPERTY(int hdr2084 READ hdr2084 CONSTANT)
+    Q_PROPERTY(int hdrOff READ hdrOff CONSTANT)
+    Q_PROPERTY(int dcrOn READ dcrOn CONSTANT)
+    Q_PROPERTY(int dcrOff READ dcrOff CONSTANT)
+    // The colour tiles take changes only in the scenes that leave the colour to the user.
+    Q_PROPERTY(bool colorModeEditable READ colorModeEditable NOTIFY sceneModeChanged)
 public:
-    // noDevice: no monitor of the maker's to address; reading: the monitor
-    // shown has not answered yet (the values are the cache's, or another
-    // monitor's); ready: its values were read; notAnswering: it is attached
-    // but answers no DDC/CI read.
-    enum class MonitorState { noDevice, reading, ready, notAnswering };
+    // What the pages show instead of, or with, the controls (OsdReader).
+    using MonitorState = OsdMonitorState;
     using OsdCommand = contracts::osd_settings::OsdCommand;
     using SceneMode = osd::SceneMode;
     using ColorMode = osd::ColorMode;
@@ -86,13 +103,12 @@ public:
     using HDRMode = osd::HDRMode;
     using GravitySensor = osd::GravitySensor;
     using DCRMode = osd::DCRMode;
-    // What saveSettingToCache stores: an integer, a bool, or a double as text.
-    using CacheValue = std::variant<int64_t, bool, double>;
+    using CacheValue = OsdValueCache::CacheValue;
 
     static constexpr int64_t kMakerVendorId = OsdMonitorChoice::kMakerVendorId;
     static constexpr int64_t kCompanionProductId = OsdMonitorChoice::kCompanionProductId;
     static constexpr Milliseconds kSyncSettle{100};
-    static constexpr Milliseconds kReadGap{20};
+    static constexpr Milliseconds kReadGap = OsdReader::kReadGap;
 
     // `displays` is the display inventory (selected display, listed displays).
     DisplaySettingsController(PanelBridgeDisplayApi& displayApi, OsdDisplayTarget& displays,
@@ -123,13 +139,15 @@ public:
         const int index = intValue(OsdCommand::hdr);
         return index < 0 ? std::nullopt : std::optional<HDRMode>(static_cast<HDRMode>(index));
     }
-    GravitySensor gravitySensor() const { return static_cast<GravitySensor>(toInt(values_[kGravityRow])); }
+    GravitySensor gravitySensor() const {
+        return static_cast<GravitySensor>(OsdValueCache::toInt(values_.value(kGravityRow)));
+    }
     DCRMode dcrMode() const { return static_cast<DCRMode>(intValue(OsdCommand::dynamicContrast)); }
     int volume() const { return intValue(OsdCommand::volume); }
     bool isMuted() const { return value(OsdCommand::mute) != 0; }
     int languageCode() const { return intValue(OsdCommand::osdLanguage); }
     bool isDdcCiReady() const { return isDdcCiReady_; }
-    MonitorState monitorState() const;
+    MonitorState monitorState() const { return reader_.state(); }
     int monitorStateIndex() const { return static_cast<int>(monitorState()); }
     // HDR overrides the picture settings only while it is known to be on:
     // "auto" follows the signal, and an HDR state nobody read or chose
@@ -147,7 +165,9 @@ public:
     QCoro::Task<void> refreshAllSettings();
     QCoro::Task<void> queryAllOSDSettings();
     QCoro::Task<std::optional<int64_t>> _readDdcCiValue(int command);
-    void _applyDdcCiValue(int command, int64_t current, int64_t maximum);
+    void _applyDdcCiValue(int command, int64_t current, int64_t maximum) {
+        reader_.apply(command, current, maximum);
+    }
 
     std::optional<OsdDisplay> currentDisplay() const { return choice_.selected(); }
     // The monitor the pages show (OsdMonitorChoice).
@@ -192,8 +212,10 @@ public:
     QCoro::Task<bool> _setDdcCiVcpFeatureWithRetry(OsdTarget display, int64_t value, int64_t vcpCode);
 
     // ---- cache ----
-    QCoro::Task<void> saveAllSettingsToCache();
-    QCoro::Task<void> saveSettingToCache(std::string key, CacheValue value);
+    QCoro::Task<void> saveAllSettingsToCache() { return values_.saveAll(); }
+    QCoro::Task<void> saveSettingToCache(std::string key, CacheValue value) {
+        return values_.save(std::move(key), std::move(value));
+    }
     QCoro::Task<void> loadAllSettingsFromCache();
 
     // ---- monitor selector ----
@@ -210,43 +232,60 @@ public:
     int hdrModeIndex() const { return intValue(OsdCommand::hdr); }
     int dcrModeIndex() const { return intValue(OsdCommand::dynamicContrast); }
 
+    static int noDeviceState() { return static_cast<int>(MonitorState::noDevice); }
+    static int readingState() { return static_cast<int>(MonitorState::reading); }
+    static int readyState() { return static_cast<int>(MonitorState::ready); }
+    static int notAnsweringState() { return static_cast<int>(MonitorState::notAnswering); }
+    static int customColorMode() { return static_cast<int>(ColorMode::custom); }
+    static int widescreenAspect() { return static_cast<int>(AspectRatioType::widescreen); }
+    static int fourThreeAspect() { return static_cast<int>(AspectRatioType::fourThree); }
+    static int automaticHdr() { return static_cast<int>(HDRMode::automatic); }
+    static int hdr2084() { return static_cast<int>(HDRMode::hdr2084); }
+    static int hdrOff() { return static_cast<int>(HDRMode::off); }
+    static int dcrOn() { return static_cast<int>(DCRMode::on); }
+    static int dcrOff() { return static_cast<int>(DCRMode::off); }
+    bool colorModeEditable() const {
+        return sceneMode() == SceneMode::standard || sceneMode() == SceneMode::text;
+    }
+
+signals:
+    // One signal per value the page shows, so a change re-renders only what shows it.
+    void brightnessChanged();
+    void contrastChanged();
+    void sharpnessChanged();
+    void blueLightFilterChanged();
+    void colorModeChanged();
+    void redLevelChanged();
+    void greenLevelChanged();
+    void blueLevelChanged();
+    void sceneModeChanged();
+    void aspectRatioChanged();
+    void hdrModeChanged();
+    void dcrModeChanged();
+    void volumeChanged();
+    void isMutedChanged();
+    // The scene, HDR or dynamic contrast changed: what they lock may have too.
+    void pictureModeChanged();
+    void monitorsChanged();
+    void monitorStateChanged();
+
 private:
     friend struct testing::DisplaySettingsControllerTestApi;
     // How one read or one write ended.
     using Outcome = OsdWriteQueue::Outcome;
     using PendingWrite = OsdWriteQueue::Write;
-    struct Reading {
-        Outcome outcome = Outcome::failed;
-        std::optional<int64_t> current;
-        int64_t maximum = 0;
-    };
-    QCoro::Task<Reading> readFrom(OsdTarget target, int command);
-    QCoro::Task<Outcome> _performDdcCiWrite(PendingWrite write);
-    QCoro::Task<bool> _ensureDdcCiCustomColorPreset(OsdTarget display);
-    // The maximum the monitor reports for the code (0: none), as last read;
-    // read now when this monitor has not been read yet.
-    QCoro::Task<int64_t> _ddcCiMaximum(OsdTarget display, int64_t vcpCode);
-    QCoro::Task<bool> sendOnce(OsdTarget display, int64_t vcpCode, int64_t value);
-    QCoro::Task<void> restoreAfterFailedWrite(PendingWrite write, bool tell);
+    using Reading = OsdReader::Reading;
+    void tellValueChanged(int row);
     bool isShown(const OsdTarget& target) const { return choice_.isShown(target); }
     bool listed(const OsdTarget& target) const { return choice_.listed(target); }
     void followTarget();
-    static constexpr size_t rowIndex(OsdCommand command) {
-        return contracts::osd_settings::OsdSettingIndex(command);
-    }
     static constexpr size_t kGravityRow = contracts::osd_settings::OsdSettingIndex("gravity-sensor");
-    static int toInt(double value);
-    double value(OsdCommand command) const { return values_[rowIndex(command)]; }
-    int intValue(OsdCommand command) const { return toInt(value(command)); }
+    double value(OsdCommand command) const { return values_.value(command); }
+    int intValue(OsdCommand command) const { return values_.intValue(command); }
     // Sets a row's user value, logs it with what the OSD gets, writes and caches it.
     void change(OsdCommand command, double user, const std::string& shown);
-    CacheValue cacheValue(size_t row) const;
-    void saveFieldToCache(int command);
-    QCoro::Task<void> loadFields();
-
-    // Sets a field's device value and its cache key, neither awaited.
-    void startWrite(int command, int64_t value, const char* description);
-    void startSave(const char* key, CacheValue value);
+    // Sets a row's user value, writes and caches it, both awaited.
+    QCoro::Task<void> changeAndSave(OsdCommand command, int user, std::string what);
 
     PanelBridgeDisplayApi& displayApi_;
     std::unique_ptr<OsdDisplayTarget> ownedDisplays_;
@@ -254,23 +293,13 @@ private:
     OsdMonitorChoice choice_;
     Scheduler& timers_;
 
-    // Each row's user value (contracts/osd_settings.h), in table order.
-    std::array<double, contracts::osd_settings::kOsdSettings.size()> values_;
+    OsdValueCache values_;
     bool isDdcCiReady_ = false;
     // A child: it goes after the controller's own waits have ended.
     OsdWriteQueue* writes_;
-    // Per (monitor, command): the monitor's last known (current, maximum).
-    std::map<std::pair<int64_t, int>, std::pair<int64_t, int64_t>> monitorHolds_;
-    // The monitor the state is about, and what its last full read found.
-    std::optional<OsdTarget> stateTarget_;
-    std::optional<OsdTarget> querying_;
-    MonitorState state_ = MonitorState::reading;
+    OsdReader reader_;
+    OsdWriter writer_;
     bool initialized_ = false;
-    QPointer<QObject> noticeContext_;
-    // (displayId, VCP code) → the maximum that monitor reported: writes are
-    // scaled to it, as reads are.
-    std::map<std::pair<int64_t, int64_t>, int64_t> ddcCiMaxima_;
-    bool customPresetActive_ = false;
 };
 
 // The pages' handle on the permanent DisplaySettingsController.

@@ -16,20 +16,24 @@ OsdDisplay osdDisplayOf(const DisplayInfo& display) {
 } // namespace
 
 InventoryDisplayTarget::InventoryDisplayTarget(AppRoot& root) : root_(root) {
+    connect(&root.controllers().arrivals(), &ControllerArrivals::registered, this,
+            [this](Controller* controller) { follow(qobject_cast<SystemDisplayController*>(controller)); });
+    // The inventory publishes while it initialises, before it counts as arrived.
     connect(&root.services().listedDisplays, &ListedDisplays::changed, this, [this] {
-        inventory();
+        follow(inventory());
         emit changed();
     });
+    follow(root.controllers().find<SystemDisplayController>());
+}
+
+void InventoryDisplayTarget::follow(SystemDisplayController* inventory) {
+    if (inventory == nullptr || inventory == followed_) return;
+    followed_ = inventory;
+    connect(inventory, &Controller::updated, this, &OsdDisplayTarget::changed);
 }
 
 SystemDisplayController* InventoryDisplayTarget::inventory() const {
-    auto* found = root_.controllers().find<SystemDisplayController>();
-    if (found != nullptr && found != followed_) {
-        followed_ = found;
-        auto* self = const_cast<InventoryDisplayTarget*>(this);
-        connect(found, &Controller::updated, self, &OsdDisplayTarget::changed);
-    }
-    return found;
+    return root_.controllers().find<SystemDisplayController>();
 }
 
 std::vector<OsdDisplay> InventoryDisplayTarget::displays() const {

@@ -10,9 +10,9 @@ class AppRoot;
 class SystemDisplayController;
 
 // The display inventory (SystemDisplayController) as the OSD controls see
-// it. The inventory is built after the OSD controller (its factory starts
-// the home page, which starts this one), so it is found through the root
-// when needed, and followed from then on; every list it publishes is a change.
+// it. The inventory may be built after the OSD controller, so it is followed
+// from when the root registers it (or at once when it already is); every
+// list it publishes is a change.
 class InventoryDisplayTarget final : public OsdDisplayTarget {
 public:
     explicit InventoryDisplayTarget(AppRoot& root);
@@ -24,9 +24,10 @@ public:
 
 private:
     SystemDisplayController* inventory() const;
+    void follow(SystemDisplayController* inventory);
 
     AppRoot& root_;
-    mutable QPointer<SystemDisplayController> followed_;
+    QPointer<SystemDisplayController> followed_;
 };
 
 } // namespace qelmor::app

@@ -6,7 +6,9 @@
 namespace qelmor::app::modules::display_settings {
 
 void registerModule(AppModules& modules) {
-    modules.addRoute("/displaySettings", "modules/display_settings/DisplaySettingsPage.qml");
+    modules.addNavigationPage("/displaySettings", "modules/display_settings/DisplaySettingsPage.qml",
+                              {"monitor_settings", "assets/images/svg/ic_color_setting.svg", 14,
+                               /*hiddenWithPortraitPanel=*/true, /*refreshesOsdSettings=*/true});
     // Permanent: the home page registers it at start and it lives until the app ends.
     modules.addController<DisplaySettingsController>(
         [](AppRoot& root) {

@@ -8,6 +8,26 @@
 
 namespace qelmor::app::osd {
 
+namespace {
+using contracts::osd_settings::OsdCommand;
+bool isOsdCommand(int command) {
+    return command >= static_cast<int>(OsdCommand::brightness) &&
+           command <= static_cast<int>(OsdCommand::osdLanguage);
+}
+} // namespace
+
+const contracts::osd_settings::OsdSetting* settingOf(int command) {
+    if (!isOsdCommand(command)) return nullptr;
+    return contracts::osd_settings::FindOsdSetting(static_cast<OsdCommand>(command));
+}
+
+std::optional<int64_t> vcpCodeOf(int command) {
+    if (!isOsdCommand(command)) return std::nullopt;
+    const auto code = contracts::osd_settings::VcpCodeForOsdCommand(static_cast<OsdCommand>(command));
+    if (!code) return std::nullopt;
+    return *code;
+}
+
 std::string toString(SceneMode mode) {
     static constexpr std::array<const char*, kSceneModeCount> names{"standard", "text",       "game",
                                                                     "movie",    "lowLatency", "pcm"};

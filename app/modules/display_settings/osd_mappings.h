@@ -32,6 +32,11 @@ inline constexpr int kDcrModeCount = 2;
 std::string toString(SceneMode mode);
 std::string toString(ColorMode mode);
 
+// The row of an OSD command number, and its VCP code; nothing for numbers
+// outside the OSD protocol's commands and for commands DDC/CI cannot carry.
+const contracts::osd_settings::OsdSetting* settingOf(int command);
+std::optional<int64_t> vcpCodeOf(int command);
+
 // "0x04", "0x10": a command or VCP code as the logs print it.
 std::string hex2(int64_t value);
 

@@ -1,5 +1,6 @@
 #include "app/modules/display_settings/osd_write_queue.h"
 
+#include "app/core/guarded.h"
 #include "app/core/log.h"
 #include "app/core/method_channel_client.h"
 #include "app/core/tasks.h"
@@ -66,8 +67,9 @@ QCoro::Task<void> OsdWriteQueue::drained() {
 }
 
 QCoro::Task<void> OsdWriteQueue::run(std::shared_ptr<Drain> drain) {
-    QPointer<OsdWriteQueue> self(this);
-    const auto alive = [&self] { return self && self->ownerAlive(); };
+    // The drain ends, and wakes its waiters, whether the queue is still there or not.
+    QPointer<OsdWriteQueue> queue(this);
+    const auto alive = [&queue] { return queue && queue->ownerAlive(); };
     try {
         while (alive() && !waiting_.empty()) {
             const Write write = waiting_.front();
@@ -96,9 +98,9 @@ QCoro::Task<void> OsdWriteQueue::run(std::shared_ptr<Drain> drain) {
     } catch (...) {
         drain->error = std::current_exception();
     }
-    if (self) {
-        self->inFlight_.reset();
-        if (self->activeDrain_ == drain) self->activeDrain_.reset();
+    if (queue) {
+        queue->inFlight_.reset();
+        if (queue->activeDrain_ == drain) queue->activeDrain_.reset();
     }
     drain->finished = true;
     const std::vector<std::coroutine_handle<>> waiters = std::move(drain->waiters);
@@ -108,12 +110,11 @@ QCoro::Task<void> OsdWriteQueue::run(std::shared_ptr<Drain> drain) {
 
 QCoro::Task<OsdWriteQueue::Outcome> OsdWriteQueue::sendWithRetry(OsdTarget target, int64_t vcpCode,
                                                                  int64_t value) {
-    QPointer<OsdWriteQueue> self(this);
     std::string lastError = "null";
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         bool gone = false;
         try {
-            const bool ok = co_await handlers_.sendOnce(target, vcpCode, value);
+            const bool ok = co_await guarded(this, handlers_.sendOnce(target, vcpCode, value));
             if (ok) co_return Outcome::done;
         } catch (const ChannelError& e) {
             lastError = e.what();
@@ -122,7 +123,6 @@ QCoro::Task<OsdWriteQueue::Outcome> OsdWriteQueue::sendWithRetry(OsdTarget targe
             lastError = e.what();
         }
         if (gone) co_return Outcome::monitorGone;
-        if (!self) co_return Outcome::failed;
         // Back off longer after each refusal: a busy scaler answers again after a while.
         const bool backedOff = co_await timers_.sleep(attempt * timing::kDdcCiWriteGap, this);
         if (!backedOff) co_return Outcome::failed;

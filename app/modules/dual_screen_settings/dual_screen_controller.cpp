@@ -1,9 +1,10 @@
 #include "app/modules/dual_screen_settings/dual_screen_controller.h"
 
+#include "app/channels/panel_bridge_display_api.h"
+#include "app/core/guarded.h"
 #include "app/core/log.h"
 #include "app/core/method_channel_client.h"
 #include "app/core/tasks.h"
-#include "app/panel_bridge/panel_bridge_display_api.h"
 #include "contracts/monitor_models.h"
 #include "contracts/panel_bridge_display.h"
 
@@ -114,7 +115,6 @@ void DualScreenController::followDisplays() {
 // ---- reads
 
 QCoro::Task<void> DualScreenController::syncSettingsFromDevice() {
-    QPointer<DualScreenController> self(this);
     const std::optional<int64_t> target = idOf(shownCompanion());
     const uint64_t generation = ++readGeneration_;
     readingFor_ = target;
@@ -122,8 +122,7 @@ QCoro::Task<void> DualScreenController::syncSettingsFromDevice() {
     update();
     std::string failure;
     try {
-        const bool reached = co_await reachable(target);
-        if (!self) co_return;
+        const bool reached = co_await guarded(this, reachable(target));
         if (!reached && !target) companionAbsent_ = true;
         // Both reads start before either is awaited.
         std::optional<DualScreenMode> readMode;
@@ -131,9 +130,8 @@ QCoro::Task<void> DualScreenController::syncSettingsFromDevice() {
         if (reached) {
             QCoro::Task<std::optional<DualScreenMode>> mode = getDualScreenMode(target);
             QCoro::Task<std::optional<ScreenRotation>> rotation = getScreenRotation(target);
-            readMode = co_await std::move(mode);
-            readRotation = co_await std::move(rotation);
-            if (!self) co_return;
+            readMode = co_await guarded(this, std::move(mode));
+            readRotation = co_await guarded(this, std::move(rotation));
         }
         // A later read (another monitor chosen meanwhile) owns the fields.
         if (generation == readGeneration_) {
@@ -147,7 +145,6 @@ QCoro::Task<void> DualScreenController::syncSettingsFromDevice() {
         failure = e.what();
     }
     if (!failure.empty()) Log::error("Windows DDC/CI dual screen sync failed: " + failure);
-    if (!self) co_return;
     --readsRunning_;
     update();
 }
@@ -219,14 +216,13 @@ QCoro::Task<bool> DualScreenController::reachable(std::optional<int64_t> display
 
 QCoro::Task<bool> DualScreenController::setDualScreenMode(DualScreenMode mode,
                                                           std::optional<int64_t> displayId) {
-    QPointer<DualScreenController> self(this);
     std::string failure;
     try {
-        const bool reached = co_await reachable(displayId);
-        if (!self || !reached) co_return false;
-        const bool ok =
-            co_await displayApi_.setDdcCiDualScreenMode(osd::DualScreenModeToDevice(mode), displayId);
-        if (ok && self && idOf(shownCompanion()) == displayId) {
+        const bool reached = co_await guarded(this, reachable(displayId));
+        if (!reached) co_return false;
+        const bool ok = co_await guarded(
+            this, displayApi_.setDdcCiDualScreenMode(osd::DualScreenModeToDevice(mode), displayId));
+        if (ok && idOf(shownCompanion()) == displayId) {
             dualScreenMode_ = mode;
             modeKnown_ = true;
             readFrom_ = displayId;
@@ -242,14 +238,13 @@ QCoro::Task<bool> DualScreenController::setDualScreenMode(DualScreenMode mode,
 
 QCoro::Task<bool> DualScreenController::setScreenRotation(ScreenRotation rotation,
                                                           std::optional<int64_t> displayId) {
-    QPointer<DualScreenController> self(this);
     std::string failure;
     try {
-        const bool reached = co_await reachable(displayId);
-        if (!self || !reached) co_return false;
-        const bool ok =
-            co_await displayApi_.setDdcCiScreenRotationMode(osd::ScreenRotationToDevice(rotation), displayId);
-        if (ok && self && idOf(shownCompanion()) == displayId) {
+        const bool reached = co_await guarded(this, reachable(displayId));
+        if (!reached) co_return false;
+        const bool ok = co_await guarded(
+            this, displayApi_.setDdcCiScreenRotationMode(osd::ScreenRotationToDevice(rotation), displayId));
+        if (ok && idOf(shownCompanion()) == displayId) {
             screenRotation_ = rotation;
             rotationKnown_ = true;
             readFrom_ = displayId;

@@ -6,7 +6,9 @@
 namespace qelmor::app::modules::dual_screen_settings {
 
 void registerModule(AppModules& modules) {
-    modules.addRoute("/dualScreenSettings", "modules/dual_screen_settings/DualScreenPage.qml");
+    modules.addNavigationPage("/dualScreenSettings", "modules/dual_screen_settings/DualScreenPage.qml",
+                              {"dual_screen_setup", "assets/images/svg/ic_dual_screen_setting.svg", 14,
+                               /*hiddenWithPortraitPanel=*/true});
     // Lives with its page: each visit reads both values afresh.
     // It acts on the companion the inventory has selected, as the monitor page does.
     modules.addController<DualScreenController>([](AppRoot& root) {

@@ -1,6 +1,7 @@
 #include "app/modules/feedback/feedback_controller.h"
 
 #include "app/core/device_utils.h"
+#include "app/core/guarded.h"
 #include "app/core/log.h"
 #include "app/core/tasks.h"
 #include "app/frame/app_locale.h"
@@ -242,15 +243,13 @@ void FeedBackController::onClose() {
 QCoro::Task<void> FeedBackController::submit(QPointer<QObject> context) {
     if (submitting_) co_return;
     if (!validateForm(context)) co_return;
-    QPointer<FeedBackController> self(this);
 
     bool online = false;
     try {
-        online = co_await dependencies_.hasNetwork();
+        online = co_await guarded(this, dependencies_.hasNetwork());
     } catch (const std::exception& e) {
         Log::error(std::string("检查网络状态失败: ") + e.what());
     }
-    if (!self) co_return;
     if (!online) {
         dependencies_.showError(context, text(context, "feedback_network_error_message"));
         co_return;
@@ -264,12 +263,11 @@ QCoro::Task<void> FeedBackController::submit(QPointer<QObject> context) {
         const QString contact = contact_.trimmed();
         http::FeedBackReq request;
         request.content = content;
-        request.version = QString::fromStdString(co_await dependencies_.appVersion());
+        request.version = QString::fromStdString(co_await guarded(this, dependencies_.appVersion()));
         if (!contact.isEmpty()) request.contact = contact;
-        request.osVersion = QString::fromStdString(co_await dependencies_.osVersion());
+        request.osVersion = QString::fromStdString(co_await guarded(this, dependencies_.osVersion()));
         const http::FeedbackOutcome outcome =
-            co_await dependencies_.submit(std::move(request), cancellation_);
-        if (!self) co_return;
+            co_await guarded(this, dependencies_.submit(std::move(request), cancellation_));
         cancellation_.reset();
         if (outcome == http::FeedbackOutcome::accepted) {
             setContent(QString());
@@ -293,7 +291,6 @@ QCoro::Task<void> FeedBackController::submit(QPointer<QObject> context) {
             dependencies_.showError(context, text(context, outcomeToastKey(outcome)));
         }
     } catch (const std::exception& e) {
-        if (!self) co_return;
         handleSubmitError(context, QString::fromUtf8(e.what()));
     }
     cancellation_.reset();

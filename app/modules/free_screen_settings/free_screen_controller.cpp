@@ -1,9 +1,10 @@
 #include "app/modules/free_screen_settings/free_screen_controller.h"
 
+#include "app/channels/display_mode_api.h"
+#include "app/core/guarded.h"
 #include "app/core/log.h"
 #include "app/core/process_launcher.h"
 #include "app/core/tasks.h"
-#include "app/display_mode/display_mode_client.h"
 #include "contracts/display_mode.h"
 #include "contracts/monitor_models.h"
 #include "platform/windows/display_switch.h"
@@ -16,7 +17,7 @@ namespace qelmor::app {
 
 namespace display_switch = platform::windows::display_switch;
 
-FreeScreenController::FreeScreenController(DisplayModeClient& displayMode, ProcessLauncher& processes,
+FreeScreenController::FreeScreenController(DisplayModeApi& displayMode, ProcessLauncher& processes,
                                            QObject* parent)
     : Controller(parent), displayMode_(displayMode), processes_(processes) {}
 
@@ -48,10 +49,9 @@ void FreeScreenController::_applyDisplayMode(std::optional<std::string> mode) {
 }
 
 QCoro::Task<void> FreeScreenController::refreshDisplayMode() {
-    QPointer<FreeScreenController> self(this);
     try {
-        std::optional<std::string> mode = co_await displayMode_.getDisplayMode();
-        if (self) _applyDisplayMode(std::move(mode));
+        std::optional<std::string> mode = co_await guarded(this, displayMode_.getDisplayMode());
+        _applyDisplayMode(std::move(mode));
     } catch (const std::exception& error) {
         Log::error(std::string("Get display mode failed: ") + error.what());
     }
@@ -62,14 +62,12 @@ std::u16string FreeScreenController::displaySwitchPath() const {
 }
 
 QCoro::Task<bool> FreeScreenController::setWindowsDisplayMode(FreeScreenMode mode) {
-    QPointer<FreeScreenController> self(this);
-    // Both are referenced after the awaits only while this controller lives.
     ProcessLauncher& processes = processes_;
-    DisplayModeClient& displayMode = displayMode_;
+    DisplayModeApi& displayMode = displayMode_;
     const std::u16string tool = displaySwitchPath();
     std::vector<std::u16string> arguments;
     arguments.emplace_back(display_switch::Argument(mode == FreeScreenMode::mirror));
-    const ProcessOutcome outcome = co_await processes.run(tool, std::move(arguments));
+    const ProcessOutcome outcome = co_await guarded(this, processes.run(tool, std::move(arguments)));
     if (!outcome.started) throw std::runtime_error(outcome.failure);
     if (outcome.exitCode != 0) {
         Log::error("Windows DisplaySwitch failed: exitCode=" + std::to_string(outcome.exitCode) +
@@ -77,10 +75,9 @@ QCoro::Task<bool> FreeScreenController::setWindowsDisplayMode(FreeScreenMode mod
         co_return false;
     }
     if (mode == FreeScreenMode::mirror) {
-        if (!self) co_return false;
-        const bool rotated = co_await displayMode.rotateCloneSecondaryDisplay90(
-            contracts::monitor_models::kPortraitPanel.vendorId,
-            contracts::monitor_models::kPortraitPanel.productId);
+        const bool rotated = co_await guarded(this, displayMode.rotateCloneSecondaryDisplay90(
+                                                        contracts::monitor_models::kPortraitPanel.vendorId,
+                                                        contracts::monitor_models::kPortraitPanel.productId));
         if (!rotated) {
             Log::error("Rotate cloned secondary display to 90 degrees failed");
             co_return false;
@@ -91,20 +88,17 @@ QCoro::Task<bool> FreeScreenController::setWindowsDisplayMode(FreeScreenMode mod
 
 QCoro::Task<void> FreeScreenController::switchFreeScreenMode(FreeScreenMode mode) {
     if (isSwitching_ || mode == currentMode_) co_return;
-    QPointer<FreeScreenController> self(this);
     isSwitching_ = true;
     update();
-    co_await runSwitch(mode);
-    if (!self) co_return;
+    co_await guarded(this, runSwitch(mode));
     isSwitching_ = false;
     update();
 }
 
 QCoro::Task<void> FreeScreenController::runSwitch(FreeScreenMode mode) {
-    QPointer<FreeScreenController> self(this);
     try {
-        const bool switched = co_await setWindowsDisplayMode(mode);
-        if (self && switched && currentMode_ != mode) {
+        const bool switched = co_await guarded(this, setWindowsDisplayMode(mode));
+        if (switched && currentMode_ != mode) {
             currentMode_ = mode;
             update();
         }

@@ -14,7 +14,7 @@
 
 namespace qelmor::app {
 
-class DisplayModeClient;
+class DisplayModeApi;
 class ProcessLauncher;
 
 enum class FreeScreenMode { mirror, extend };
@@ -30,8 +30,7 @@ class FreeScreenController : public Controller {
     Q_PROPERTY(QString currentMode READ currentModeName NOTIFY updated)
     Q_PROPERTY(bool isSwitching READ isSwitching NOTIFY updated)
 public:
-    FreeScreenController(DisplayModeClient& displayMode, ProcessLauncher& processes,
-                         QObject* parent = nullptr);
+    FreeScreenController(DisplayModeApi& displayMode, ProcessLauncher& processes, QObject* parent = nullptr);
     ~FreeScreenController() override;
 
     void onInit() override;
@@ -56,7 +55,7 @@ private:
     void _applyDisplayMode(std::optional<std::string> mode);
     QCoro::Task<void> runSwitch(FreeScreenMode mode);
 
-    DisplayModeClient& displayMode_;
+    DisplayModeApi& displayMode_;
     ProcessLauncher& processes_;
     FreeScreenMode currentMode_ = FreeScreenMode::mirror;
     bool isSwitching_ = false;

@@ -9,10 +9,10 @@
 
 namespace qelmor::app {
 
-HomeController::HomeController(PanelBridgeDisplayApi& displayApi, ListedDisplays& listedDisplays,
+HomeController::HomeController(std::vector<NavigationItem> items, ListedDisplays& listedDisplays,
                                Scheduler& timers, DisplaySettingsRefresh refreshDisplaySettings,
                                QObject* parent)
-    : Controller(parent), displayApi_(displayApi), listedDisplays_(listedDisplays), timers_(timers),
+    : Controller(parent), items_(std::move(items)), listedDisplays_(listedDisplays), timers_(timers),
       refreshDisplaySettings_(std::move(refreshDisplaySettings)) {
     connect(&listedDisplays_, &ListedDisplays::changed, this, &HomeController::update);
 }
@@ -23,9 +23,10 @@ void HomeController::onClose() {
     refreshTimers_.clear();
 }
 
-void HomeController::switchPage(SettingsPageType page) {
+void HomeController::switchPage(int page) {
+    if (page < 0 || page >= static_cast<int>(items_.size())) return;
     currentPage_ = page;
-    if (page == SettingsPageType::display) {
+    if (items_[static_cast<size_t>(page)].refreshesOsdSettings) {
         std::erase_if(refreshTimers_, [](const TimerHandle& timer) { return !timer.active(); });
         refreshTimers_.push_back(
             timers_.singleShot(timing::kOsdRefreshAfterMonitorPage, [this] { refreshDisplaySettings(); }));
@@ -33,9 +34,9 @@ void HomeController::switchPage(SettingsPageType page) {
     update();
 }
 
-void HomeController::switchPage(int page) {
-    if (page < 0 || page > static_cast<int>(SettingsPageType::other)) return;
-    switchPage(static_cast<SettingsPageType>(page));
+QString HomeController::currentPageRoute() const {
+    return currentPage_ < static_cast<int>(items_.size()) ? items_[static_cast<size_t>(currentPage_)].route
+                                                          : QString();
 }
 
 void HomeController::refreshDisplaySettings() {
@@ -47,23 +48,13 @@ void HomeController::refreshDisplaySettings() {
     }
 }
 
-QCoro::Task<std::vector<DisplayInfo>> HomeController::getDisplayInfo() {
-    const std::vector<PanelBridgeDisplayApi::ReplyMap> maps = co_await displayApi_.getDisplayInfo();
-    std::vector<DisplayInfo> displays;
-    displays.reserve(maps.size());
-    for (const PanelBridgeDisplayApi::ReplyMap& map : maps)
-        displays.push_back(DisplayInfo::fromPluginMap(map));
-    co_return displays;
-}
-
 QVariantList HomeController::navigationItemsForView() const {
     QVariantList items;
     for (const NavigationItem& item : visibleItems()) {
         items.append(QVariantMap{
-            {QStringLiteral("page"), static_cast<int>(item.page)},
+            {QStringLiteral("page"), item.page},
             {QStringLiteral("labelKey"), QString::fromLatin1(item.labelKey)},
-            {QStringLiteral("icon"),
-             QStringLiteral("qrc:/qt/qml/Qelmor/assets/images/svg/") + QString::fromLatin1(item.icon)},
+            {QStringLiteral("icon"), QStringLiteral("qrc:/qt/qml/Qelmor/") + QString::fromLatin1(item.icon)},
             {QStringLiteral("iconSize"), item.iconSize},
         });
     }

@@ -6,7 +6,6 @@
 #include "app/frame/app_controllers.h"
 #include "app/model/display_info.h"
 #include "app/modules/home/navigation.h"
-#include "app/panel_bridge/panel_bridge_display_api.h"
 
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -18,8 +17,7 @@
 
 namespace qelmor::app {
 
-// Which main page is showing, and the app's one way to ask the display
-// plug-in for the attached displays.
+// Which main page is showing, and the navigation's items.
 class HomeController : public Controller {
     Q_OBJECT
     QML_ELEMENT
@@ -29,48 +27,42 @@ class HomeController : public Controller {
     // The route of the page the content area embeds (AppPages.pageUrl gives its file).
     Q_PROPERTY(QString currentPageRoute READ currentPageRoute NOTIFY updated)
 public:
-    // SettingsPageType for QML, same members and order.
-    enum class Page { systemDisplay, display, dualScreen, freeScreen, other };
-    Q_ENUM(Page)
-
     // Starts the monitor page's OSD refresh; throws when the OSD settings
     // controller is not registered.
     using DisplaySettingsRefresh = std::function<void()>;
 
-    // The navigation follows `listedDisplays`; `refreshDisplaySettings` is
-    // the OSD controller's refresh (empty while no module provides one).
-    HomeController(PanelBridgeDisplayApi& displayApi, ListedDisplays& listedDisplays, Scheduler& timers,
+    // The navigation shows `items` (navigationItems of the modules) as
+    // `listedDisplays` allows; `refreshDisplaySettings` is the OSD
+    // controller's refresh (empty while no module provides one).
+    HomeController(std::vector<NavigationItem> items, ListedDisplays& listedDisplays, Scheduler& timers,
                    DisplaySettingsRefresh refreshDisplaySettings = {}, QObject* parent = nullptr);
     ~HomeController() override;
 
     void onClose() override;
 
-    SettingsPageType currentPage() const { return currentPage_; }
-    void switchPage(SettingsPageType page);
+    // The page showing: its place in the navigation.
+    int currentPage() const { return currentPage_; }
+    // Shows the page at that place; a place outside the navigation is ignored.
     Q_INVOKABLE void switchPage(int page);
-
-    // The attached displays ("getWindowsDisplayInfo"). Channel errors and
-    // maps of the wrong shape (DisplayInfoFormatError) reach the caller.
-    QCoro::Task<std::vector<DisplayInfo>> getDisplayInfo();
 
     // The items for the displays the inventory lists (all of them until it
     // has listed any); rebuilt whenever the list changes.
     std::vector<NavigationItem> visibleItems() const {
-        return visibleNavigationItems(listedDisplays_.vendorIds());
+        return visibleNavigationItems(items_, listedDisplays_.vendorIds());
     }
 
-    int currentPageValue() const { return static_cast<int>(currentPage_); }
+    int currentPageValue() const { return currentPage_; }
     QVariantList navigationItemsForView() const;
-    QString currentPageRoute() const { return pageRoute(currentPage_); }
+    QString currentPageRoute() const;
 
 private:
     void refreshDisplaySettings();
 
-    PanelBridgeDisplayApi& displayApi_;
+    std::vector<NavigationItem> items_;
     ListedDisplays& listedDisplays_;
     Scheduler& timers_;
     DisplaySettingsRefresh refreshDisplaySettings_;
-    SettingsPageType currentPage_ = SettingsPageType::systemDisplay;
+    int currentPage_ = 0;
     // One timer per switch to the monitor page; switching away cancels none.
     std::vector<TimerHandle> refreshTimers_;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/model/display_info.h"
+#include "app/frame/app_modules.h"
 
 #include <QString>
 
@@ -10,27 +10,26 @@
 
 namespace qelmor::app {
 
-// The five main pages, in navigation order.
-enum class SettingsPageType { systemDisplay, display, dualScreen, freeScreen, other };
-
+// One item of the home page's navigation: a main page the modules registered
+// (AppModules::addNavigationPage), with its place in the navigation.
 struct NavigationItem {
-    SettingsPageType page;
+    int page; // place in the navigation, from 0
+    QString route;
     const char* labelKey;
-    const char* icon; // file name under assets/images/svg
+    const char* icon; // resource path under app/
     double iconSize;  // design units
     bool hiddenWithPortraitPanel;
+    bool refreshesOsdSettings;
 };
 
-// The route of the page the content area embeds for `page`.
-QString pageRoute(SettingsPageType page);
+// The registered main pages, in navigation order.
+std::vector<NavigationItem> navigationItems(const AppModules& modules);
 
-// The items in their fixed order.
-const std::vector<NavigationItem>& navigationItems();
-
-// The items to show for the vendor ids of the listed displays: the monitor,
-// dual-screen and other-settings items are left out while a portrait panel
-// is listed (kPortraitPanelVendorId; its product id is not looked at here).
+// The items to show for the vendor ids of the listed displays: the items
+// hidden with a portrait panel are left out while one is listed
+// (kPortraitPanelVendorId; its product id is not looked at here).
 std::vector<NavigationItem>
-visibleNavigationItems(const std::vector<std::optional<int64_t>>& displayVendorIds);
+visibleNavigationItems(const std::vector<NavigationItem>& items,
+                       const std::vector<std::optional<int64_t>>& displayVendorIds);
 
 } // namespace qelmor::app

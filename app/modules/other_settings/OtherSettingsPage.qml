@@ -17,7 +17,7 @@ Rectangle {
     readonly property real gap: 16 * ScreenAdapter.heightFactor
     readonly property color cardTitleColor: AppTheme.secondaryText
     // The empty state also when no monitor of the maker's can be addressed.
-    readonly property bool hasMonitor: page.controller.hasDisplays && page.osd !== null && page.osd.monitorState !== 0
+    readonly property bool hasMonitor: page.controller.hasDisplays && page.osd !== null && page.osd.monitorState !== page.osd.noDeviceState
     onOsdChanged: if (page.osd) page.osd.attachNotices(page)
     Component.onCompleted: if (page.osd) page.osd.attachNotices(page)
 
@@ -78,8 +78,8 @@ Rectangle {
             }
 
             VolumeCard {
-                visible: page.osd !== null && page.osd.monitorState !== 3
-                enabled: page.osd !== null && page.osd.monitorState === 2
+                visible: page.osd !== null && page.osd.monitorState !== page.osd.notAnsweringState
+                enabled: page.osd !== null && page.osd.monitorState === page.osd.readyState
                 width: parent.width
                 titleColor: page.cardTitleColor
                 volume: page.osd ? page.osd.volume : 0

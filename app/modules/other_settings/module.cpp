@@ -8,8 +8,10 @@
 namespace qelmor::app::modules::other_settings {
 
 void registerModule(AppModules& modules) {
-    modules.addRoute("/otherSettings", "modules/other_settings/OtherSettingsPage.qml");
-    // The touch link serves the whole run: the home controller registers it
+    modules.addNavigationPage("/otherSettings", "modules/other_settings/OtherSettingsPage.qml",
+                              {"other_settings", "assets/images/svg/ic_other_setting.svg", 14,
+                               /*hiddenWithPortraitPanel=*/true});
+    // The touch link serves the whole run: the root's start order registers it
     // at start, and the touch card only finds it.
     modules.addController<HidTouchController>(
         [](AppRoot& root) {

@@ -1,5 +1,6 @@
 #include "app/modules/other_settings/other_settings_controller.h"
 
+#include "app/core/guarded.h"
 #include "app/core/log.h"
 #include "app/core/tasks.h"
 #include "app/frame/app_locale.h"
@@ -44,7 +45,6 @@ void OtherSettingsController::confirmFactoryReset(QObject* context) {
 QCoro::Task<void> OtherSettingsController::factoryReset(QPointer<QObject> context) {
     // The OSD controller outlives this page's controller: keep what is
     // needed, the page may go while the reset runs.
-    QPointer<OtherSettingsController> self(this);
     OsdReset osd = osd_;
     FailureNotice notice = notice_;
     bool reset = false;
@@ -54,8 +54,7 @@ QCoro::Task<void> OtherSettingsController::factoryReset(QPointer<QObject> contex
         if (context) notice(context);
     }
     // What the monitor holds now, reset or not, is what the page shows.
-    if (osd.syncAllSettingsFromDevice) co_await osd.syncAllSettingsFromDevice();
-    if (!self) co_return;
+    if (osd.syncAllSettingsFromDevice) co_await guarded(this, osd.syncAllSettingsFromDevice());
     resetRunning_ = false;
     update();
 }

@@ -1,6 +1,7 @@
 #include "app/modules/settings/settings_controller.h"
 
 #include "app/core/device_utils.h"
+#include "app/core/guarded.h"
 #include "app/core/log.h"
 #include "app/core/sp.h"
 #include "app/core/tasks.h"
@@ -32,20 +33,16 @@ QCoro::Task<void> SettingsController::load() {
 }
 
 QCoro::Task<void> SettingsController::loadSettings() {
-    QPointer<SettingsController> self(this);
     try {
-        const std::optional<int64_t> stored = co_await Sp::getInt(sp_keys::kExitAction);
-        if (!self) co_return;
+        const std::optional<int64_t> stored = co_await guarded(this, Sp::getInt(sp_keys::kExitAction));
         exitAction_ = exitActionFromValue(stored.value_or(0));
-        const std::optional<bool> firstLaunch = co_await Sp::getBool(sp_keys::kIsFirstLaunch);
-        if (!self) co_return;
+        const std::optional<bool> firstLaunch = co_await guarded(this, Sp::getBool(sp_keys::kIsFirstLaunch));
         // A store that was there but damaged is no first launch: the key may
         // be what was lost, and the user's auto-start choice stands.
         const bool damagedStore = !firstLaunch && Sp::storeWasDamaged();
         if (damagedStore) {
             isAutoStartEnabled_ = autoStart_.isEnabled();
-            co_await Sp::setBool(sp_keys::kIsFirstLaunch, false);
-            if (!self) co_return;
+            co_await guarded(this, Sp::setBool(sp_keys::kIsFirstLaunch, false));
         } else if (firstLaunch.value_or(true)) {
             Log::info("首次启动，启用开机自启动...");
             try {
@@ -60,24 +57,20 @@ QCoro::Task<void> SettingsController::loadSettings() {
                 isAutoStartEnabled_ = false;
                 Log::error(std::string("启用开机自启动时发生错误: ") + e.what());
             }
-            co_await Sp::setBool(sp_keys::kIsFirstLaunch, false);
-            if (!self) co_return;
+            co_await guarded(this, Sp::setBool(sp_keys::kIsFirstLaunch, false));
         } else {
             isAutoStartEnabled_ = autoStart_.isEnabled();
         }
     } catch (const std::exception& e) {
-        if (self) Log::error(std::string("加载设置失败: ") + e.what());
+        Log::error(std::string("加载设置失败: ") + e.what());
     }
-    if (!self) co_return;
     settingsLoaded_ = true;
     update();
 }
 
 QCoro::Task<void> SettingsController::loadAppInfo() {
-    QPointer<SettingsController> self(this);
     try {
-        const DeviceUtils::AppInfo info = co_await DeviceUtils::getAppInfo();
-        if (!self) co_return;
+        const DeviceUtils::AppInfo info = co_await guarded(this, DeviceUtils::getAppInfo());
         auto entry = [&info](const char* key) -> std::optional<std::string> {
             auto it = info.find(key);
             if (it == info.end()) return std::nullopt;
@@ -88,28 +81,24 @@ QCoro::Task<void> SettingsController::loadAppInfo() {
         Log::info("应用版本信息加载成功: v" + appVersion_.toStdString() + " (Build " +
                   appBuildNumber_.toStdString() + ")");
     } catch (const std::exception& e) {
-        if (!self) co_return;
         Log::error(std::string("加载应用版本信息失败: ") + e.what());
         appVersion_.clear();
         appBuildNumber_.clear();
     }
-    if (!self) co_return;
     appInfoLoaded_ = true;
     update();
 }
 
 QCoro::Task<void> SettingsController::setExitAction(ExitAction action) {
-    QPointer<SettingsController> self(this);
     exitAction_ = action;
     const int value = static_cast<int>(action);
     try {
-        const bool stored = co_await Sp::setInt(sp_keys::kExitAction, value);
+        const bool stored = co_await guarded(this, Sp::setInt(sp_keys::kExitAction, value));
         if (!stored) throw std::runtime_error("the preference store did not keep it");
     } catch (const std::exception& e) {
         // The new action stays in effect for the rest of the run.
         Log::error(std::string("设置退出行为失败: ") + e.what());
     }
-    if (!self) co_return;
     update();
     Log::info("退出行为设置已更新: " + std::to_string(value));
 }

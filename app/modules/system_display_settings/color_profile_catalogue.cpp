@@ -1,7 +1,8 @@
 #include "app/modules/system_display_settings/color_profile_catalogue.h"
 
+#include "app/channels/display_tuner_api.h"
+#include "app/core/guarded.h"
 #include "app/core/log.h"
-#include "app/display_tuner/display_tuner.h"
 #include "contracts/display_tuner.h"
 
 #include <QPointer>
@@ -25,30 +26,29 @@ std::optional<std::string> nonEmptyText(const ReplyMap& map, const char* key) {
 
 } // namespace
 
-ColorProfileCatalogue::ColorProfileCatalogue(DisplayTuner& displayTuner, QObject* parent)
+ColorProfileCatalogue::ColorProfileCatalogue(DisplayTunerApi& displayTuner, QObject* parent)
     : QObject(parent), displayTuner_(displayTuner) {}
 
 template <typename Value, typename Read>
 QCoro::Task<void> ColorProfileCatalogue::loadPart(Part<Value>& part, Read read, const char* failure) {
-    QPointer<ColorProfileCatalogue> self(this);
     const uint64_t generation = ++part.generation;
     part.loading = true;
     emit changed();
     Value value{};
     try {
-        value = co_await read();
+        value = co_await guarded(this, read());
     } catch (const std::exception& error) {
-        if (self && generation == part.generation) Log::warning(std::string(failure) + error.what());
+        if (generation == part.generation) Log::warning(std::string(failure) + error.what());
         value = Value{};
     }
-    if (!self || generation != part.generation) co_return;
+    if (generation != part.generation) co_return;
     part.value = std::move(value);
     part.loading = false;
     emit changed();
 }
 
 QCoro::Task<void> ColorProfileCatalogue::load(int64_t displayId) {
-    DisplayTuner& tuner = displayTuner_;
+    DisplayTunerApi& tuner = displayTuner_;
     // The reads start here, before either is awaited.
     QCoro::Task<void> profile = loadPart(
         profile_, [&tuner, displayId] { return tuner.getDisplayColorProfile(displayId); },

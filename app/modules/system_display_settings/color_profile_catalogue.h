@@ -15,7 +15,7 @@
 
 namespace qelmor::app {
 
-class DisplayTuner;
+class DisplayTunerApi;
 
 // One display's colour profile selector: the profile Windows uses and the
 // colour spaces it offers, read together.
@@ -26,7 +26,7 @@ class ColorProfileCatalogue : public QObject {
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     Q_PROPERTY(bool fetchFailed READ fetchFailed NOTIFY changed)
 public:
-    explicit ColorProfileCatalogue(DisplayTuner& displayTuner, QObject* parent = nullptr);
+    explicit ColorProfileCatalogue(DisplayTunerApi& displayTuner, QObject* parent = nullptr);
 
     // Both reads at once; a failed one leaves its part empty (logged).
     QCoro::Task<void> load(int64_t displayId);
@@ -64,7 +64,7 @@ private:
     template <typename Value, typename Read>
     QCoro::Task<void> loadPart(Part<Value>& part, Read read, const char* failure);
 
-    DisplayTuner& displayTuner_;
+    DisplayTunerApi& displayTuner_;
     Part<std::optional<ReplyMap>> profile_;
     Part<std::vector<ReplyMap>> spaces_;
 };

@@ -1,5 +1,6 @@
 #include "app/modules/system_display_settings/display_inventory.h"
 
+#include "app/core/guarded.h"
 #include "app/core/listed_displays.h"
 #include "app/core/log.h"
 #include "app/model/monitor_info.h"
@@ -79,9 +80,8 @@ void DisplayInventory::didChangeAppLifecycleState(AppLifecycleState state) {
 }
 
 QCoro::Task<std::string> DisplayInventory::readConfigHash() {
-    QPointer<DisplayInventory> self(this);
     try {
-        const std::vector<DisplayInfo> list = co_await services_.readDisplayList();
+        const std::vector<DisplayInfo> list = co_await guarded(this, services_.readDisplayList());
         std::string joined;
         for (const DisplayInfo& display : list) {
             if (!joined.empty()) joined += "|";
@@ -95,10 +95,8 @@ QCoro::Task<std::string> DisplayInventory::readConfigHash() {
         Log::error(std::string("获取显示器配置哈希值失败: ") + error.what());
     }
     int64_t now = QDateTime::currentMSecsSinceEpoch();
-    if (self) {
-        now = std::max(now, lastFailureSignature_ + 1);
-        lastFailureSignature_ = now;
-    }
+    now = std::max(now, lastFailureSignature_ + 1);
+    lastFailureSignature_ = now;
     co_return std::to_string(now);
 }
 

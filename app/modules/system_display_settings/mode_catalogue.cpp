@@ -1,7 +1,8 @@
 #include "app/modules/system_display_settings/mode_catalogue.h"
 
+#include "app/channels/display_tuner_api.h"
+#include "app/core/guarded.h"
 #include "app/core/log.h"
-#include "app/display_tuner/display_tuner.h"
 #include "contracts/display_tuner.h"
 
 #include <QPointer>
@@ -17,7 +18,7 @@ int64_t truncatedSide(double side) {
     return side >= 0 && side <= 1e9 ? static_cast<int64_t>(side) : 0;
 }
 
-ModeCatalogue::ModeCatalogue(DisplayTuner& displayTuner, NameContextSource context, QObject* parent)
+ModeCatalogue::ModeCatalogue(DisplayTunerApi& displayTuner, NameContextSource context, QObject* parent)
     : QObject(parent), displayTuner_(displayTuner), context_(std::move(context)) {}
 
 void ModeCatalogue::clear() {
@@ -35,7 +36,6 @@ void ModeCatalogue::clear() {
 QCoro::Task<void> ModeCatalogue::loadResolutions() {
     const std::optional<DisplayInfo> selected = context_().selectedDisplay;
     if (!selected) co_return;
-    QPointer<ModeCatalogue> self(this);
     const uint64_t generation = ++resolutionsGeneration_;
     const int64_t displayId = selected->displayId;
     isLoadingResolutions_ = true;
@@ -43,20 +43,19 @@ QCoro::Task<void> ModeCatalogue::loadResolutions() {
     std::vector<ResolutionEntry> entries;
     std::optional<int> index;
     try {
-        const std::vector<ModeMap> raw = co_await displayTuner_.getAvailableResolutions(displayId);
-        if (!self) co_return;
+        const std::vector<ModeMap> raw =
+            co_await guarded(this, displayTuner_.getAvailableResolutions(displayId));
         Log::info("获取到 " + std::to_string(raw.size()) + " 个原始分辨率");
         const NameContext context = context_();
         entries = processResolutions(raw, context);
         index = calculateCurrentResolutionIndex(entries, context);
     } catch (const std::exception& error) {
-        if (!self) co_return;
         if (generation == resolutionsGeneration_)
             Log::error(std::string("加载分辨率信息失败: ") + error.what());
         entries.clear();
         index.reset();
     }
-    if (!self || generation != resolutionsGeneration_) co_return;
+    if (generation != resolutionsGeneration_) co_return;
     resolutions_ = std::move(entries);
     currentResolutionIndex_ = index;
     isLoadingResolutions_ = false;
@@ -66,7 +65,6 @@ QCoro::Task<void> ModeCatalogue::loadResolutions() {
 QCoro::Task<void> ModeCatalogue::loadRefreshRates() {
     const std::optional<DisplayInfo> selected = context_().selectedDisplay;
     if (!selected) co_return;
-    QPointer<ModeCatalogue> self(this);
     const uint64_t generation = ++refreshRatesGeneration_;
     const DisplayInfo display = *selected;
     isLoadingRefreshRates_ = true;
@@ -74,24 +72,22 @@ QCoro::Task<void> ModeCatalogue::loadRefreshRates() {
     std::vector<double> rates;
     std::optional<double> current;
     try {
-        const std::vector<ModeMap> raw = co_await displayTuner_.getAvailableResolutions(display.displayId);
-        if (!self) co_return;
-        const ModeMap currentMode = co_await displayTuner_.getDisplayResolution(display.displayId);
-        if (!self) co_return;
+        const std::vector<ModeMap> raw =
+            co_await guarded(this, displayTuner_.getAvailableResolutions(display.displayId));
+        const ModeMap currentMode =
+            co_await guarded(this, displayTuner_.getDisplayResolution(display.displayId));
         const std::optional<double> currentRate = numberIn(currentMode, tuner_key::kRefreshRate);
         rates = processRefreshRates(raw, truncatedSide(display.width), truncatedSide(display.height),
                                     currentRate);
         if (generation == refreshRatesGeneration_) refreshRates_ = rates;
-        current = co_await currentRefreshRateOf(currentRate);
-        if (!self) co_return;
+        current = co_await guarded(this, currentRefreshRateOf(currentRate));
     } catch (const std::exception& error) {
-        if (!self) co_return;
         if (generation == refreshRatesGeneration_)
             Log::error(std::string("加载刷新率信息失败: ") + error.what());
         rates.clear();
         current.reset();
     }
-    if (!self || generation != refreshRatesGeneration_) co_return;
+    if (generation != refreshRatesGeneration_) co_return;
     refreshRates_ = std::move(rates);
     currentRefreshRate_ = current;
     isLoadingRefreshRates_ = false;

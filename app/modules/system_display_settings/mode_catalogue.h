@@ -15,7 +15,7 @@
 
 namespace qelmor::app {
 
-class DisplayTuner;
+class DisplayTunerApi;
 
 // The selected display's resolution and refresh-rate selectors, read from
 // its Windows mode list.
@@ -31,7 +31,7 @@ public:
     // The selection (read at every step, so a load follows a new one) and the UI language.
     using NameContextSource = std::function<NameContext()>;
 
-    ModeCatalogue(DisplayTuner& displayTuner, NameContextSource context, QObject* parent = nullptr);
+    ModeCatalogue(DisplayTunerApi& displayTuner, NameContextSource context, QObject* parent = nullptr);
 
     // Both for the display selected when called; nothing without a selection.
     QCoro::Task<void> loadResolutions();
@@ -58,7 +58,7 @@ signals:
 private:
     QCoro::Task<double> currentRefreshRateOf(std::optional<double> currentRate);
 
-    DisplayTuner& displayTuner_;
+    DisplayTunerApi& displayTuner_;
     NameContextSource context_;
     std::vector<ResolutionEntry> resolutions_;
     bool isLoadingResolutions_ = false;

@@ -1,9 +1,10 @@
 #include "app/modules/system_display_settings/rotation_sync.h"
 
+#include "app/channels/display_mode_api.h"
+#include "app/channels/panel_bridge_display_api.h"
+#include "app/core/guarded.h"
 #include "app/core/log.h"
-#include "app/display_mode/display_mode_client.h"
 #include "app/model/monitor_info.h"
-#include "app/panel_bridge/panel_bridge_display_api.h"
 #include "contracts/display_mode.h"
 #include "contracts/panel_bridge_display.h"
 
@@ -52,9 +53,7 @@ bool RotationSync::followsOrientationOf(const DisplayInfo& display) {
 QCoro::Task<std::optional<std::vector<DisplayInfo>>> RotationSync::settledList() {
     const bool awake = co_await services_.scheduler.sleep(kRotationSettleDelay, this);
     if (!awake) co_return std::nullopt;
-    QPointer<RotationSync> self(this);
-    std::vector<DisplayInfo> fresh = co_await services_.readDisplayList();
-    if (!self) co_return std::nullopt;
+    std::vector<DisplayInfo> fresh = co_await guarded(this, services_.readDisplayList());
     co_return fresh;
 }
 
@@ -62,14 +61,12 @@ QCoro::Task<std::optional<RotationSync::Synced>>
 RotationSync::syncFromDdcCi(std::vector<DisplayInfo> listed) {
     if (isSyncing_) co_return std::nullopt;
     isSyncing_ = true;
-    QPointer<RotationSync> self(this);
-    std::optional<Synced> synced = co_await syncOnce(std::move(listed));
-    if (self) isSyncing_ = false;
+    std::optional<Synced> synced = co_await guarded(this, syncOnce(std::move(listed)));
+    isSyncing_ = false;
     co_return synced;
 }
 
 QCoro::Task<std::optional<RotationSync::Synced>> RotationSync::syncOnce(std::vector<DisplayInfo> listed) {
-    QPointer<RotationSync> self(this);
     try {
         // Candidates from the list last read (a new monitor joins it with the
         // check's refresh): a desk with none costs no read at all.
@@ -86,37 +83,34 @@ QCoro::Task<std::optional<RotationSync::Synced>> RotationSync::syncOnce(std::vec
         // Displays no longer followed may warn afresh when they come back.
         warnings_ = std::move(stillWarned);
         if (followed.empty()) co_return std::nullopt;
-        const std::vector<DisplayInfo> list = co_await services_.readDisplayList();
-        if (!self) co_return std::nullopt;
+        const std::vector<DisplayInfo> list = co_await guarded(this, services_.readDisplayList());
         warnings_.erase(kListWarning);
         std::vector<std::pair<int64_t, int64_t>> synced;
         for (const DisplayInfo& display : list) {
             if (!followsOrientationOf(display) ||
                 std::find(followed.begin(), followed.end(), display.displayId) == followed.end())
                 continue;
-            const std::optional<int64_t> rotation = co_await syncDisplay(display);
-            if (!self) co_return std::nullopt;
+            const std::optional<int64_t> rotation = co_await guarded(this, syncDisplay(display));
             if (rotation) synced.emplace_back(display.displayId, *rotation);
         }
         if (synced.empty()) co_return std::nullopt;
-        std::optional<std::vector<DisplayInfo>> fresh = co_await settledList();
+        std::optional<std::vector<DisplayInfo>> fresh = co_await guarded(this, settledList());
         if (!fresh) co_return std::nullopt;
         for (const auto& [displayId, rotation] : synced)
             Log::info("Windows DDC/CI旋转同步成功: displayId=" + idText(displayId) +
                       ", rotation=" + std::to_string(rotation));
         co_return Synced{std::move(*fresh), synced.back().first};
     } catch (const std::exception& error) {
-        if (self) warn(kListWarning, std::string("Windows DDC/CI旋转同步失败: ") + error.what());
+        warn(kListWarning, std::string("Windows DDC/CI旋转同步失败: ") + error.what());
     }
     co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<int64_t>> RotationSync::syncDisplay(DisplayInfo display) {
-    QPointer<RotationSync> self(this);
     const int64_t id = display.displayId;
     try {
-        const std::optional<ReplyMap> reply = co_await services_.panelBridge.getDdcCiRotationInfo(id);
-        if (!self) co_return std::nullopt;
+        const std::optional<ReplyMap> reply =
+            co_await guarded(this, services_.panelBridge.getDdcCiRotationInfo(id));
         if (!reply) {
             warn(id, "Windows DDC/CI旋转读取未完成: ");
             co_return std::nullopt;
@@ -139,8 +133,7 @@ QCoro::Task<std::optional<int64_t>> RotationSync::syncDisplay(DisplayInfo displa
         }
         Log::info("Windows DDC/CI检测到扩展显示器旋转变化: displayId=" + idText(id) +
                   ", system=" + std::to_string(display.rotation) + ", ddcCi=" + std::to_string(*rotation));
-        const bool applied = co_await services_.panelBridge.setDisplayRotation(id, *rotation);
-        if (!self) co_return std::nullopt;
+        const bool applied = co_await guarded(this, services_.panelBridge.setDisplayRotation(id, *rotation));
         if (!applied) {
             warn(id, "Windows DDC/CI旋转同步设置失败: displayId=" + idText(id) +
                          ", rotation=" + std::to_string(*rotation));
@@ -149,7 +142,7 @@ QCoro::Task<std::optional<int64_t>> RotationSync::syncDisplay(DisplayInfo displa
         warnings_.erase(id);
         co_return rotation;
     } catch (const std::exception& error) {
-        if (self) warn(id, std::string("Windows DDC/CI旋转同步失败: ") + error.what());
+        warn(id, std::string("Windows DDC/CI旋转同步失败: ") + error.what());
     }
     co_return std::nullopt;
 }
@@ -165,30 +158,28 @@ QCoro::Task<std::optional<std::vector<DisplayInfo>>>
 RotationSync::forcePortraitPanel(std::vector<DisplayInfo> listed) {
     if (isForcing_) co_return std::nullopt;
     isForcing_ = true;
-    QPointer<RotationSync> self(this);
-    std::optional<std::vector<DisplayInfo>> fresh = co_await forceOnce(std::move(listed));
-    if (self) isForcing_ = false;
+    std::optional<std::vector<DisplayInfo>> fresh = co_await guarded(this, forceOnce(std::move(listed)));
+    isForcing_ = false;
     co_return fresh;
 }
 
 QCoro::Task<std::optional<std::vector<DisplayInfo>>>
 RotationSync::forceOnce(std::vector<DisplayInfo> listed) {
-    QPointer<RotationSync> self(this);
     try {
         const auto panel = std::find_if(listed.begin(), listed.end(),
                                         [](const DisplayInfo& display) { return display.isPortraitPanel(); });
         if (panel == listed.end()) {
             // Windows lists a mirror group as one display: the panel may be hidden inside it.
-            const std::optional<std::string> mode = co_await services_.displayMode.getDisplayMode();
-            if (!self || mode != contracts::display_mode::kMirror) co_return std::nullopt;
-            const bool rotated = co_await services_.displayMode.rotateCloneSecondaryDisplay90(
-                kPortraitPanelVendorId, kPortraitPanelProductId);
-            if (!self) co_return std::nullopt;
+            const std::optional<std::string> mode =
+                co_await guarded(this, services_.displayMode.getDisplayMode());
+            if (mode != contracts::display_mode::kMirror) co_return std::nullopt;
+            const bool rotated = co_await guarded(this, services_.displayMode.rotateCloneSecondaryDisplay90(
+                                                            kPortraitPanelVendorId, kPortraitPanelProductId));
             if (!rotated) {
                 Log::warning("复制模式下旋转指定副屏到 90° 失败");
                 co_return std::nullopt;
             }
-            std::optional<std::vector<DisplayInfo>> fresh = co_await settledList();
+            std::optional<std::vector<DisplayInfo>> fresh = co_await guarded(this, settledList());
             if (!fresh) co_return std::nullopt;
             Log::info("复制模式下旋转指定副屏到 90° 成功");
             co_return fresh;
@@ -198,14 +189,13 @@ RotationSync::forceOnce(std::vector<DisplayInfo> listed) {
         const std::string target = "强制旋转副屏 " + idText(displayId) + " 到 90° ";
         Log::info("检测到目标副屏 displayId=" + idText(displayId) + ", 当前 " +
                   std::to_string(panel->rotation) + "°，强制旋转到 90°");
-        const bool applied =
-            co_await services_.panelBridge.setDisplayRotation(displayId, kForcedPortraitRotation);
-        if (!self) co_return std::nullopt;
+        const bool applied = co_await guarded(
+            this, services_.panelBridge.setDisplayRotation(displayId, kForcedPortraitRotation));
         if (!applied) {
             Log::warning(target + "失败");
             co_return std::nullopt;
         }
-        std::optional<std::vector<DisplayInfo>> fresh = co_await settledList();
+        std::optional<std::vector<DisplayInfo>> fresh = co_await guarded(this, settledList());
         if (!fresh) co_return std::nullopt;
         Log::info(target + "成功");
         co_return fresh;

@@ -17,7 +17,7 @@
 namespace qelmor::app {
 
 class PanelBridgeDisplayApi;
-class DisplayModeClient;
+class DisplayModeApi;
 
 // The rotations the app keeps Windows at by itself: a secondary monitor
 // whose VCP 0xAA is its orientation turns Windows with it, and the portrait
@@ -32,7 +32,7 @@ public:
     using ListReader = std::function<QCoro::Task<std::vector<DisplayInfo>>()>;
     struct Services {
         PanelBridgeDisplayApi& panelBridge;
-        DisplayModeClient& displayMode;
+        DisplayModeApi& displayMode;
         Scheduler& scheduler;
         ListReader readDisplayList;
     };

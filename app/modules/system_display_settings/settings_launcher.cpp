@@ -1,5 +1,6 @@
 #include "app/modules/system_display_settings/settings_launcher.h"
 
+#include "app/core/guarded.h"
 #include "app/core/log.h"
 #include "app/core/process_launcher.h"
 #include "app/modules/system_display_settings/page_notice.h"
@@ -45,17 +46,15 @@ SettingsLauncher::SettingsLauncher(ProcessLauncher& processes, PageNotice& notic
 
 QCoro::Task<void> SettingsLauncher::open() {
     if (isOpening_) co_return;
-    QPointer<SettingsLauncher> self(this);
     isOpening_ = true;
     emit openingChanged();
     bool opened = false;
     std::string error = kOpenSettingsFailure;
     try {
-        opened = co_await launchDisplaySettings(processes_);
+        opened = co_await guarded(this, launchDisplaySettings(processes_));
     } catch (const std::exception& failure) {
         error = failure.what();
     }
-    if (!self) co_return;
     if (opened) {
         notices_.show("notice_system_settings", "notice_opening_display_settings", false, 2000);
     } else {

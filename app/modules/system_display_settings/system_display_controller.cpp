@@ -1,10 +1,11 @@
 #include "app/modules/system_display_settings/system_display_controller.h"
 
+#include "app/channels/panel_bridge_display_api.h"
+#include "app/core/guarded.h"
 #include "app/core/log.h"
 #include "app/core/tasks.h"
 #include "app/frame/app_locale.h"
 #include "app/model/monitor_info.h"
-#include "app/modules/home/home_controller.h"
 #include "app/modules/system_display_settings/selection_memory.h"
 #include "contracts/display_tuner.h"
 #include "contracts/panel_bridge_display.h"
@@ -34,12 +35,12 @@ std::string numberText(double value) {
 SystemDisplayController::SystemDisplayController(SystemDisplayServices services, QObject* parent)
     : Controller(parent), services_(std::move(services)),
       selectionMemory_(services_.selectionMemory != nullptr ? *services_.selectionMemory : storedSelection_),
-      inventory_({[&home = services_.home] { return home.getDisplayInfo(); }, services_.scheduler,
+      inventory_({[&displays = services_.panelBridge] { return displays.getDisplays(); }, services_.scheduler,
                   services_.listedDisplays, services_.isChineseUi}),
       notices_(services_.scheduler), colorProfiles_(services_.displayTuner),
       modes_(services_.displayTuner, [this] { return inventory_.nameContext(); }),
       rotationSync_({services_.panelBridge, services_.displayMode, services_.scheduler,
-                     [&home = services_.home] { return home.getDisplayInfo(); }}),
+                     [&displays = services_.panelBridge] { return displays.getDisplays(); }}),
       settingsLauncher_(services_.processes, notices_) {
     connect(&inventory_, &DisplayInventory::changed, this, &SystemDisplayController::update);
     connect(&inventory_, &DisplayInventory::checkDue, this,
@@ -94,17 +95,13 @@ void SystemDisplayController::dismissNotice() {
 // ---- inventory and selection
 
 QCoro::Task<SystemDisplayController::SelectionOutcome> SystemDisplayController::applySelectionRule() {
-    QPointer<SystemDisplayController> self(this);
-    std::vector<DisplayInfo> list = co_await inventory_.read();
-    if (!self) co_return SelectionOutcome{};
-    const std::optional<int64_t> cached = co_await selectionMemory_.load();
-    if (!self) co_return SelectionOutcome{};
+    std::vector<DisplayInfo> list = co_await guarded(this, inventory_.read());
+    const std::optional<int64_t> cached = co_await guarded(this, selectionMemory_.load());
     const std::optional<int64_t> wanted =
         cached ? cached
                : (selectedDisplay() ? std::optional<int64_t>(selectedDisplay()->displayId) : std::nullopt);
     inventory_.setDisplays(std::move(list));
-    co_await _ensureForcedSecondaryDisplayRotation();
-    if (!self) co_return SelectionOutcome{};
+    co_await guarded(this, _ensureForcedSecondaryDisplayRotation());
 
     SelectionOutcome outcome{cached, false};
     if (!wanted || displays().empty()) {
@@ -123,30 +120,24 @@ QCoro::Task<SystemDisplayController::SelectionOutcome> SystemDisplayController::
 }
 
 QCoro::Task<void> SystemDisplayController::loadDisplayInfo() {
-    QPointer<SystemDisplayController> self(this);
     inventory_.setLoading(true);
     notify();
     try {
-        const SelectionOutcome outcome = co_await applySelectionRule();
-        if (!self) co_return;
+        const SelectionOutcome outcome = co_await guarded(this, applySelectionRule());
         Log::info("loadDisplayInfo: " + toString(displays()));
         if (outcome.chosenByDefault)
             Log::info("使用默认显示器选择: ID " + idText(selectedDisplay()->displayId));
         if (outcome.cachedId && selectedDisplay() && selectedDisplay()->displayId == *outcome.cachedId)
             Log::info("成功恢复缓存的显示器选择: ID " + idText(*outcome.cachedId));
-        co_await _syncWindowsDisplayRotationFromDdcCi();
-        if (!self) co_return;
+        co_await guarded(this, _syncWindowsDisplayRotationFromDdcCi());
         if (selectedDisplay()) startCatalogueLoaders(selectedDisplay()->displayId);
         notify();
-        std::string signature = co_await _getDisplayConfigHash();
-        if (!self) co_return;
+        std::string signature = co_await guarded(this, _getDisplayConfigHash());
         inventory_.setConfigHash(std::move(signature));
     } catch (const std::exception& error) {
-        if (!self) co_return;
         Log::error(std::string("加载显示器信息失败: ") + error.what());
         showNotice("notice_load_failed", "notice_display_info_failed", true, 3000);
     }
-    if (!self) co_return;
     inventory_.setLoading(false);
     notify();
 }
@@ -164,10 +155,8 @@ void SystemDisplayController::clearCatalogues() {
 }
 
 QCoro::Task<void> SystemDisplayController::_silentRefreshDisplayInfo() {
-    QPointer<SystemDisplayController> self(this);
     try {
-        co_await applySelectionRule();
-        if (!self) co_return;
+        co_await guarded(this, applySelectionRule());
         if (!selectedDisplay()) {
             clearCatalogues();
         } else {
@@ -177,14 +166,12 @@ QCoro::Task<void> SystemDisplayController::_silentRefreshDisplayInfo() {
             QCoro::Task<void> profile = refreshColorProfileInfo();
             QCoro::Task<void> modes = loadResolutions();
             QCoro::Task<void> rates = loadRefreshRates();
-            co_await std::move(profile);
-            co_await std::move(modes);
-            co_await std::move(rates);
-            if (!self) co_return;
+            co_await guarded(this, std::move(profile));
+            co_await guarded(this, std::move(modes));
+            co_await guarded(this, std::move(rates));
         }
         notify();
     } catch (const std::exception& error) {
-        if (!self) co_return;
         Log::error(std::string("静默刷新显示器信息失败: ") + error.what());
         notify();
     }
@@ -214,26 +201,20 @@ QCoro::Task<void> SystemDisplayController::_cacheSelectedDisplayId(int64_t displ
 QCoro::Task<void> SystemDisplayController::refreshAfterSettings() {
     const bool awake = co_await services_.scheduler.sleep(kRefreshAfterSettingsDelay, this);
     if (!awake) co_return;
-    QPointer<SystemDisplayController> self(this);
-    co_await loadDisplayInfo();
-    if (!self) co_return;
+    co_await guarded(this, loadDisplayInfo());
     notify();
 }
 
 QCoro::Task<void> SystemDisplayController::_checkAndRefreshDisplayConfig() {
-    QPointer<SystemDisplayController> self(this);
     try {
-        const bool rotated = co_await _syncWindowsDisplayRotationFromDdcCi();
-        if (!self) co_return;
+        const bool rotated = co_await guarded(this, _syncWindowsDisplayRotationFromDdcCi());
         if (rotated) {
-            std::string signature = co_await _getDisplayConfigHash();
-            if (!self) co_return;
+            std::string signature = co_await guarded(this, _getDisplayConfigHash());
             inventory_.setConfigHash(std::move(signature));
             co_await _silentRefreshDisplayInfo();
             co_return;
         }
-        std::string signature = co_await _getDisplayConfigHash();
-        if (!self) co_return;
+        std::string signature = co_await guarded(this, _getDisplayConfigHash());
         if (!displayConfigHash() || signature != *displayConfigHash()) {
             Log::info("检测到显示器配置变化，自动刷新界面");
             inventory_.setConfigHash(std::move(signature));
@@ -247,12 +228,11 @@ QCoro::Task<void> SystemDisplayController::_checkAndRefreshDisplayConfig() {
 // ---- rotation
 
 QCoro::Task<void> SystemDisplayController::setDisplayRotation(int64_t displayId, int rotation) {
-    QPointer<SystemDisplayController> self(this);
     const std::string what = idText(displayId) + " 旋转到 " + std::to_string(rotation) + "°";
     Log::info("开始设置显示器 " + what);
     try {
-        const bool applied = co_await services_.panelBridge.setDisplayRotation(displayId, rotation);
-        if (!self) co_return;
+        const bool applied =
+            co_await guarded(this, services_.panelBridge.setDisplayRotation(displayId, rotation));
         if (!applied) {
             Log::warning("Windows显示器 " + what + " 失败");
             co_return;
@@ -267,9 +247,9 @@ QCoro::Task<void> SystemDisplayController::setDisplayRotation(int64_t displayId,
 }
 
 QCoro::Task<bool> SystemDisplayController::_syncWindowsDisplayRotationFromDdcCi() {
-    QPointer<SystemDisplayController> self(this);
-    std::optional<RotationSync::Synced> synced = co_await rotationSync_.syncFromDdcCi(displays());
-    if (!self || !synced) co_return false;
+    std::optional<RotationSync::Synced> synced =
+        co_await guarded(this, rotationSync_.syncFromDdcCi(displays()));
+    if (!synced) co_return false;
     inventory_.setDisplays(std::move(synced->displays));
     if (!displays().empty()) {
         const int64_t lastSynced = synced->lastSyncedId;
@@ -286,20 +266,18 @@ QCoro::Task<bool> SystemDisplayController::_syncWindowsDisplayRotationFromDdcCi(
 }
 
 QCoro::Task<void> SystemDisplayController::_ensureForcedSecondaryDisplayRotation() {
-    QPointer<SystemDisplayController> self(this);
-    std::optional<std::vector<DisplayInfo>> fresh = co_await rotationSync_.forcePortraitPanel(displays());
-    if (self && fresh) inventory_.setDisplays(std::move(*fresh));
+    std::optional<std::vector<DisplayInfo>> fresh =
+        co_await guarded(this, rotationSync_.forcePortraitPanel(displays()));
+    if (fresh) inventory_.setDisplays(std::move(*fresh));
 }
 
 // ---- resolution and refresh rate
 
 QCoro::Task<void> SystemDisplayController::runChange(QCoro::Task<void> change) {
-    QPointer<SystemDisplayController> self(this);
     ++changesRunning_;
     publishListedDisplays();
     emit applyingChangeChanged();
-    co_await std::move(change);
-    if (!self) co_return;
+    co_await guarded(this, std::move(change));
     --changesRunning_;
     publishListedDisplays();
     emit applyingChangeChanged();
@@ -307,34 +285,30 @@ QCoro::Task<void> SystemDisplayController::runChange(QCoro::Task<void> change) {
 
 QCoro::Task<void> SystemDisplayController::setDisplayResolution(int64_t displayId, int64_t width,
                                                                 int64_t height) {
-    QPointer<SystemDisplayController> self(this);
     notify();
     try {
-        const ModeMap current = co_await services_.displayTuner.getDisplayResolution(displayId);
-        if (!self) co_return;
+        const ModeMap current =
+            co_await guarded(this, services_.displayTuner.getDisplayResolution(displayId));
         const std::optional<double> currentRate = numberIn(current, tuner_key::kRefreshRate);
         // Windows refuses a size at a rate it does not offer (DISP_CHANGE_BADMODE):
         // ask for the nearest rate the new size has.
-        const std::vector<ModeMap> modes = co_await services_.displayTuner.getAvailableResolutions(displayId);
-        if (!self) co_return;
+        const std::vector<ModeMap> modes =
+            co_await guarded(this, services_.displayTuner.getAvailableResolutions(displayId));
         const double rate =
             refreshRateForSize(modes, width, height, currentRate).value_or(currentRate.value_or(0));
         const std::string mode =
             std::to_string(width) + "x" + std::to_string(height) + "@" + numberText(rate);
         Log::info("设置显示器分辨率: " + mode);
-        const bool applied =
-            co_await services_.displayTuner.setDisplayResolution(displayId, width, height, rate);
-        if (!self) co_return;
+        const bool applied = co_await guarded(
+            this, services_.displayTuner.setDisplayResolution(displayId, width, height, rate));
         if (!applied) {
             Log::warning("设置显示器分辨率未成功: " + mode);
             resolutionRefused();
             co_return;
         }
-        co_await refreshAfterSettings();
-        if (!self) co_return;
-        co_await refreshResolutions();
+        co_await guarded(this, refreshAfterSettings());
+        co_await guarded(this, refreshResolutions());
     } catch (const std::exception& error) {
-        if (!self) co_return;
         Log::error(std::string("设置显示器分辨率失败: ") + error.what());
         resolutionRefused();
     }
@@ -346,26 +320,23 @@ void SystemDisplayController::resolutionRefused() {
 }
 
 QCoro::Task<void> SystemDisplayController::setDisplayRefreshRate(int64_t displayId, double refreshRate) {
-    QPointer<SystemDisplayController> self(this);
     try {
-        const ModeMap current = co_await services_.displayTuner.getDisplayResolution(displayId);
-        if (!self) co_return;
+        const ModeMap current =
+            co_await guarded(this, services_.displayTuner.getDisplayResolution(displayId));
         const std::optional<double> width = numberIn(current, tuner_key::kWidth);
         const std::optional<double> height = numberIn(current, tuner_key::kHeight);
         if (!width || !height) throw ModeFormatError("the current mode has no size");
-        const bool applied = co_await services_.displayTuner.setDisplayResolution(
-            displayId, truncatedSide(*width), truncatedSide(*height), refreshRate);
-        if (!self) co_return;
+        const bool applied = co_await guarded(
+            this, services_.displayTuner.setDisplayResolution(displayId, truncatedSide(*width),
+                                                              truncatedSide(*height), refreshRate));
         if (!applied) {
             Log::warning("设置显示器刷新率未成功: " + std::to_string(refreshRate) + " Hz");
             showNotice("notice_setting_failed", "notice_refresh_rate_failed", true, 3000);
             co_return;
         }
-        co_await refreshAfterSettings();
-        if (!self) co_return;
-        co_await refreshRefreshRates();
+        co_await guarded(this, refreshAfterSettings());
+        co_await guarded(this, refreshRefreshRates());
     } catch (const std::exception& error) {
-        if (!self) co_return;
         Log::error(std::string("设置显示器刷新率失败: ") + error.what());
         showNotice("notice_setting_failed", "notice_refresh_rate_failed", true, 3000);
     }
@@ -385,13 +356,12 @@ QCoro::Task<void> SystemDisplayController::loadColorProfileInfo(int64_t displayI
 
 QCoro::Task<void> SystemDisplayController::setDisplayColorSpace(int64_t displayId,
                                                                 std::string colorSpaceName) {
-    QPointer<SystemDisplayController> self(this);
     try {
-        const bool applied = co_await services_.displayTuner.setDisplayColorSpace(displayId, colorSpaceName);
-        if (!self || !applied) co_return;
-        co_await refreshAfterSettings();
-        if (!self) co_return;
-        co_await refreshColorProfileInfo();
+        const bool applied =
+            co_await guarded(this, services_.displayTuner.setDisplayColorSpace(displayId, colorSpaceName));
+        if (!applied) co_return;
+        co_await guarded(this, refreshAfterSettings());
+        co_await guarded(this, refreshColorProfileInfo());
     } catch (const std::exception& error) {
         Log::error(std::string("设置显示器色彩空间失败: ") + error.what());
     }

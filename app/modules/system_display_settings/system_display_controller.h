@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/channels/display_tuner_api.h"
 #include "app/core/controller_registry.h"
 #include "app/core/scheduler.h"
 #include "app/core/timing.h"
-#include "app/display_tuner/display_tuner.h"
 #include "app/frame/app_controllers.h"
 #include "app/model/display_info.h"
 #include "app/modules/system_display_settings/color_profile_catalogue.h"
@@ -31,18 +31,17 @@
 
 namespace qelmor::app {
 
-class HomeController;
 class ListedDisplays;
 class PanelBridgeDisplayApi;
-class DisplayModeClient;
+class DisplayModeApi;
 class ProcessLauncher;
 
 // What the system display controller works with; all outlive it.
 struct SystemDisplayServices {
-    HomeController& home; // source of the display list
+    // The display list's source ("getWindowsDisplayInfo"), DDC/CI, rotation.
     PanelBridgeDisplayApi& panelBridge;
-    DisplayTuner& displayTuner;
-    DisplayModeClient& displayMode;
+    DisplayTunerApi& displayTuner;
+    DisplayModeApi& displayMode;
     Scheduler& scheduler;
     ProcessLauncher& processes;
     // Where the inventory publishes its list for the rest of the app (the navigation).

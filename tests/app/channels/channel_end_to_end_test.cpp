@@ -2,10 +2,10 @@
 // simulated Windows, over the hub as the program builds it: native handlers
 // on the platform worker thread, replies and events queued to the Qt event
 // loop, so every call suspends and resumes from the loop as in production.
+#include "app/channels/display_mode_api.h"
+#include "app/channels/display_tuner_api.h"
+#include "app/channels/panel_bridge_display_api.h"
 #include "app/core/qt_task_runner.h"
-#include "app/display_mode/display_mode_client.h"
-#include "app/display_tuner/display_tuner.h"
-#include "app/panel_bridge/panel_bridge_display_api.h"
 #include "contracts/display_mode.h"
 #include "contracts/display_tuner.h"
 #include "contracts/panel_bridge_display.h"
@@ -140,8 +140,8 @@ protected:
     // Real time, as in the program: each call's wait for its reply is bounded on it.
     app::QtScheduler timers;
     app::PanelBridgeDisplayApi panelBridge{hub.appMessenger(), timers};
-    app::DisplayTuner displayTuner{hub.appMessenger(), timers};
-    app::DisplayModeClient displayModeClient{hub.appMessenger(), timers};
+    app::DisplayTunerApi displayTuner{hub.appMessenger(), timers};
+    app::DisplayModeApi displayModeClient{hub.appMessenger(), timers};
 };
 
 TEST_F(ThreadedChannels, PanelBridgeDisplayApiReachesThePlugIn) {

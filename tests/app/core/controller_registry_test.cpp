@@ -41,6 +41,18 @@ TEST_F(Registry, RegisteringAnExistingTypeKeepsTheFirstInstance) {
     EXPECT_EQ(g_events, std::vector<std::string>{"init first"});
 }
 
+TEST_F(Registry, ArrivalsAnnounceEachNewControllerOnceAfterItsInit) {
+    std::vector<Controller*> arrived;
+    QObject::connect(&registry.arrivals(), &ControllerArrivals::registered, [&](Controller* controller) {
+        g_events.push_back("arrived");
+        arrived.push_back(controller);
+    });
+    Display* display = registry.put(std::make_unique<Display>("display"));
+    registry.put(std::make_unique<Display>("duplicate")); // discarded: no arrival
+    EXPECT_EQ(arrived, std::vector<Controller*>{display});
+    EXPECT_EQ(g_events, (std::vector<std::string>{"init display", "arrived"}));
+}
+
 TEST_F(Registry, PermanentControllersStayWhilePlainOnesCloseOnce) {
     registry.put(std::make_unique<Display>("display"), /*permanent=*/true);
     registry.put(std::make_unique<Feedback>("feedback"));

@@ -6,6 +6,7 @@
 #include "platform/windows/sim/simulated_windows.h"
 #include "tests/app/frame/log_capture.h"
 #include "tests/support/display_settings_controller_test_api.h"
+#include "tests/support/home_pages.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,18 @@
 #include "app/modules/dual_screen_settings/dual_screen_controller.h"
 #include "app/tools/shot_pages.h"
 #include "osd_fixture.h"
+#include "tests/support/home_pages.h"
 
 #include <QAccessible>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -288,6 +291,49 @@ TEST_F(OsdPages, DraggingBrightnessEndsOnTheMonitorWithTheLastValue) {
     EXPECT_LT(writes.size(), 10u); // coalesced, not one write per move
     for (size_t i = 1; i < writes.size(); ++i)
         EXPECT_GE(writes[i].timeMs - writes[i - 1].timeMs, 120);
+}
+
+// Each value has its own change signal: a drag re-renders what shows the
+// brightness and nothing else (one shared signal re-read every property the
+// page binds).
+TEST_F(OsdPages, ADragNotifiesOnlyWhatShowsTheBrightness) {
+    loadPage("display_settings/DisplaySettingsPage.qml");
+    registered->updateHDRMode(osd::HDRMode::off);
+    run(1600ms);
+    const QMetaObject* type = registered->metaObject();
+    std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> notified;
+    for (int i = type->propertyOffset(); i < type->propertyCount(); ++i)
+        if (const QMetaProperty property = type->property(i); property.hasNotifySignal())
+            notified.emplace_back(QString::fromLatin1(property.name()),
+                                  std::make_unique<QSignalSpy>(registered, property.notifySignal()));
+    QSignalSpy updates(registered, &Controller::updated);
+    QQuickItem* track = slider("brightnessSetting");
+    ASSERT_NE(track, nullptr);
+    QTest::mousePress(view.get(), Qt::LeftButton, {},
+                      track->mapToScene(QPointF(track->width() * 0.2, track->height() / 2)).toPoint());
+    for (int step = 1; step <= 10; ++step) {
+        QTest::mouseMove(
+            view.get(),
+            track->mapToScene(QPointF(track->width() * (0.2 + step * 0.05), track->height() / 2)).toPoint());
+        settle();
+        run(30ms);
+    }
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {},
+                        track->mapToScene(QPointF(track->width() * 0.7, track->height() / 2)).toPoint());
+    settle();
+    run(500ms);
+    int total = 0;
+    for (const auto& [name, spy] : notified) {
+        total += static_cast<int>(spy->count());
+        if (name == QLatin1String("brightness"))
+            EXPECT_GE(spy->count(), 5) << "the drag's steps";
+        else
+            EXPECT_EQ(spy->count(), 0) << qPrintable(name);
+    }
+    std::printf("drag of 10 steps: %d property notifications; one change signal shared by all would "
+                "make it %d (%d changes x %zu properties)\n",
+                total, static_cast<int>(updates.count() * static_cast<qsizetype>(notified.size())),
+                static_cast<int>(updates.count()), notified.size());
 }
 
 class DualScreenPageTest : public OsdPages {};

@@ -3,10 +3,12 @@
 #include "app/frame/theme_controller.h"
 #include "app/modules/display_settings/display_settings_controller.h"
 #include "app/modules/home/home_controller.h"
+#include "app/modules/system_display_settings/system_display_controller.h"
 #include "engine/message_hub.h"
 #include "engine/method_channel.h"
 #include "log_capture.h"
 #include "tests/support/app_test_root.h"
+#include "tests/support/home_pages.h"
 #include "tests/support/manual_scheduler.h"
 #include "tests/support/task_outcome.h"
 
@@ -20,7 +22,7 @@ using namespace std::chrono_literals;
 class HomeControllerTest : public testing::AppRootTest {
 protected:
     std::unique_ptr<HomeController> homeWithRefresh(HomeController::DisplaySettingsRefresh refresh) {
-        return std::make_unique<HomeController>(services().displayApi, services().listedDisplays,
+        return std::make_unique<HomeController>(navigationItems(root().modules()), services().listedDisplays,
                                                 services().scheduler, std::move(refresh));
     }
 };
@@ -45,6 +47,22 @@ TEST_F(HomeControllerTest, MonitorPageRefreshesTheOsdOneSecondLater) {
     advance(500ms);
     EXPECT_EQ(refreshes, 2);
     EXPECT_EQ(updates, 3);
+}
+
+// The root's start order: asking for the inventory or the home controller
+// starts the ones before it, in order; an earlier one starts alone.
+TEST_F(HomeControllerTest, TheStartOrderRegistersTheControllersBeforeTheOneAskedFor) {
+    std::vector<std::string> arrived;
+    QObject::connect(
+        &root().controllers().arrivals(), &ControllerArrivals::registered,
+        [&](Controller* controller) { arrived.push_back(controller->metaObject()->className()); });
+    root().acquire<DisplaySettingsController>();
+    EXPECT_EQ(arrived, std::vector<std::string>{"qelmor::app::DisplaySettingsController"});
+    arrived.clear();
+    ASSERT_NE(root().acquire<SystemDisplayController>(), nullptr);
+    EXPECT_EQ(arrived, (std::vector<std::string>{
+                           "qelmor::app::SettingsController", "qelmor::app::HidTouchController",
+                           "qelmor::app::HomeController", "qelmor::app::SystemDisplayController"}));
 }
 
 TEST_F(HomeControllerTest, MissingOsdControllerIsLoggedAndThePageStillSwitches) {
@@ -88,8 +106,7 @@ class HomeOnCompanionDesktop : public HomeControllerTest {
 };
 
 TEST_F(HomeOnCompanionDesktop, DisplayListComesFromThePanelBridgePlugin) {
-    HomeController* home = root().acquire<HomeController>();
-    auto displays = testing::watch(home->getDisplayInfo());
+    auto displays = testing::watch(services().displayApi.getDisplays());
     ASSERT_TRUE(displays->done);
     ASSERT_EQ(displays->result().size(), 2u);
     EXPECT_TRUE(displays->result()[0].isMain);

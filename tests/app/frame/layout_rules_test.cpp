@@ -6,6 +6,7 @@
 #include "app/frame/simple_toast.h"
 #include "app/modules/home/navigation.h"
 #include "log_capture.h"
+#include "tests/support/home_pages.h"
 
 #include <QFile>
 
@@ -194,12 +195,12 @@ TEST(Routes, EveryModulePageAndEveryEmbeddedPageIsBuiltIn) {
         EXPECT_TRUE(QFile::exists(page.mid(3)))
             << qPrintable(route) << " -> " << qPrintable(page); // "qrc:/..." -> ":/..."
     }
-    for (const NavigationItem& item : navigationItems())
-        EXPECT_FALSE(modules.pageUrl(pageRoute(item.page)).isEmpty()) << item.labelKey;
+    for (const NavigationItem& item : navigationItems(modules))
+        EXPECT_FALSE(modules.pageUrl(item.route).isEmpty()) << item.labelKey;
 }
 
-std::vector<SettingsPageType> pagesOf(const std::vector<NavigationItem>& items) {
-    std::vector<SettingsPageType> pages;
+std::vector<int> pagesOf(const std::vector<NavigationItem>& items) {
+    std::vector<int> pages;
     for (const auto& item : items)
         pages.push_back(item.page);
     return pages;
@@ -207,12 +208,15 @@ std::vector<SettingsPageType> pagesOf(const std::vector<NavigationItem>& items) 
 
 TEST(Navigation, PortraitPanelHidesMonitorDualScreenAndOtherItems) {
     using P = SettingsPageType;
-    const std::vector<P> all{P::systemDisplay, P::display, P::dualScreen, P::freeScreen, P::other};
-    EXPECT_EQ(pagesOf(visibleNavigationItems({})), all);
-    EXPECT_EQ(pagesOf(visibleNavigationItems({std::nullopt, 7908})), all);
-    EXPECT_EQ(pagesOf(visibleNavigationItems({7908, 25368})),
-              (std::vector<P>{P::systemDisplay, P::freeScreen}));
-    EXPECT_EQ(navigationItems()[3].iconSize, 16);
+    AppModules modules;
+    registerPageModules(modules);
+    const std::vector<NavigationItem> items = navigationItems(modules);
+    const std::vector<int> all{P::systemDisplay, P::display, P::dualScreen, P::freeScreen, P::other};
+    EXPECT_EQ(pagesOf(visibleNavigationItems(items, {})), all);
+    EXPECT_EQ(pagesOf(visibleNavigationItems(items, {std::nullopt, 7908})), all);
+    EXPECT_EQ(pagesOf(visibleNavigationItems(items, {7908, 25368})),
+              (std::vector<int>{P::systemDisplay, P::freeScreen}));
+    EXPECT_EQ(items[3].iconSize, 16);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "app/modules/home/home_controller.h"
 #include "app/tools/offscreen_view.h"
 #include "tests/support/app_test_root.h"
+#include "tests/support/home_pages.h"
 #include "tests/support/simple_toast_test_api.h"
 #include "tests/support/task_outcome.h"
 

@@ -6,15 +6,14 @@
 // hand, never by ctest.
 //
 // usage: display_load_bench [latency-ms] [scenario]
+#include "app/channels/display_mode_api.h"
+#include "app/channels/display_tuner_api.h"
+#include "app/channels/panel_bridge_display_api.h"
 #include "app/core/listed_displays.h"
 #include "app/core/process_launcher.h"
 #include "app/core/qt_task_runner.h"
-#include "app/display_mode/display_mode_client.h"
-#include "app/display_tuner/display_tuner.h"
-#include "app/modules/home/home_controller.h"
 #include "app/modules/system_display_settings/selection_memory.h"
 #include "app/modules/system_display_settings/system_display_controller.h"
-#include "app/panel_bridge/panel_bridge_display_api.h"
 #include "engine/message_hub.h"
 #include "engine/plugin_registrar.h"
 #include "platform/windows/sim/scenario.h"
@@ -83,14 +82,13 @@ int main(int argc, char** argv) {
         app::QtScheduler timers;
         app::setScheduler(&timers);
         app::PanelBridgeDisplayApi displayApi(hub.appMessenger(), timers);
-        app::DisplayTuner tuner(hub.appMessenger(), timers);
-        app::DisplayModeClient displayMode(hub.appMessenger(), timers);
+        app::DisplayTunerApi tuner(hub.appMessenger(), timers);
+        app::DisplayModeApi displayMode(hub.appMessenger(), timers);
         app::ListedDisplays listed;
         app::SeamProcessLauncher processes(windows, timers);
         Unstored memory;
-        app::HomeController home(displayApi, listed, timers);
         auto inventory = std::make_unique<app::SystemDisplayController>(app::SystemDisplayServices{
-            home, displayApi, tuner, displayMode, timers, processes, listed, [] { return false; }, &memory});
+            displayApi, tuner, displayMode, timers, processes, listed, [] { return false; }, &memory});
 
         auto busy = [&] {
             return inventory->isLoading() || inventory->isLoadingResolutions() ||

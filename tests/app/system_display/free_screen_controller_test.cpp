@@ -43,7 +43,7 @@ protected:
 TEST_F(FreeScreen, ShowsMirrorUntilTheRunnerAnswersThenFollowsItsEvents) {
     start("laptop+companion");
     bool answered = false;
-    desk->override(DisplayModeClient::kChannelName, "getDisplayMode", [&](const MethodCall&) -> MethodReply {
+    desk->override(DisplayModeApi::kChannelName, "getDisplayMode", [&](const MethodCall&) -> MethodReply {
         answered = true;
         return EncodableValue("extend");
     });
@@ -57,7 +57,7 @@ TEST_F(FreeScreen, ShowsMirrorUntilTheRunnerAnswersThenFollowsItsEvents) {
     ASSERT_TRUE(desk->windows.setTopology(platform::windows::kDisplayConfigTopologyClone));
     EXPECT_EQ(controller->currentMode(), FreeScreenMode::mirror);
     // Unknown texts and arguments that are no text change nothing.
-    engine::MethodChannel runner(desk->nativeMessenger(), DisplayModeClient::kChannelName);
+    engine::MethodChannel runner(desk->nativeMessenger(), DisplayModeApi::kChannelName);
     runner.invokeMethod("displayModeChanged", EncodableValue("landscape"));
     runner.invokeMethod("displayModeChanged", EncodableValue(int32_t{2}));
     runner.invokeMethod("displayModeChanged", EncodableValue());
@@ -151,7 +151,7 @@ TEST_F(FreeScreen, ASecondTapWhileSwitchingIsIgnored) {
 
 TEST_F(FreeScreen, UnansweredModeQueryKeepsMirror) {
     start("laptop+companion");
-    desk->override(DisplayModeClient::kChannelName, "getDisplayMode", [](const MethodCall&) -> MethodReply {
+    desk->override(DisplayModeApi::kChannelName, "getDisplayMode", [](const MethodCall&) -> MethodReply {
         return engine::ErrorReply{"gone", "no runner", {}};
     });
     LogCapture log;

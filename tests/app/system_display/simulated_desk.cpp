@@ -112,13 +112,13 @@ void SimulatedDesk::start() {
         }
         if (displayModeChannel_) displayModeChannel_->onDisplayChanged();
     });
-    for (const char* channel : {app::PanelBridgeDisplayApi::kChannelName, app::DisplayTuner::kChannelName,
-                                app::DisplayModeClient::kChannelName})
+    for (const char* channel : {app::PanelBridgeDisplayApi::kChannelName, app::DisplayTunerApi::kChannelName,
+                                app::DisplayModeApi::kChannelName})
         relay(channel);
     // The runner's events travel the other way.
     inner_.appMessenger().setMessageHandler(
-        app::DisplayModeClient::kChannelName, [this](engine::ByteBuffer message, engine::BinaryReply reply) {
-            outer_.nativeMessenger().send(app::DisplayModeClient::kChannelName, std::move(message),
+        app::DisplayModeApi::kChannelName, [this](engine::ByteBuffer message, engine::BinaryReply reply) {
+            outer_.nativeMessenger().send(app::DisplayModeApi::kChannelName, std::move(message),
                                           std::move(reply));
         });
 }

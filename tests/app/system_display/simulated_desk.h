@@ -5,14 +5,13 @@
 // Single methods of a channel can be answered by the test instead
 // (override), everything else reaches the real native side.
 
+#include "app/channels/display_mode_api.h"
+#include "app/channels/display_tuner_api.h"
+#include "app/channels/panel_bridge_display_api.h"
 #include "app/core/listed_displays.h"
 #include "app/core/process_launcher.h"
 #include "app/core/scheduler.h"
-#include "app/display_mode/display_mode_client.h"
-#include "app/display_tuner/display_tuner.h"
-#include "app/modules/home/home_controller.h"
 #include "app/modules/system_display_settings/selection_memory.h"
-#include "app/panel_bridge/panel_bridge_display_api.h"
 #include "engine/message_hub.h"
 #include "engine/plugin_registrar.h"
 #include "engine/standard_method_codec.h"
@@ -105,10 +104,9 @@ public:
     // The native end the app talks to, for sending it calls a real runner would not.
     engine::BinaryMessenger& nativeMessenger() { return outer_.nativeMessenger(); }
     app::PanelBridgeDisplayApi panelBridge{outer_.appMessenger(), scheduler};
-    app::DisplayTuner tuner{outer_.appMessenger(), scheduler};
-    app::DisplayModeClient displayMode{outer_.appMessenger(), scheduler};
+    app::DisplayTunerApi tuner{outer_.appMessenger(), scheduler};
+    app::DisplayModeApi displayMode{outer_.appMessenger(), scheduler};
     app::ListedDisplays listedDisplays;
-    app::HomeController home{panelBridge, listedDisplays, scheduler};
 
     // Answers `method` of `channel` with `reply` until cleared.
     using Override = std::function<engine::MethodReply(const engine::MethodCall&)>;

@@ -56,7 +56,7 @@ protected:
         desk = std::make_unique<SimulatedDesk>(std::move(world));
         desk->memory.stored = storedId;
         controller = std::make_unique<SystemDisplayController>(SystemDisplayServices{
-            desk->home, desk->panelBridge, desk->tuner, desk->displayMode, desk->scheduler, desk->processes,
+            desk->panelBridge, desk->tuner, desk->displayMode, desk->scheduler, desk->processes,
             desk->listedDisplays, [this] { return chinese; }, &desk->memory});
         QObject::connect(
             controller.get(), &SystemDisplayController::notice,
@@ -237,7 +237,7 @@ TEST_F(Inventory, AFailedLoadShowsTheBarAndTheNextCheckRecovers) {
         return ErrorReply{"boom", "list unavailable", {}};
     });
     controller = std::make_unique<SystemDisplayController>(
-        SystemDisplayServices{desk->home, desk->panelBridge, desk->tuner, desk->displayMode, desk->scheduler,
+        SystemDisplayServices{desk->panelBridge, desk->tuner, desk->displayMode, desk->scheduler,
                               desk->processes, desk->listedDisplays, [] { return false; }, &desk->memory});
     QObject::connect(controller.get(), &SystemDisplayController::notice,
                      [this](const QString& title, const QString& message, bool isError, int duration) {

@@ -6,9 +6,9 @@
 namespace qelmor::app {
 
 // The window-manager service over its channel.
-class WindowManagerChannel final : public WindowService {
+class WindowManagerApi final : public WindowService {
 public:
-    WindowManagerChannel(engine::BinaryMessenger& messenger, Scheduler& timers);
+    WindowManagerApi(engine::BinaryMessenger& messenger, Scheduler& timers);
 
     QCoro::Task<void> ensureInitialized() override;
     QCoro::Task<void> waitUntilReadyToShow(WindowOptions options) override;
@@ -37,9 +37,9 @@ private:
 };
 
 // The tray-icon service over its channel.
-class TrayIconChannel final : public TrayService {
+class TrayIconApi final : public TrayService {
 public:
-    TrayIconChannel(engine::BinaryMessenger& messenger, Scheduler& timers);
+    TrayIconApi(engine::BinaryMessenger& messenger, Scheduler& timers);
 
     QCoro::Task<bool> isAvailable() override;
     QCoro::Task<void> setIcon(std::string path) override;

@@ -1,4 +1,4 @@
-#include "app/shell/shell_channels.h"
+#include "app/channels/shell_api.h"
 
 #include "app/core/channel_replies.h"
 #include "app/core/log.h"
@@ -35,29 +35,29 @@ std::string stringField(const EncodableValue& arguments, const char* key) {
 
 // ---- window manager ----
 
-WindowManagerChannel::WindowManagerChannel(engine::BinaryMessenger& messenger, Scheduler& timers)
+WindowManagerApi::WindowManagerApi(engine::BinaryMessenger& messenger, Scheduler& timers)
     : channel_(messenger, window::kChannel, timers) {}
 
-QCoro::Task<void> WindowManagerChannel::call(std::string method, EncodableValue arguments) {
+QCoro::Task<void> WindowManagerApi::call(std::string method, EncodableValue arguments) {
     co_await channel_.invoke(std::move(method), std::move(arguments));
 }
 
-QCoro::Task<bool> WindowManagerChannel::ask(std::string method) {
+QCoro::Task<bool> WindowManagerApi::ask(std::string method) {
     const EncodableValue reply = co_await channel_.invoke(method);
     const auto* flag = reply.getIf<bool>();
     if (flag == nullptr) ThrowMalformedReply(method, "expected a bool, got " + describe(reply));
     co_return *flag;
 }
 
-QCoro::Task<void> WindowManagerChannel::setFlag(std::string method, bool value) {
+QCoro::Task<void> WindowManagerApi::setFlag(std::string method, bool value) {
     co_await channel_.invoke(std::move(method), valueArgument(value));
 }
 
-QCoro::Task<void> WindowManagerChannel::ensureInitialized() {
+QCoro::Task<void> WindowManagerApi::ensureInitialized() {
     co_await call(window::method::kEnsureInitialized);
 }
 
-QCoro::Task<void> WindowManagerChannel::waitUntilReadyToShow(WindowOptions options) {
+QCoro::Task<void> WindowManagerApi::waitUntilReadyToShow(WindowOptions options) {
     EncodableMap arguments{
         {EncodableValue(window::key::kWidth), EncodableValue(options.width)},
         {EncodableValue(window::key::kHeight), EncodableValue(options.height)},
@@ -73,7 +73,7 @@ QCoro::Task<void> WindowManagerChannel::waitUntilReadyToShow(WindowOptions optio
     co_await call(window::method::kWaitUntilReadyToShow, std::move(arguments));
 }
 
-QCoro::Task<void> WindowManagerChannel::setTitleBarStyle(std::string style, bool windowButtonsVisible) {
+QCoro::Task<void> WindowManagerApi::setTitleBarStyle(std::string style, bool windowButtonsVisible) {
     EncodableMap arguments{
         {EncodableValue(window::key::kTitleBarStyle), EncodableValue(std::move(style))},
         {EncodableValue(window::key::kWindowButtonVisibility), EncodableValue(windowButtonsVisible)},
@@ -81,47 +81,47 @@ QCoro::Task<void> WindowManagerChannel::setTitleBarStyle(std::string style, bool
     co_await call(window::method::kSetTitleBarStyle, std::move(arguments));
 }
 
-QCoro::Task<void> WindowManagerChannel::setResizable(bool value) {
+QCoro::Task<void> WindowManagerApi::setResizable(bool value) {
     co_await setFlag(window::method::kSetResizable, value);
 }
-QCoro::Task<void> WindowManagerChannel::setMinimizable(bool value) {
+QCoro::Task<void> WindowManagerApi::setMinimizable(bool value) {
     co_await setFlag(window::method::kSetMinimizable, value);
 }
-QCoro::Task<void> WindowManagerChannel::setMaximizable(bool value) {
+QCoro::Task<void> WindowManagerApi::setMaximizable(bool value) {
     co_await setFlag(window::method::kSetMaximizable, value);
 }
-QCoro::Task<void> WindowManagerChannel::setPreventClose(bool value) {
+QCoro::Task<void> WindowManagerApi::setPreventClose(bool value) {
     co_await setFlag(window::method::kSetPreventClose, value);
 }
-QCoro::Task<bool> WindowManagerChannel::isVisible() {
+QCoro::Task<bool> WindowManagerApi::isVisible() {
     co_return co_await ask(window::method::kIsVisible);
 }
-QCoro::Task<bool> WindowManagerChannel::isMinimized() {
+QCoro::Task<bool> WindowManagerApi::isMinimized() {
     co_return co_await ask(window::method::kIsMinimized);
 }
-QCoro::Task<void> WindowManagerChannel::restore() {
+QCoro::Task<void> WindowManagerApi::restore() {
     co_await call(window::method::kRestore);
 }
-QCoro::Task<void> WindowManagerChannel::show() {
+QCoro::Task<void> WindowManagerApi::show() {
     co_await call(window::method::kShow);
 }
-QCoro::Task<void> WindowManagerChannel::hide() {
+QCoro::Task<void> WindowManagerApi::hide() {
     co_await call(window::method::kHide);
 }
-QCoro::Task<void> WindowManagerChannel::focus() {
+QCoro::Task<void> WindowManagerApi::focus() {
     co_await call(window::method::kFocus);
 }
-QCoro::Task<void> WindowManagerChannel::minimize() {
+QCoro::Task<void> WindowManagerApi::minimize() {
     co_await call(window::method::kMinimize);
 }
-QCoro::Task<void> WindowManagerChannel::setAlwaysOnTop(bool value) {
+QCoro::Task<void> WindowManagerApi::setAlwaysOnTop(bool value) {
     co_await setFlag(window::method::kSetAlwaysOnTop, value);
 }
-QCoro::Task<void> WindowManagerChannel::destroy() {
+QCoro::Task<void> WindowManagerApi::destroy() {
     co_await call(window::method::kDestroy);
 }
 
-void WindowManagerChannel::setEventHandler(EventHandler handler) {
+void WindowManagerApi::setEventHandler(EventHandler handler) {
     if (!handler) {
         channel_.setMethodCallHandler({});
         return;
@@ -141,14 +141,14 @@ void WindowManagerChannel::setEventHandler(EventHandler handler) {
 
 // ---- tray icon ----
 
-TrayIconChannel::TrayIconChannel(engine::BinaryMessenger& messenger, Scheduler& timers)
+TrayIconApi::TrayIconApi(engine::BinaryMessenger& messenger, Scheduler& timers)
     : channel_(messenger, tray::kChannel, timers) {}
 
-QCoro::Task<void> TrayIconChannel::call(std::string method, EncodableValue arguments) {
+QCoro::Task<void> TrayIconApi::call(std::string method, EncodableValue arguments) {
     co_await channel_.invoke(std::move(method), std::move(arguments));
 }
 
-QCoro::Task<bool> TrayIconChannel::isAvailable() {
+QCoro::Task<bool> TrayIconApi::isAvailable() {
     const EncodableValue reply = co_await channel_.invoke(tray::method::kIsAvailable);
     const auto* flag = reply.getIf<bool>();
     if (flag == nullptr)
@@ -156,29 +156,29 @@ QCoro::Task<bool> TrayIconChannel::isAvailable() {
     co_return *flag;
 }
 
-QCoro::Task<void> TrayIconChannel::setIcon(std::string path) {
+QCoro::Task<void> TrayIconApi::setIcon(std::string path) {
     EncodableMap arguments{{EncodableValue(tray::key::kIconPath), EncodableValue(std::move(path))}};
     co_await call(tray::method::kSetIcon, std::move(arguments));
 }
 
-QCoro::Task<void> TrayIconChannel::setToolTip(std::string toolTip) {
+QCoro::Task<void> TrayIconApi::setToolTip(std::string toolTip) {
     EncodableMap arguments{{EncodableValue(tray::key::kToolTip), EncodableValue(std::move(toolTip))}};
     co_await call(tray::method::kSetToolTip, std::move(arguments));
 }
 
-QCoro::Task<void> TrayIconChannel::setContextMenu(std::vector<TrayMenuItem> items) {
+QCoro::Task<void> TrayIconApi::setContextMenu(std::vector<TrayMenuItem> items) {
     co_await call(tray::method::kSetContextMenu, encodeMenu(items));
 }
 
-QCoro::Task<void> TrayIconChannel::popUpContextMenu() {
+QCoro::Task<void> TrayIconApi::popUpContextMenu() {
     co_await call(tray::method::kPopUpContextMenu);
 }
 
-QCoro::Task<void> TrayIconChannel::destroy() {
+QCoro::Task<void> TrayIconApi::destroy() {
     co_await call(tray::method::kDestroy);
 }
 
-EncodableValue TrayIconChannel::encodeMenu(const std::vector<TrayMenuItem>& items) {
+EncodableValue TrayIconApi::encodeMenu(const std::vector<TrayMenuItem>& items) {
     EncodableList list;
     for (const TrayMenuItem& item : items) {
         list.push_back(EncodableMap{
@@ -193,7 +193,7 @@ EncodableValue TrayIconChannel::encodeMenu(const std::vector<TrayMenuItem>& item
     return EncodableMap{{EncodableValue(tray::key::kItems), EncodableValue(std::move(list))}};
 }
 
-std::vector<TrayMenuItem> TrayIconChannel::decodeMenu(const EncodableValue& arguments) {
+std::vector<TrayMenuItem> TrayIconApi::decodeMenu(const EncodableValue& arguments) {
     const EncodableValue* items = field(arguments, tray::key::kItems);
     const auto* list = items != nullptr ? items->getIf<EncodableList>() : nullptr;
     if (list == nullptr) throw std::invalid_argument("setContextMenu: \"items\" is not a list");
@@ -219,7 +219,7 @@ std::vector<TrayMenuItem> TrayIconChannel::decodeMenu(const EncodableValue& argu
     return menu;
 }
 
-void TrayIconChannel::setEventHandler(EventHandler handler) {
+void TrayIconApi::setEventHandler(EventHandler handler) {
     if (!handler) {
         channel_.setMethodCallHandler({});
         return;

@@ -1,4 +1,4 @@
-#include "app/panel_bridge/panel_bridge_display_api.h"
+#include "app/channels/panel_bridge_display_api.h"
 
 namespace qelmor::app {
 
@@ -8,6 +8,15 @@ namespace key = contracts::panel_bridge_display::key;
 QCoro::Task<std::vector<ReplyMap>> PanelBridgeDisplayApi::getDisplayInfo() {
     const std::string name = method::kGetWindowsDisplayInfo;
     co_return ReplyMapListOf(name, co_await client_.invoke(name));
+}
+
+QCoro::Task<std::vector<DisplayInfo>> PanelBridgeDisplayApi::getDisplays() {
+    const std::vector<ReplyMap> maps = co_await getDisplayInfo();
+    std::vector<DisplayInfo> displays;
+    displays.reserve(maps.size());
+    for (const ReplyMap& map : maps)
+        displays.push_back(DisplayInfo::fromPluginMap(map));
+    co_return displays;
 }
 
 QCoro::Task<bool> PanelBridgeDisplayApi::setDisplayRotation(int64_t displayId, int64_t rotation) {

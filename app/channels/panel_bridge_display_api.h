@@ -2,6 +2,7 @@
 
 #include "app/core/channel_replies.h"
 #include "app/core/method_channel_client.h"
+#include "app/model/display_info.h"
 #include "contracts/monitor_models.h"
 #include "contracts/panel_bridge_display.h"
 
@@ -41,6 +42,10 @@ public:
 
     // One map per attached display (see the display map of the plug-in).
     QCoro::Task<std::vector<ReplyMap>> getDisplayInfo();
+    // The same list as the app's records: the one read of the attached
+    // displays that the display inventory and the touch link share. Maps of
+    // the wrong shape (DisplayInfoFormatError) reach the caller.
+    QCoro::Task<std::vector<DisplayInfo>> getDisplays();
     QCoro::Task<bool> setDisplayRotation(int64_t displayId, int64_t rotation);
 
     // The orientation reading (VCP 0xAA) of one display; nullopt when the reply is null.

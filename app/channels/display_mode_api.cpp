@@ -1,4 +1,4 @@
-#include "app/display_mode/display_mode_client.h"
+#include "app/channels/display_mode_api.h"
 
 #include "app/core/channel_replies.h"
 
@@ -6,11 +6,11 @@ namespace qelmor::app {
 
 namespace contract = contracts::display_mode;
 
-DisplayModeClient::~DisplayModeClient() {
+DisplayModeApi::~DisplayModeApi() {
     client_.setMethodCallHandler(nullptr);
 }
 
-QCoro::Task<std::optional<std::string>> DisplayModeClient::getDisplayMode() {
+QCoro::Task<std::optional<std::string>> DisplayModeApi::getDisplayMode() {
     const std::string name = contract::method::kGetDisplayMode;
     const EncodableValue reply = co_await client_.invoke(name);
     if (reply.isNull()) co_return std::nullopt;
@@ -19,14 +19,14 @@ QCoro::Task<std::optional<std::string>> DisplayModeClient::getDisplayMode() {
     co_return *mode;
 }
 
-QCoro::Task<bool> DisplayModeClient::rotateCloneSecondaryDisplay90(int64_t vendorId, int64_t productId) {
+QCoro::Task<bool> DisplayModeApi::rotateCloneSecondaryDisplay90(int64_t vendorId, int64_t productId) {
     const std::string name = contract::method::kRotateCloneSecondaryDisplay90;
     EncodableMap arguments{{EncodableValue(contract::key::kVendorId), ChannelInteger(vendorId)},
                            {EncodableValue(contract::key::kProductId), ChannelInteger(productId)}};
     co_return ReplyBoolOrFalse(name, co_await client_.invoke(name, std::move(arguments)));
 }
 
-void DisplayModeClient::setDisplayModeChangedHandler(ModeChangedHandler handler) {
+void DisplayModeApi::setDisplayModeChangedHandler(ModeChangedHandler handler) {
     if (!handler) {
         client_.setMethodCallHandler(nullptr);
         return;

@@ -17,11 +17,11 @@ namespace qelmor::app {
 // of a display chosen by its displayId. Channel errors (ChannelError), the
 // not-implemented reply (ChannelNotImplemented) and replies of the wrong
 // shape (ChannelError "malformed_reply") reach the caller; none is caught here.
-class DisplayTuner {
+class DisplayTunerApi {
 public:
     static constexpr const char* kChannelName = contracts::display_tuner::kChannel;
 
-    DisplayTuner(engine::BinaryMessenger& messenger, Scheduler& timers)
+    DisplayTunerApi(engine::BinaryMessenger& messenger, Scheduler& timers)
         : client_(messenger, kChannelName, timers) {}
 
     QCoro::Task<std::vector<ReplyMap>> getAvailableResolutions(int64_t displayId);

@@ -1,4 +1,4 @@
-#include "app/display_tuner/display_tuner.h"
+#include "app/channels/display_tuner_api.h"
 
 #include "engine/message_hub.h"
 #include "tests/support/manual_scheduler.h"
@@ -25,7 +25,7 @@ struct DisplayTunerApi : ::testing::Test {
     InlineTaskRunner platform, ui;
     MessageHub hub{platform, ui};
     MethodChannel native{hub.nativeMessenger(), "display_tuner"};
-    DisplayTuner tuner{hub.appMessenger(), timers};
+    qelmor::app::DisplayTunerApi tuner{hub.appMessenger(), timers};
     std::vector<MethodCall> calls;
     MethodReply nextReply = EncodableValue();
 

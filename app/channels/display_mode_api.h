@@ -17,16 +17,16 @@ namespace qelmor::app {
 // and the runner's change events. Channel errors (ChannelError), the
 // not-implemented reply (ChannelNotImplemented) and replies of the wrong
 // shape (ChannelError "malformed_reply") reach the caller; none is caught here.
-class DisplayModeClient {
+class DisplayModeApi {
 public:
     static constexpr const char* kChannelName = contracts::display_mode::kChannel;
 
-    DisplayModeClient(engine::BinaryMessenger& messenger, Scheduler& timers)
+    DisplayModeApi(engine::BinaryMessenger& messenger, Scheduler& timers)
         : client_(messenger, kChannelName, timers) {}
-    ~DisplayModeClient();
+    ~DisplayModeApi();
 
-    DisplayModeClient(const DisplayModeClient&) = delete;
-    DisplayModeClient& operator=(const DisplayModeClient&) = delete;
+    DisplayModeApi(const DisplayModeApi&) = delete;
+    DisplayModeApi& operator=(const DisplayModeApi&) = delete;
 
     // The mode text as the runner sent it ("mirror", "extend"), nullopt for null.
     QCoro::Task<std::optional<std::string>> getDisplayMode();

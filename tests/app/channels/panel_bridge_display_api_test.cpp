@@ -1,7 +1,7 @@
 // PanelBridgeDisplayApi over a synchronous hub: what each operation sends
 // (optional arguments left out), how it reads the reply (nulls, shapes), and
 // that channel errors reach the caller.
-#include "app/panel_bridge/panel_bridge_display_api.h"
+#include "app/channels/panel_bridge_display_api.h"
 
 #include "engine/message_hub.h"
 #include "tests/support/manual_scheduler.h"
