@@ -40,6 +40,7 @@ qt_target_qml_sources(qelmor_app
     qml/ToastHost.qml
     qml/ToastCard.qml
     qml/CustomDropdownMenu.qml
+    qml/AppScrollBar.qml
     qml/AccentButton.qml
     qml/ToggleSwitch.qml
     shell/ShellDialogHost.qml

@@ -122,6 +122,8 @@ bool RunnerHost::start() {
     power_ = std::make_unique<PowerChannel>(hub_.nativeMessenger());
 
     qmlEngine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // Set before the window exists, which would otherwise install Qt's own.
+    qmlEngine_->setIncubationController(&incubation_);
     qmlEngine_->load(options_.mainQml);
     // The engine's file selector (made by the first load) looks every URL the
     // QML resolves up in "+selector" folders the app does not have; without it

@@ -4,6 +4,7 @@
 #include "engine/message_hub.h"
 #include "engine/task_runner.h"
 #include "platform/windows/windows_api.h"
+#include "runner/incubation_slices.h"
 #include "runner/logic/display_mode_channel.h"
 #include "runner/logic/plugin_registration.h"
 #include "runner/logic/power_channel.h"
@@ -110,6 +111,8 @@ private:
     std::unique_ptr<TrayIconService> trayService_;
     std::unique_ptr<DisplayModeChannel> displayMode_;
     std::unique_ptr<PowerChannel> power_;
+    // Outlives the engine, which does not own it.
+    IncubationSlices incubation_;
     std::unique_ptr<QQmlApplicationEngine> qmlEngine_;
     QPointer<QQuickWindow> window_;
     bool firstFrameShown_ = false;

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Qelmor
 
 // The app's selection control: optional label, a button with the current
@@ -196,7 +196,9 @@ Item {
         }
     }
 
-    Popup {
+    // Qt Quick Templates' popup: every look of it is set here, so the Basic
+    // style (and Qt Quick Controls) stays unloaded on a page without other controls.
+    T.Popup {
         id: popup
         objectName: "dropdownPopup"
         parent: button
@@ -209,7 +211,7 @@ Item {
         dim: false
         // The open list takes keyboard focus, so Escape closes it.
         focus: true
-        closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+        closePolicy: T.Popup.CloseOnPressOutside | T.Popup.CloseOnEscape
         onClosed: {
             menuState.closeMenu();
             if (control.keyboardOpened && button.visible)

@@ -17,6 +17,7 @@
 
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -179,6 +181,30 @@ TEST(RunnerHost, AnEngineThatCannotStartIsAFailedStart) {
     RunnerOptions missing = optionsWith();
     missing.mainQml = QUrl(QStringLiteral("qrc:/qt/qml/Qelmor/qml/NoSuchFile.qml"));
     EXPECT_FALSE(RunnerHost(missing).start());
+}
+
+// The window's own incubation controller would take over an engine without
+// one: the host's stays, and builds an asynchronous Loader's many objects
+// over several returns to the event loop, to the end.
+TEST(RunnerHost, AsynchronousQmlIsIncubatedByTheHostsSlicesToTheEnd) {
+    RunnerHost host(optionsWith());
+    ASSERT_TRUE(host.start());
+    ASSERT_NE(dynamic_cast<IncubationSlices*>(host.qmlEngine().incubationController()), nullptr);
+
+    QQmlComponent component(&host.qmlEngine());
+    component.setData("import QtQuick\n"
+                      "Loader { asynchronous: true; sourceComponent: Column {\n"
+                      "  Repeater { model: 400; Rectangle { width: 10; height: 2 + index % 3 } } } }",
+                      QUrl());
+    std::unique_ptr<QObject> loader(component.create());
+    ASSERT_NE(loader, nullptr) << qPrintable(component.errorString());
+    // Nothing is built before the event loop runs a slice.
+    EXPECT_EQ(loader->property("item").value<QObject*>(), nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return loader->property("item").value<QObject*>() != nullptr; }));
+    auto* column = loader->property("item").value<QQuickItem*>();
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->childItems().size(), 401); // the rectangles and the repeater
+    EXPECT_EQ(host.qmlEngine().incubationController()->incubatingObjectCount(), 0);
 }
 
 TEST(RunnerHost, RegistersPluginsInTheFixedOrderBeforeTheAppStarts) {

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Qelmor
 
 // The cards of the system display page: the Windows display arrangement drawn
@@ -20,7 +20,7 @@ Flickable {
     contentHeight: cards.height + 48 * scroller.hf
     clip: true
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {}
+    T.ScrollBar.vertical: AppScrollBar {}
 
     // Scrolls so that a control inside the cards is wholly in view.
     function reveal(target: Item) {

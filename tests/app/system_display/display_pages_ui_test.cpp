@@ -14,6 +14,7 @@
 #include "tests/support/task_outcome.h"
 
 #include <QAccessible>
+#include <QColor>
 #include <QDir>
 #include <QQmlEngine>
 #include <QQmlIncubationController>
@@ -232,6 +233,42 @@ TEST_F(DisplayPages, InASmallWindowTabScrollsTheFocusedSelectorIntoView) {
     render();
     EXPECT_GE(modify->mapToScene(QPointF(0, 0)).y(), 0);
     shoot("system_display_small_window.png");
+}
+
+// The cards' scroll bar has the Basic style's look on Qt Quick Templates:
+// hidden until used, grey, darker and shown while pressed, and a press on
+// its track scrolls the cards. (Offscreen has no hover effects, as with the
+// Basic style itself: the press is what shows it here.)
+TEST_F(DisplayPages, InASmallWindowTheScrollBarShowsWhilePressedAndScrollsTheCards) {
+    start(scenarioWorld("laptop+companion+portrait"), std::nullopt, QStringLiteral("en"), {800, 600});
+    QQuickItem* cards = item("systemDisplayContent");
+    ASSERT_NE(cards, nullptr);
+    const QList<QQuickItem*> children = cards->childItems();
+    const auto found = std::find_if(children.begin(), children.end(), [](const QQuickItem* child) {
+        return child->inherits("QQuickScrollBar");
+    });
+    ASSERT_NE(found, children.end());
+    QQuickItem* bar = *found;
+    auto* handle = bar->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(handle, nullptr);
+    ASSERT_LT(bar->property("size").toReal(), 1.0);
+    EXPECT_EQ(bar->width(), 10);
+    EXPECT_EQ(bar->x() + bar->width(), cards->width());
+    EXPECT_EQ(bar->height(), cards->height());
+    EXPECT_EQ(handle->width(), 6);
+    EXPECT_EQ(handle->opacity(), 0.0);
+    EXPECT_EQ(handle->property("color").value<QColor>(), QColor("#bdbdbd"));
+
+    // A press on the track below the handle brings the handle's end there.
+    const QPoint low = bar->mapToScene(QPointF(bar->width() / 2, bar->height() - 4)).toPoint();
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, low);
+    render();
+    EXPECT_TRUE(bar->property("active").toBool());
+    EXPECT_EQ(handle->opacity(), 0.75);
+    EXPECT_EQ(handle->property("color").value<QColor>(), QColor("#353637"));
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, low);
+    render();
+    EXPECT_GT(cards->property("contentY").toReal(), 0.0);
 }
 
 TEST_F(DisplayPages, ChineseScreenshot) {
