@@ -14,7 +14,10 @@
 #include <memory>
 #include <optional>
 
-#ifdef Q_OS_LINUX
+#ifdef Q_OS_WIN
+#include "runner/logic/win32_process.h"
+#endif
+#ifdef Q_OS_UNIX
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -57,8 +60,11 @@ std::optional<QStringList> argumentsFrom(const QByteArray& line) {
 
 } // namespace
 
-bool peerIsSameUser(qintptr socketDescriptor) {
-#ifdef Q_OS_LINUX
+bool peerIsSameUser(qintptr socketDescriptor, bool peerIsServer) {
+#if defined(Q_OS_WIN)
+    return win32::pipePeerIsSameUser(reinterpret_cast<void*>(socketDescriptor), peerIsServer);
+#elif defined(Q_OS_LINUX)
+    (void)peerIsServer;
     ucred credentials{};
     socklen_t length = sizeof credentials;
     if (getsockopt(static_cast<int>(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
@@ -66,6 +72,7 @@ bool peerIsSameUser(qintptr socketDescriptor) {
     return credentials.uid == geteuid();
 #else
     (void)socketDescriptor;
+    (void)peerIsServer;
     return true;
 #endif
 }
@@ -126,7 +133,7 @@ SingleInstance::Claim SingleInstance::claim(const std::vector<std::string>& argu
             return Claim::first;
         }
     }
-    if (!peerIsSameUser(socket.socketDescriptor())) {
+    if (!peerIsSameUser(socket.socketDescriptor(), true)) {
         problem_ = QStringLiteral("the running instance belongs to another user");
         return Claim::unanswered;
     }
@@ -163,7 +170,7 @@ void SingleInstance::listen() {
 void SingleInstance::accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsSameUser(socket->socketDescriptor())) {
+        if (!peerIsSameUser(socket->socketDescriptor(), false)) {
             socket->abort();
             socket->deleteLater();
             continue;

@@ -75,9 +75,9 @@ private:
     QString problem_;
 };
 
-// Whether the process at the other end of a connected local socket runs as
-// this process's user (SO_PEERCRED on Linux; on Windows the pipe's access
-// list already admits this user only).
-bool peerIsSameUser(qintptr socketDescriptor);
+// Whether the process at the other end of a connected local socket (the
+// server's end when `peerIsServer`) runs as this process's user: SO_PEERCRED
+// on Linux, the pipe peer's token user on Windows.
+bool peerIsSameUser(qintptr socketDescriptor, bool peerIsServer);
 
 } // namespace qelmor::runner
