@@ -90,8 +90,12 @@ QString SingleInstance::lockPath() const {
 }
 
 QString SingleInstance::serverName(const QString& folder) {
-    const QByteArray key =
-        (userTag() + u'\n' + QDir::cleanPath(QFileInfo(folder).absoluteFilePath())).toUtf8();
+    QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+#ifdef Q_OS_WIN
+    // One folder however its path is cased: Windows paths are case-insensitive.
+    path = path.toLower();
+#endif
+    const QByteArray key = (userTag() + u'\n' + path).toUtf8();
     const QString name =
         QStringLiteral("qelmor-") +
         QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
