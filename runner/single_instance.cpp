@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -30,7 +29,7 @@ namespace {
 constexpr int kReadLimitMs = 5000;
 // Between connection attempts while the first start is not listening yet
 // (it listens right after taking the lock).
-constexpr unsigned long kRetryGapMs = 50;
+constexpr std::chrono::milliseconds kRetryGap{50};
 
 QString userTag() {
 #ifdef Q_OS_UNIX
@@ -130,9 +129,9 @@ SingleInstance::Claim SingleInstance::claim(const std::vector<std::string>& argu
         if (socket.waitForConnected(remainingMs(deadline))) break;
         socket.abort();
         if (deadline.hasExpired()) return Claim::unanswered;
-        QThread::msleep(kRetryGapMs);
-        // The owner may have ended meanwhile: then this start is the first.
-        if (lock_.tryLock()) {
+        // The gap before the next attempt is spent waiting for the lock: the
+        // owner may end meanwhile, and then this start is the first.
+        if (lock_.tryLock(kRetryGap)) {
             listen();
             return Claim::first;
         }
