@@ -90,6 +90,7 @@ target_sources(qelmor_app PRIVATE
   shell/exit_policy.h shell/exit_policy.cpp
   shell/shell_services.h
   shell/time_limit.h shell/time_limit.cpp
+  shell/quick_panel_placement.h shell/quick_panel_placement.cpp
   shell/shell_dialogs.h shell/shell_dialogs.cpp
   shell/app_tray_manager.h shell/app_tray_manager.cpp
 )

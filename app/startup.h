@@ -40,7 +40,8 @@ struct AppStartupOptions {
 //  3. read the app information (kept for the rest of the run)
 //  4. configure auto start (name, executable path, package identity)
 //  5. start the UI with the root view
-// There is no single-instance check: a second start is a second instance.
+// A second start never gets here: the runner hands its arguments to the
+// running instance first (runner/single_instance.h).
 QCoro::Task<void> appMain(AppStartupOptions options);
 
 // File log, window and tray, updater, HTTP client, in this order.

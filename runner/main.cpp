@@ -6,13 +6,16 @@
 #include "app/frame/app_root.h"
 #include "app/frame/font_warm_up.h"
 #include "app/shell/app_tray_manager.h"
+#include "app/shell/auto_start/auto_start.h"
 #include "app/startup.h"
 #include "runner/logic/command_line.h"
 #include "runner/runner_host.h"
 #include "runner/session_end.h"
+#include "runner/single_instance.h"
 #include "runner/startup_diagnostics.h"
 #include "runner/startup_phases.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -79,6 +82,27 @@ int runProgram(int argc, char* argv[]) {
     const qelmor::app::FontWarmUp fontWarmUp;
     if (offscreen) std::printf("QELMOR: no display found, running offscreen\n");
 
+    // Before anything that is the running instance's alone (the simulated
+    // world's control socket, the file log, the preferences): a second
+    // start hands its arguments to the first, which comes to the front.
+    const std::vector<std::string> arguments = commandLineArguments(argc, argv);
+    qelmor::runner::SingleInstance instance(
+        QFileInfo(qelmor::app::PreferenceStore::defaultFile()).absolutePath());
+    switch (instance.claim(arguments)) {
+    case qelmor::runner::SingleInstance::Claim::first:
+        if (!instance.problem().isEmpty())
+            std::fprintf(stderr, "QELMOR: later starts will not find this one: %s\n",
+                         qPrintable(instance.problem()));
+        break;
+    case qelmor::runner::SingleInstance::Claim::handedOver:
+        std::printf("QELMOR: already running, its window brought forward\n");
+        return 0;
+    case qelmor::runner::SingleInstance::Claim::unanswered:
+        std::fprintf(stderr, "QELMOR: already running but not answering%s%s; not starting a second one\n",
+                     instance.problem().isEmpty() ? "" : ": ", qPrintable(instance.problem()));
+        return 1;
+    }
+
 #ifdef QELMOR_HAVE_SIM_CONTROL
     // On Linux the displays are the simulated Windows' world: the one named by
     // QELMOR_SIM_SCENARIO, changed while running through `qelmor-sim`.
@@ -93,7 +117,7 @@ int runProgram(int argc, char* argv[]) {
 
     qelmor::runner::RunnerOptions options;
     options.mainQml = qelmor::app::mainQmlUrl();
-    options.arguments = commandLineArguments(argc, argv);
+    options.arguments = arguments;
     // The window is revealed once start-up has built the root view in it.
     options.revealAtFirstFrame = false;
     qelmor::runner::markStartupPhase("application");
@@ -133,6 +157,16 @@ int runProgram(int argc, char* argv[]) {
         host.revealAtNextFrame();
     };
     qelmor::app::spawn(qelmor::app::appMain(std::move(startup)), "app start-up");
+
+    // A later start: its window is this one, brought forward (unless auto
+    // start asked for it, which wants it in the tray).
+    QObject::connect(&instance, &qelmor::runner::SingleInstance::startedAgain, &host,
+                     [&root](const QStringList& again) {
+                         std::printf("QELMOR: started again (%s)\n", qPrintable(again.join(u' ')));
+                         std::fflush(stdout);
+                         if (again.contains(QString::fromUtf8(qelmor::app::kAutoStartArgument))) return;
+                         qelmor::app::spawn(root.trayManager().showWindow(), "second start");
+                     });
 
     // A session end (logout, shutdown, a service stop, Ctrl+C) exits as the
     // tray's Exit does, with the preferences written.

@@ -27,6 +27,7 @@ bool FileLock::tryLock(std::chrono::milliseconds wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         const Attempt attempt = tryOnce();
+        heldElsewhere_ = attempt == Attempt::held;
         if (attempt == Attempt::locked) return true;
         // A file that cannot be opened does not open by waiting.
         if (attempt == Attempt::unavailable || std::chrono::steady_clock::now() >= deadline) return false;

@@ -30,6 +30,9 @@ public:
     bool isLocked() const { return handle_ != kNoHandle; }
     // Why the last tryLock failed.
     const QString& problem() const { return problem_; }
+    // The last tryLock failed because another owner holds the lock (not
+    // because the file could not be opened).
+    bool heldElsewhere() const { return heldElsewhere_; }
 
 private:
     enum class Attempt { locked, held, unavailable };
@@ -45,6 +48,7 @@ private:
     QString path_;
     Handle handle_ = kNoHandle;
     QString problem_;
+    bool heldElsewhere_ = false;
 };
 
 } // namespace qelmor::app

@@ -22,6 +22,25 @@ constexpr DWORD kDwmCloak = 13;
 using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 constexpr int kMdtEffectiveDpi = 0;
 
+// The user SID of a process's token, as bytes; empty when it cannot be read.
+std::vector<unsigned char> tokenUserOf(HANDLE process) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return {};
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    std::vector<unsigned char> sid;
+    if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+        const auto* user = reinterpret_cast<const TOKEN_USER*>(buffer.data());
+        if (IsValidSid(user->User.Sid)) {
+            const auto* bytes = static_cast<const unsigned char*>(user->User.Sid);
+            sid.assign(bytes, bytes + GetLengthSid(user->User.Sid));
+        }
+    }
+    CloseHandle(token);
+    return sid;
+}
+
 void reopenStandardStreamsOnConsole() {
     FILE* stream = nullptr;
     if (freopen_s(&stream, "CONOUT$", "w", stdout) != 0) _dup2(_fileno(stdout), 1);
@@ -95,6 +114,19 @@ bool useProgramIcon(void* window) {
 void setCloaked(void* window, bool cloaked) {
     const BOOL value = cloaked ? TRUE : FALSE;
     (void)DwmSetWindowAttribute(static_cast<HWND>(window), kDwmCloak, &value, sizeof value);
+}
+
+bool pipePeerIsSameUser(void* pipe, bool peerIsServer) {
+    ULONG peer = 0;
+    const BOOL known = peerIsServer ? GetNamedPipeServerProcessId(static_cast<HANDLE>(pipe), &peer)
+                                    : GetNamedPipeClientProcessId(static_cast<HANDLE>(pipe), &peer);
+    if (!known || peer == 0) return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, peer);
+    if (process == nullptr) return false;
+    const std::vector<unsigned char> theirs = tokenUserOf(process);
+    CloseHandle(process);
+    const std::vector<unsigned char> ours = tokenUserOf(GetCurrentProcess());
+    return !ours.empty() && theirs == ours;
 }
 
 } // namespace qelmor::runner::win32

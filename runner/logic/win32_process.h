@@ -44,6 +44,12 @@ bool useProgramIcon(void* window);
 // its first frame before the user sees it.
 void setCloaked(void* window, bool cloaked);
 
+// Whether the process at the other end of a connected named pipe runs as
+// this process's user: GetNamedPipeClientProcessId (or ...ServerProcessId
+// for `peerIsServer`), then the user SIDs of both process tokens compared.
+// False whenever any step fails.
+bool pipePeerIsSameUser(void* pipe, bool peerIsServer);
+
 } // namespace qelmor::runner::win32
 
 #endif

@@ -234,3 +234,52 @@ def case_window_frame_on_small_screens(options, t):
             if title <= 0 or left < 0 or top < 0 or right > width or bottom > height:
                 raise Failed("the frame runs off the screen: " + where)
             print("ok: " + where)
+
+
+def run_again(desktop, arguments, seconds=30):
+    """QELMOR started once more beside the running one, as the user would: its exit code and output."""
+    again = subprocess.run([desktop.options.qelmor] + arguments, env=desktop.app_env, capture_output=True, text=True,
+                           timeout=seconds)
+    return again.returncode, again.stdout + again.stderr
+
+
+def case_second_start_brings_the_first_forward(options, t):
+    """A second start hands its arguments to the running QELMOR, whose window
+    comes forward, and ends with 0: one tray icon, one writer of the
+    preferences. Started by auto start it leaves the window as it is; the
+    command-line tool keeps working beside it."""
+    with Desktop(options) as desktop:
+        host = start_tray_host(desktop)
+        start_app_with(desktop, [options.qelmor, "--autostart"], "QELMOR: started hidden in the tray",
+                       "qelmor-first")
+        if len(host.stdout.readline().split()) != 2:
+            raise Failed("no tray item registered")
+        time.sleep(1)
+        if visible_windows(desktop):
+            raise Failed("the window showed although started by auto start")
+
+        code, output = run_again(desktop, ["--autostart"])
+        if code != 0 or "already running" not in output:
+            raise Failed(f"a second auto start ended with {code}: {output}")
+        desktop.expect_log("QELMOR: started again (--autostart)")
+        time.sleep(1)
+        if visible_windows(desktop):
+            raise Failed("a second auto start showed the window")
+        print("ok: a second auto start ended with 0 and left the window in the tray")
+
+        code, output = run_again(desktop, [])
+        if code != 0 or "already running" not in output:
+            raise Failed(f"a second start ended with {code}: {output}")
+        desktop.expect_log("QELMOR: started again ()")
+        wait_for("the first window on the screen", lambda: visible_windows(desktop), 15)
+        if desktop.app.poll() is not None:
+            raise Failed("the first QELMOR ended")
+        print("ok: a second start ended with 0 and brought the first window forward")
+
+        control = os.path.join(os.path.dirname(os.path.dirname(options.qelmor)), "tools", "qelmorctl", "qelmorctl")
+        if os.path.exists(control):
+            listed = subprocess.run([control, "--world", "running", "list"], env=desktop.app_env,
+                                    capture_output=True, text=True, timeout=30)
+            if listed.returncode != 0 or not listed.stdout.strip():
+                raise Failed(f"qelmorctl beside QELMOR ended with {listed.returncode}: {listed.stderr}")
+            print("ok: qelmorctl lists the running world beside QELMOR")

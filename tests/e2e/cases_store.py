@@ -1,5 +1,5 @@
 """The preference store as the real QELMOR keeps it on disk: a damaged file
-costs only what does not read, and two QELMOR processes keep each other's
+costs only what does not read, and a writer beside QELMOR keeps its
 changes."""
 
 from e2e_desktop import *  # noqa: F401,F403
@@ -88,25 +88,36 @@ def case_damaged_store(options, t):
             print(f"ok: {what}: exit action and auto start kept, {copies[0]} set aside")
 
 
+def write_beside(path, key, entry):
+    """Another writer of the store, as the store writes: under the file's
+    writing lock, read, change one entry, replace the file in one rename."""
+    import fcntl
+    with open(path + ".lock", "a") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        with open(path, encoding="utf-8") as store:
+            data = json.load(store)
+        data["values"][key] = entry
+        with open(path + ".beside", "w", encoding="utf-8") as store:
+            json.dump(data, store)
+        os.replace(path + ".beside", path)
+
+
 def case_two_processes_share_the_store(options, t):
-    """Auto start plus a manual start: the second QELMOR stores the exit
-    action, then the first saves a brightness it cached before; the file
-    keeps both."""
+    """Auto start plus a manual start: the second start hands over to the
+    first and ends, so one QELMOR writes the file. A writer beside it (the
+    store's own protocol) stores the exit action, then QELMOR saves a
+    brightness it cached before; the file keeps both."""
     with Desktop(options) as desktop:
         path = first_launch(desktop)
-        first = (desktop.app, desktop.root, desktop.log, desktop.log_path, desktop.app_env)
 
-        # The second one has a simulated world (and control socket) of its own.
-        desktop.start_app({"QELMOR_SIM_SOCKET": os.path.join(desktop.env["XDG_RUNTIME_DIR"], "second.sock")},
-                          name="second")
-        desktop.click(("push button", t["settings_title"]))
-        desktop.click(("combo box", t["exit_behavior_prompt"]))
-        desktop.click(("list item", t["exit_action_minimize_to_tray"]))
-        wait_for("the second process stored the exit action", lambda: stored(path, "exit_action", {"int": "1"}), 20)
-        desktop.stop_app()
-        print("ok: the second QELMOR stored the exit action")
+        again = subprocess.run([options.qelmor], env=desktop.app_env, capture_output=True, text=True, timeout=30)
+        if again.returncode != 0 or "already running" not in again.stdout:
+            raise Failed(f"the second start ended with {again.returncode}: {again.stdout}{again.stderr}")
+        print("ok: the second QELMOR handed over and ended with 0")
 
-        desktop.app, desktop.root, desktop.log, desktop.log_path, desktop.app_env = first
+        write_beside(path, "exit_action", {"int": "1"})
+        print("ok: a writer beside QELMOR stored the exit action")
+
         open_page(desktop, t["monitor_settings"])
         slider = desktop.find("slider", t["brightness"])
         wait_for("the brightness the monitor holds (80)", lambda: desktop.value(slider) == 80, 20)
@@ -116,9 +127,9 @@ def case_two_processes_share_the_store(options, t):
         wait_for("HDR off", lambda: desktop.checked(off))
         desktop.click(("slider", t["brightness"]), 0.25)
         clicked = slider_moved_into(desktop, t["brightness"], 10, 40)
-        wait_for(f"the first process's brightness {clicked:.0f} stored",
+        wait_for(f"QELMOR's brightness {clicked:.0f} stored",
                  lambda: stored(path, "display_brightness", {"int": str(int(clicked))}), 20)
         if not stored(path, "exit_action", {"int": "1"}):
-            raise Failed("the first process's save dropped the exit action the second stored: "
+            raise Failed("QELMOR's save dropped the exit action written beside it: "
                          + json.dumps(stored_values(path)))
-        print(f"ok: the file holds the second's exit action and the first's brightness {clicked:.0f}")
+        print(f"ok: the file holds the exit action written beside and QELMOR's brightness {clicked:.0f}")

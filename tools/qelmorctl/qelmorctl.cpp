@@ -59,6 +59,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             options.help = true;
         } else if (name == "--no-verify" && !inlineValue) {
             options.noVerify = true;
+        } else if (name == "--all" && !inlineValue) {
+            options.all = true;
         } else if (name == "--display" || name == "--model" || name == "--world" || name == "--socket" ||
                    name == "--timeout") {
             auto text = value();
@@ -186,6 +188,13 @@ Outcome RunQelmorctl(const std::vector<std::string>& arguments, std::ostream& ou
         return {kExitOk, false};
     }
     options.words.erase(options.words.begin());
+    if (options.all && verb->name != "brightness") {
+        PrintFailure(options,
+                     Failure{kExitBadArguments, contracts::display_lookup::kBadArgs,
+                             "--all is for brightness only", "Name one display with --display or --model."},
+                     out, err);
+        return {kExitBadArguments, false};
+    }
 
     std::unique_ptr<NativeSession> session;
     try {

@@ -619,6 +619,100 @@ void RunSet(Context& context, const Verb& verb) {
     SetFeature(context, verb, ParseFeature(verb, context.options.words[0]), context.options.words[1]);
 }
 
+// `brightness --all`: every secondary display, one after the other; one
+// that does not answer is reported and the others still get the value.
+// (The main display is the laptop's own panel: no DDC/CI.)
+void AllBrightness(Context& context, const Verb& verb, const Feature& feature) {
+    const Setting& setting = *feature.setting;
+    const std::string word = context.options.words.empty() ? std::string() : context.options.words[0];
+    std::optional<int64_t> delta;
+    std::optional<EncodableValue> wanted;
+    if (!word.empty() && (word[0] == '+' || word[0] == '-')) {
+        delta = ParseInteger(word);
+        if (!delta)
+            throw UsageFailure(verb, "\"" + word + "\" is no value for brightness (" +
+                                         std::string(setting.values) + ")");
+    } else if (!word.empty()) {
+        wanted = setting.parse(word);
+        if (!wanted)
+            throw UsageFailure(verb, "\"" + word + "\" is no value for brightness (" +
+                                         std::string(setting.values) + ")");
+    }
+    if (context.options.display || context.options.model)
+        throw UsageFailure(verb, "--all addresses every monitor: leave out --display and --model");
+
+    EncodableList results;
+    std::vector<std::vector<std::string>> rows{{"DISPLAY", "BRIGHTNESS", ""}};
+    std::optional<Failure> firstFailure;
+    for (const EncodableValue& display : ListDisplays(context)) {
+        const EncodableValue* isMain = Find(display, pb::key::kIsMain);
+        if (isMain && *isMain == EncodableValue(true)) continue;
+        const auto id = IntegerOf(display, lookup::kDisplayId);
+        if (!id) continue;
+        const EncodableMap target{{Key(lookup::kDisplayId), EncodableValue(*id)}};
+        EncodableMap entry{{Key("display"), DisplaySummary(display)}};
+        try {
+            const Reading reading = ReadFeature(context, target, feature.code);
+            const int64_t current =
+                setting.fromDevice(reading.current, reading.maximum).asInteger().value_or(0);
+            std::string note;
+            if (!delta && !wanted) {
+                entry[Key("value")] = EncodableValue(current);
+            } else {
+                const auto device =
+                    setting.toDevice(delta ? EncodableValue(current + *delta) : *wanted, reading.maximum);
+                WriteFeature(context, target, feature.code, device.vcpValue);
+                entry[Key("previous")] = EncodableValue(current);
+                entry[Key("value")] = device.value;
+                note = "was " + std::to_string(current);
+                if (!context.options.noVerify) {
+                    const Reading back = ReadFeature(context, target, feature.code);
+                    if (setting.fromDevice(back.current, back.maximum) !=
+                        setting.fromDevice(device.vcpValue, back.maximum))
+                        throw Failure{kExitDdcCiFailed, "readback_mismatch",
+                                      "VCP " + Hex(feature.code) + " reads " + std::to_string(back.current) +
+                                          " after " + std::to_string(device.vcpValue) + " was written",
+                                      kReadBackHint};
+                }
+            }
+            entry[Key("ok")] = EncodableValue(true);
+            rows.push_back({DisplayText(DisplaySummary(display)), NumberText(entry[Key("value")]), note});
+        } catch (const Failure& failure) {
+            if (failure.exitCode != kExitDdcCiFailed) throw;
+            entry[Key("ok")] = EncodableValue(false);
+            entry[Key("error")] = EncodableValue(failure.error);
+            entry[Key("message")] = EncodableValue(failure.message);
+            rows.push_back({DisplayText(DisplaySummary(display)), "-", failure.message});
+            if (!firstFailure) firstFailure = failure;
+        }
+        results.push_back(EncodableValue(std::move(entry)));
+    }
+    if (results.empty())
+        throw Failure{kExitDisplayNotFound, lookup::kDisplayNotFound, "no secondary display is attached",
+                      kListHint};
+    EncodableMap result{{Key("displays"), EncodableValue(results)}};
+    if (firstFailure) {
+        // The monitors that answered are reported too: on stdout in text
+        // mode, with the failure's keys in JSON.
+        if (!context.options.json) PrintTable(context.out, rows);
+        throw Failure{firstFailure->exitCode, firstFailure->error,
+                      "not every monitor answered: " + firstFailure->message, firstFailure->hint, result};
+    }
+    Emit(context, result, [&](std::ostream& out) { PrintTable(out, rows); });
+}
+
+// `brightness`: the addressed monitor's, as `get`/`set brightness`, or with
+// --all every secondary display's.
+void RunBrightness(Context& context, const Verb& verb) {
+    ExpectWords(verb, context.options, 0, 1);
+    const Feature feature = ParseFeature(verb, "brightness");
+    if (context.options.all) return AllBrightness(context, verb, feature);
+    if (context.options.words.empty())
+        GetFeature(context, verb, feature);
+    else
+        SetFeature(context, verb, feature, context.options.words[0]);
+}
+
 // `dual-mode` and `top-rotation`: their setting, read without a value.
 void RunCompanionSetting(Context& context, const Verb& verb) {
     ExpectWords(verb, context.options, 0, 1);
@@ -979,6 +1073,16 @@ const std::vector<Verb>& Verbs() {
             "       vcpListed, vcpFeatures: [{code, values}], problems}; capabilities is the string with\n"
             "       bytes that are no printable ASCII as \\xNN; mccsVersion and model null when not given.",
             RunCapabilities);
+        add("brightness", "brightness [VALUE|+N|-N] [--all | --display ID | --model NAME] [--no-verify]",
+            "brightness of one monitor, or of every one",
+            "Reads or sets the brightness (0-100) as `get brightness` and `set brightness VALUE` do; with\n"
+            "--all every secondary display that answers DDC/CI, one after the other (+N and -N from each\n"
+            "monitor's own value). A monitor that does not answer is listed with its error and the others\n"
+            "still get the value; the exit code is then 4.\n"
+            "JSON: {displays: [{display, ok, value, previous, error, message}]} with --all; previous only\n"
+            "       when set, error and message only for a monitor that did not answer. Without --all the\n"
+            "       keys of `get` or `set`.",
+            RunBrightness);
         add("dual-mode", "dual-mode [mirror|cascade|extend]", "the companion monitor's dual-screen mode",
             "Reads, or sets, the companion monitor's dual-screen mode (VCP 0xAB), as `get dual-mode` and\n"
             "`set dual-mode MODE` do. A reading with no name (not 0, 1 or 2) has value null.\n"
@@ -1073,6 +1177,7 @@ void PrintToolHelp(std::ostream& out) {
            "  --display ID        the display a DDC/CI verb addresses (displayId or DISPLAYn)\n"
            "  --model NAME        ... or its model: a PnP id such as GWD4140, companion or portrait\n"
            "  --no-verify         set: do not read the value back\n"
+           "  --all               brightness: every secondary display\n"
            "  --world NAME|FILE   a simulated world (Linux): a shipped one or a scenario file; the default\n"
            "                      is QELMOR_SIM_SCENARIO, else the built-in one, as for the app\n"
            "  --world running     a running QELMOR's simulated world, through its control socket (list,\n"

@@ -19,6 +19,7 @@ struct Options {
     bool json = false;
     bool help = false;
     bool noVerify = false;
+    bool all = false;                   // --all: every monitor a verb can address
     std::optional<std::string> display; // --display ID
     std::optional<std::string> model;   // --model NAME
     std::optional<std::string> world;   // --world NAME|FILE|running

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace qelmor::runner;
 
 namespace {
@@ -54,3 +56,32 @@ TEST_F(HiddenWindow, TitleBarAttributesAndCloakingNeverDisturbTheWindow) {
     EXPECT_TRUE(IsWindow(window));
     EXPECT_FALSE(IsWindowVisible(window));
 }
+
+namespace {
+
+// Both ends of one named pipe, in this process: the same user on either side.
+TEST(PipePeer, BothEndsOfAPipeOfThisProcessAreTheSameUser) {
+    const std::wstring name = L"\\\\.\\pipe\\qelmor-peer-test-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE server = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 512,
+                                     512, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE) << "CreateNamedPipeW failed: " << GetLastError();
+    HANDLE client =
+        CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(client, INVALID_HANDLE_VALUE) << "CreateFileW failed: " << GetLastError();
+    const BOOL connected = ConnectNamedPipe(server, nullptr);
+    EXPECT_TRUE(connected || GetLastError() == ERROR_PIPE_CONNECTED);
+    EXPECT_TRUE(win32::pipePeerIsSameUser(server, false));
+    EXPECT_TRUE(win32::pipePeerIsSameUser(client, true));
+    CloseHandle(client);
+    CloseHandle(server);
+}
+
+TEST(PipePeer, AHandleThatIsNoPipeHasNoPeer) {
+    EXPECT_FALSE(win32::pipePeerIsSameUser(INVALID_HANDLE_VALUE, false));
+    EXPECT_FALSE(win32::pipePeerIsSameUser(nullptr, true));
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    EXPECT_FALSE(win32::pipePeerIsSameUser(event, false));
+    CloseHandle(event);
+}
+
+} // namespace

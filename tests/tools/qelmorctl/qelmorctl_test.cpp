@@ -379,6 +379,52 @@ TEST_F(Qelmorctl, FailingDdcCiHasItsOwnExitCode) {
     EXPECT_EQ(windows->openPhysicalMonitorHandles(), 0u);
 }
 
+TEST_F(Qelmorctl, BrightnessOfEveryMonitorGoesToEachOneThatAnswers) {
+    CtlRun result = run("brightness --all --json");
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    auto displays = result.json().at("displays");
+    ASSERT_EQ(displays.size(), 2u) << "the laptop's own panel has no DDC/CI";
+    EXPECT_EQ(displays[0].at("display").at("displayId"), kCompanionId);
+    EXPECT_EQ(displays[0].at("value"), 80);
+    EXPECT_EQ(displays[1].at("display").at("displayId"), kPortraitId);
+    EXPECT_EQ(displays[1].at("value"), 70);
+
+    // Relative steps start from each monitor's own value and stop at the ends.
+    EXPECT_EQ(run("brightness +25 --all").exitCode, 0);
+    EXPECT_EQ(vcp(kCompanion, 0x10), 100u);
+    EXPECT_EQ(vcp(kPortrait, 0x10), 95u);
+    EXPECT_EQ(run("brightness -200 --all").exitCode, 0);
+    EXPECT_EQ(vcp(kCompanion, 0x10), 0u);
+    EXPECT_EQ(vcp(kPortrait, 0x10), 0u);
+
+    // One monitor that does not answer: the other still gets the value, and
+    // the run says which failed.
+    windows->addFailure({.operation = "SetVCPFeature", .lastError = 31, .monitor = kPortrait});
+    result = run("brightness 40 --all --json");
+    EXPECT_EQ(result.exitCode, 4);
+    const auto object = result.json();
+    EXPECT_EQ(object.at("error"), "ddc_ci_write_failed");
+    displays = object.at("displays");
+    ASSERT_EQ(displays.size(), 2u);
+    EXPECT_EQ(displays[0].at("ok"), true);
+    EXPECT_EQ(displays[0].at("previous"), 0);
+    EXPECT_EQ(displays[1].at("ok"), false);
+    EXPECT_EQ(displays[1].at("error"), "ddc_ci_write_failed");
+    EXPECT_EQ(vcp(kCompanion, 0x10), 40u);
+    EXPECT_EQ(vcp(kPortrait, 0x10), 0u);
+    EXPECT_EQ(windows->openPhysicalMonitorHandles(), 0u);
+
+    // In text mode the monitors that answered are listed before the failure.
+    result = run("brightness 50 --all");
+    EXPECT_EQ(result.exitCode, 4);
+    EXPECT_NE(result.out.find("QELMOR Companion"), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find("not every monitor answered"), std::string::npos) << result.err;
+
+    for (const char* refused :
+         {"brightness --all --model companion", "brightness bright --all", "list --all"})
+        EXPECT_EQ(run(refused).exitCode, 2) << refused;
+}
+
 TEST_F(Qelmorctl, WorldIsChosenAsTheAppChoosesIt) {
     setenv(sim::kScenarioEnvironmentVariable, "laptop-only", 1);
     EXPECT_EQ(run("get brightness").exitCode, 3); // only the main display
@@ -399,7 +445,7 @@ TEST_F(Qelmorctl, HelpForTheToolAndEachVerb) {
     CtlRun result = run("--help");
     EXPECT_EQ(result.exitCode, 0);
     for (const char* verb :
-         {"list", "get", "set", "capabilities", "dual-mode", "top-rotation", "rotate", "scale",
+         {"list", "get", "set", "capabilities", "brightness", "dual-mode", "top-rotation", "rotate", "scale",
           "sync-rotation", "modes", "mode", "profile", "topology", "mirror", "extend"}) {
         EXPECT_NE(result.out.find(std::string("  ") + verb), std::string::npos) << verb;
         const CtlRun verbHelp = run(std::string(verb) + " --help");
