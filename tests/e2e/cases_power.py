@@ -6,6 +6,9 @@ import time
 
 from e2e_desktop import COMPANION, Desktop, Failed, open_page, slider_moved_into, wait_for
 
+# The inventory's log line when it sees the display list change.
+DISPLAY_CHANGE_SEEN = "检测到显示器配置变化，自动刷新界面"
+
 
 def brightness(desktop, t):
     return desktop.value(desktop.find("slider", t["brightness"]))
@@ -91,3 +94,27 @@ def case_power_reset_on_wake_left_alone_when_restoring_is_off(options, t):
     """The same with the setting switched off: the monitor's own values stay
     and the page shows them."""
     _reset_on_wake(options, t, restore=False)
+
+
+def case_power_values_follow_a_monitor_moved_to_another_port(options, t):
+    """The user's values are the monitor's, not its port's: re-plugged into
+    another output before the sleep, the companion that forgets its settings
+    is given the brightness the user set on its old port."""
+    with Desktop(options) as desktop:
+        desktop.start_app()
+        _companion_read(desktop, t)
+        desktop.click(("slider", t["brightness"]), 0.25)
+        chosen = slider_moved_into(desktop, t["brightness"], 10, 40)
+        wait_for(f"the monitor holds {chosen:.0f}", lambda: desktop.vcp(0x10) == chosen, 20)
+        changes = desktop.log_text().count(DISPLAY_CHANGE_SEEN)
+        desktop.sim("move", COMPANION, "4")
+        desktop.expect_log(DISPLAY_CHANGE_SEEN, count=changes + 1, seconds=20)
+        desktop.sim("reset-on-wake", COMPANION, "on")
+        desktop.sim("sleep")
+        desktop.expect_log("power: suspend")
+        desktop.sim("wake")
+        if desktop.vcp(0x10) != 80:
+            raise Failed("the simulated monitor did not go back to its factory brightness on wake")
+        desktop.find("alert", t["osd_values_restored_message"], seconds=30)
+        wait_for(f"the moved monitor holds {chosen:.0f} again", lambda: desktop.vcp(0x10) == chosen, 30)
+        print(f"ok: moved to another port, the companion woke on 80 and got {chosen:.0f} back")
