@@ -98,7 +98,8 @@ std::string Usage() {
     return "commands: rotate <monitor> <0|90|180|270>; vcp <monitor> <code> <value>; get <monitor> <code>; "
            "plug <monitor>; unplug "
            "<monitor>; topology <clone|extend|internal|external>; scenario <name|file>; fail <operation> "
-           "[always|nth N|every N] [error E] [code C]; clear-failures; latency <operation|*> <ms>; show";
+           "[always|nth N|every N] [error E] [code C]; clear-failures; latency <operation|*> <ms>; show; "
+           "press-hotkey <keys>; hold-hotkey <keys>; release-hotkey <keys>; hotkeys";
 }
 
 } // namespace
@@ -183,6 +184,26 @@ std::string ExecuteControlCommand(SimulatedWindows& windows, const std::vector<s
         return "ok";
     }
     if (command == "show" && words.size() == 1) return "ok " + Describe(windows.snapshot());
+    if ((command == "press-hotkey" || command == "hold-hotkey" || command == "release-hotkey") &&
+        words.size() == 2) {
+        const auto chord = ParseHotkeyChord(words[1], &error);
+        if (!chord) return Error(error);
+        const auto text = FormatHotkeyChord(*chord);
+        if (command == "press-hotkey")
+            return windows.pressHotkey(*chord, &error) ? "ok pressed " + text : Error(error);
+        if (command == "hold-hotkey") {
+            windows.holdHotkeyElsewhere(*chord);
+            return "ok another program holds " + text;
+        }
+        windows.releaseHotkeyHeldElsewhere(*chord);
+        return "ok " + text + " is free";
+    }
+    if (command == "hotkeys" && words.size() == 1) {
+        std::string answer = "ok";
+        for (const auto& held : windows.registeredHotkeys())
+            answer += " " + FormatHotkeyChord(held.chord);
+        return answer;
+    }
     return Error(Usage());
 }
 

@@ -166,6 +166,16 @@ public:
     std::shared_ptr<Handlers> handlers = std::make_shared<Handlers>();
     uint32_t displayChanges = 0; // guarded by mutex
 
+    // Hot keys registered by this program and those another holds (under mutex).
+    std::vector<HotkeyPress> hotkeys;
+    std::vector<HotkeyChord> hotkeysHeldElsewhere;
+    struct HotkeyHandlers {
+        std::recursive_mutex mutex;
+        std::map<uint64_t, std::function<void(const HotkeyPress&)>> byId;
+        uint64_t nextId = 1;
+    };
+    std::shared_ptr<HotkeyHandlers> hotkeyHandlers = std::make_shared<HotkeyHandlers>();
+
     uintptr_t newHandle() { return nextHandle++; }
 
     // Records the call (under mutex).
@@ -230,7 +240,7 @@ private:
 // fails before it looks at its handle.
 const OutputView* AttachedOutputOfHandle(CallScope& call, const WorldView& view, MonitorHandle handle);
 
-// The seven areas, each over the shared state.
+// The eight areas, each over the shared state.
 class SimDisplayConfig final : public DisplayConfigApi {
 public:
     explicit SimDisplayConfig(SimulatedWindows::State& state) : state_(state) {}
@@ -351,6 +361,16 @@ public:
 
 private:
     SimulatedWindows& windows_;
+    SimulatedWindows::State& state_;
+};
+
+class SimHotkeys final : public HotkeyApi {
+public:
+    explicit SimHotkeys(SimulatedWindows::State& state) : state_(state) {}
+    bool RegisterHotKey(WindowHandle hWnd, int id, uint32_t fsModifiers, uint32_t vk) override;
+    bool UnregisterHotKey(WindowHandle hWnd, int id) override;
+
+private:
     SimulatedWindows::State& state_;
 };
 

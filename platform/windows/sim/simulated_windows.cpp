@@ -468,7 +468,7 @@ class SimulatedWindows::Areas {
 public:
     Areas(SimulatedWindows& windows, State& state)
         : display(state), monitors(state), color(state), files(state), registry(state), shell(windows, state),
-          processes(windows, state) {}
+          processes(windows, state), hotkeys(state) {}
     SimDisplayConfig display;
     SimMonitorConfig monitors;
     SimColorProfile color;
@@ -476,6 +476,7 @@ public:
     SimRegistry registry;
     SimShell shell;
     SimProcesses processes;
+    SimHotkeys hotkeys;
 };
 
 namespace {
@@ -566,6 +567,9 @@ ShellApi& SimulatedWindows::shell() {
 }
 ProcessApi& SimulatedWindows::processes() {
     return areas_->processes;
+}
+HotkeyApi& SimulatedWindows::hotkeys() {
+    return areas_->hotkeys;
 }
 
 DisplayChangeSubscription SimulatedWindows::subscribeDisplayChange(DisplayChangeHandler handler) {

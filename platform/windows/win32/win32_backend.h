@@ -15,5 +15,6 @@ std::unique_ptr<FileApi> CreateWin32FileApi();
 std::unique_ptr<RegistryApi> CreateWin32RegistryApi();
 std::unique_ptr<ShellApi> CreateWin32ShellApi();
 std::unique_ptr<ProcessApi> CreateWin32ProcessApi();
+std::unique_ptr<HotkeyApi> CreateWin32HotkeyApi();
 
 } // namespace qelmor::platform::windows::win32

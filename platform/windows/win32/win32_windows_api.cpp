@@ -23,6 +23,7 @@ public:
     RegistryApi& registry() override { return *registry_; }
     ShellApi& shell() override { return *shell_; }
     ProcessApi& processes() override { return *processes_; }
+    HotkeyApi& hotkeys() override { return *hotkeys_; }
 
     // Windows itself sends WM_DISPLAYCHANGE to the runner's window.
     DisplayChangeSubscription subscribeDisplayChange(DisplayChangeHandler) override { return {}; }
@@ -35,6 +36,7 @@ private:
     std::unique_ptr<RegistryApi> registry_ = CreateWin32RegistryApi();
     std::unique_ptr<ShellApi> shell_ = CreateWin32ShellApi();
     std::unique_ptr<ProcessApi> processes_ = CreateWin32ProcessApi();
+    std::unique_ptr<HotkeyApi> hotkeys_ = CreateWin32HotkeyApi();
 };
 
 } // namespace
