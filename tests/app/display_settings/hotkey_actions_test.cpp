@@ -1,0 +1,96 @@
+// Global shortcuts' actions against the simulated companion, on virtual time:
+// each kind writes its own code, a held key coalesces in the write queue.
+
+#include "app/modules/display_settings/hotkey_actions.h"
+#include "osd_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace qelmor::app {
+namespace {
+
+using namespace std::chrono_literals;
+using Action = contracts::hotkey_actions::HotkeyAction;
+
+class HotkeyPresses : public testing::OsdTest {};
+
+TEST_F(HotkeyPresses, EachKindWritesItsOwnSettingByTheStep) {
+    HotkeyActions actions(controller());
+    const int brightness = controller().brightness();
+    const int volume = controller().volume();
+    struct Case {
+        Action action;
+        uint8_t vcpCode;
+        int expected; // the user value after the press
+    };
+    const Case cases[] = {
+        {Action::brightnessDown, 0x10, brightness - 10},
+        {Action::brightnessUp, 0x10, brightness},
+        {Action::volumeDown, 0x62, volume - 10},
+        {Action::volumeUp, 0x62, volume},
+    };
+    for (const auto& c : cases) {
+        app->windows().clearCalls();
+        const auto feedback = actions.perform(c.action);
+        EXPECT_EQ(feedback.value, c.expected);
+        run(300ms);
+        const auto writes = vcpWrites();
+        ASSERT_EQ(writes.size(), 1u) << contracts::hotkey_actions::RowOf(c.action).name;
+        EXPECT_EQ(writes[0].code, c.vcpCode);
+        EXPECT_EQ(vcpValue(c.vcpCode), static_cast<uint32_t>(c.expected));
+    }
+    EXPECT_EQ(actions.perform(Action::brightnessUp).labelKey, "brightness");
+
+    const bool muted = controller().isMuted();
+    app->windows().clearCalls();
+    const auto feedback = actions.perform(Action::muteToggle);
+    EXPECT_TRUE(feedback.toggle);
+    EXPECT_EQ(feedback.labelKey, "mute");
+    EXPECT_EQ(feedback.value, muted ? 0 : 1);
+    run(300ms);
+    ASSERT_EQ(vcpWrites().size(), 1u);
+    EXPECT_EQ(vcpWrites()[0].code, 0x8D);
+    EXPECT_EQ(controller().isMuted(), !muted);
+}
+
+TEST_F(HotkeyPresses, AHeldKeySendsAtMostOneWritePerDrainRoundAndEndsOnTheLastValue) {
+    HotkeyActions actions(controller());
+    actions.setStep(5);
+    const int start = controller().brightness();
+    // Key repeat at 30 ms: twelve presses in 360 ms.
+    for (int press = 0; press < 12; ++press) {
+        actions.perform(Action::brightnessDown);
+        run(30ms);
+    }
+    run(1000ms);
+    const int expected = std::max(0, start - 12 * 5);
+    const auto writes = vcpWrites();
+    ASSERT_FALSE(writes.empty());
+    EXPECT_LE(writes.size(), 4u); // 0, 120, 240, 360 ms
+    for (size_t i = 1; i < writes.size(); ++i)
+        EXPECT_GE(writes[i].timeMs - writes[i - 1].timeMs, 120) << i;
+    EXPECT_EQ(writes.back().value, expected);
+    EXPECT_EQ(vcpValue(0x10), static_cast<uint32_t>(expected));
+    EXPECT_EQ(controller().brightness(), expected);
+}
+
+TEST_F(HotkeyPresses, ValuesStopAtTheEndsOfTheRangeAndTheStepIsBounded) {
+    HotkeyActions actions(controller());
+    actions.setStep(0);
+    EXPECT_EQ(actions.step(), 1);
+    actions.setStep(500);
+    EXPECT_EQ(actions.step(), 100);
+    actions.setStep(30);
+    for (int press = 0; press < 5; ++press)
+        actions.perform(Action::volumeUp);
+    EXPECT_EQ(controller().volume(), 100);
+    for (int press = 0; press < 5; ++press)
+        actions.perform(Action::brightnessDown);
+    EXPECT_EQ(controller().brightness(), 0);
+    run(1000ms);
+    EXPECT_EQ(vcpValue(0x62), 100u);
+    EXPECT_EQ(vcpValue(0x10), 0u);
+}
+
+} // namespace
+} // namespace qelmor::app
