@@ -73,6 +73,7 @@ RunnerHost::~RunnerHost() {
     platformRunner_.stop();
     displayMode_.reset();
     plugins_.reset();
+    hotkeyService_.reset();
     trayService_.reset();
     windowService_.reset();
     qmlEngine_.reset();
@@ -123,6 +124,8 @@ bool RunnerHost::start() {
 #endif
     applyTitleBarTheme();
     installDisplayChangeSource();
+    hotkeyService_ = std::make_unique<HotkeyService>(uiRunner_, windows_);
+    hotkeyService_->start(hub_.nativeMessenger(), *window_);
 
     concealUntilFirstFrame();
     // Shown when its content is there: a window shown now would draw an

@@ -7,6 +7,7 @@
 #include "runner/logic/display_mode_channel.h"
 #include "runner/logic/plugin_registration.h"
 #include "runner/logic/window_placement.h"
+#include "runner/hotkey_service.h"
 #include "runner/main_window_service.h"
 #include "runner/tray_icon_service.h"
 
@@ -101,6 +102,7 @@ private:
     std::unique_ptr<PluginHost> plugins_;
     std::unique_ptr<MainWindowService> windowService_;
     std::unique_ptr<TrayIconService> trayService_;
+    std::unique_ptr<HotkeyService> hotkeyService_;
     std::unique_ptr<DisplayModeChannel> displayMode_;
     std::unique_ptr<QQmlApplicationEngine> qmlEngine_;
     QPointer<QQuickWindow> window_;

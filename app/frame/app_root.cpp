@@ -28,12 +28,12 @@ constexpr std::chrono::seconds kCleanUpLimit{5};
 // The controllers the app starts with, in their start order, by the names
 // their modules give them: the app settings (the first-launch auto start must
 // not wait for their page), the touch link, the permanent OSD controller, the
-// home page's controller and the display inventory. Asking for one of them
+// home page's controller, the display inventory and the global shortcuts. Asking for one of them
 // from the home controller on (the root view asks for it first) starts every
 // entry before it; the ones before the home controller start alone.
-constexpr std::array<const char*, 5> kStartOrder{"SettingsController", "HidTouchController",
+constexpr std::array<const char*, 6> kStartOrder{"SettingsController",        "HidTouchController",
                                                  "DisplaySettingsController", "HomeController",
-                                                 "SystemDisplayController"};
+                                                 "SystemDisplayController",   "HotkeyController"};
 constexpr std::ptrdiff_t kFirstStartingTheOnesBefore = 3;
 
 // The frame's own controller: the root view's theme and locale.
@@ -53,11 +53,12 @@ AppRoot::AppRoot(engine::BinaryMessenger& messenger, Scheduler* timers,
       displayTuner_(messenger, timers_), displayMode_(messenger, timers_),
       languageChannel_(messenger, ThemeController::kLanguageChannel, timers_),
       processes_(windows != nullptr ? *windows : platform::windows::DefaultWindowsApi(), timers_),
-      window_(messenger, timers_), tray_(messenger, timers_),
+      window_(messenger, timers_), tray_(messenger, timers_), hotkeys_(messenger, timers_),
       autoStart_(windows != nullptr ? *windows : platform::windows::DefaultWindowsApi(),
                  QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString()),
       services_{messenger,       timers_,   displayApi_, displayTuner_, displayMode_, languageChannel_,
-                listedDisplays_, feedback_, processes_,  window_,       tray_,        autoStart_},
+                listedDisplays_, feedback_, processes_,  window_,       tray_,        autoStart_,
+                hotkeys_},
       pages_(modules_) {
     setScheduler(&timers_);
     registerFrameControllers(modules_);

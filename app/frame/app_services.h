@@ -19,6 +19,7 @@ class ProcessLauncher;
 class WindowService;
 class TrayService;
 class AutoStart;
+class HotkeysApi;
 
 // The app's services, built once per run by the composition root (AppRoot)
 // and handed to controllers through their constructors by the modules'
@@ -54,6 +55,8 @@ struct AppServices {
     TrayService& tray;
     // Starting with the user's session; configured at start-up.
     AutoStart& autoStart;
+    // Channel "shell/hotkeys", served by the runner: system-wide shortcuts.
+    HotkeysApi& hotkeys;
 };
 
 } // namespace qelmor::app

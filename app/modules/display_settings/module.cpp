@@ -1,6 +1,7 @@
 #include "app/frame/app_modules.h"
 #include "app/frame/app_root.h"
 #include "app/modules/display_settings/display_settings_controller.h"
+#include "app/modules/display_settings/hotkey_controller.h"
 #include "app/modules/display_settings/inventory_display_target.h"
 
 namespace qelmor::app::modules::display_settings {
@@ -16,6 +17,13 @@ void registerModule(AppModules& modules) {
             // Reads and writes go to the display the inventory has selected.
             return std::make_unique<DisplaySettingsController>(
                 services.displayApi, std::make_unique<InventoryDisplayTarget>(root), services.scheduler);
+        },
+        AppModules::Lifetime::permanent);
+    // Permanent: the shortcuts are held from the start to the end of the app.
+    modules.addController<HotkeyController>(
+        [](AppRoot& root) {
+            return std::make_unique<HotkeyController>(root.services().hotkeys,
+                                                      *root.acquire<DisplaySettingsController>());
         },
         AppModules::Lifetime::permanent);
 }

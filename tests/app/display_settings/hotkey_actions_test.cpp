@@ -1,8 +1,11 @@
 // Global shortcuts' actions against the simulated companion, on virtual time:
 // each kind writes its own code, a held key coalesces in the write queue.
 
+#include "app/core/sp.h"
 #include "app/modules/display_settings/hotkey_actions.h"
+#include "app/modules/display_settings/hotkey_controller.h"
 #include "osd_fixture.h"
+#include "platform/windows/sim/simulated_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +93,93 @@ TEST_F(HotkeyPresses, ValuesStopAtTheEndsOfTheRangeAndTheStepIsBounded) {
     run(1000ms);
     EXPECT_EQ(vcpValue(0x62), 100u);
     EXPECT_EQ(vcpValue(0x10), 0u);
+}
+
+} // namespace
+} // namespace qelmor::app
+
+namespace qelmor::app {
+namespace {
+
+namespace win = platform::windows;
+
+// The shortcuts as the app holds them: preferences, the runner's channel on
+// the simulated Windows, presses run on the OSD controls.
+class HotkeyShortcuts : public testing::OsdTest {
+protected:
+    // The task's result once the preference store has answered.
+    template <typename T> T finish(QCoro::Task<T> task) {
+        auto outcome = testing::watch(std::move(task));
+        settle();
+        if constexpr (!std::is_void_v<T>)
+            return outcome->result();
+        else
+            outcome->result();
+    }
+    HotkeyController& shortcuts() {
+        if (!hotkeys) {
+            hotkeys = std::make_unique<HotkeyController>(services().hotkeys, controller());
+            finish(hotkeys->load());
+        }
+        return *hotkeys;
+    }
+    HotkeyController::Assignment assign(Action action, const char* keys) {
+        return finish(shortcuts().assign(action, keys));
+    }
+    bool press(const char* keys) { return app->windows().pressHotkey(*win::ParseHotkeyChord(keys)); }
+    void releaseTestObjects() override {
+        hotkeys.reset();
+        testing::OsdTest::releaseTestObjects();
+    }
+    std::unique_ptr<HotkeyController> hotkeys;
+};
+
+TEST_F(HotkeyShortcuts, AnAssignedShortcutIsHeldKeptAndRunsItsAction) {
+    ASSERT_TRUE(shortcuts().available());
+    EXPECT_EQ(assign(Action::brightnessDown, "alt+ctrl+down").outcome, HotkeyController::Outcome::assigned);
+    EXPECT_EQ(shortcuts().keysOf(Action::brightnessDown), "Ctrl+Alt+Down");
+    EXPECT_EQ(finish(Sp::getString("hotkey_brightness_down")), "Ctrl+Alt+Down");
+
+    std::vector<std::pair<QString, int>> shown;
+    QObject::connect(&shortcuts(), &HotkeyController::indicated,
+                     [&](const QString& label, int value, bool) { shown.emplace_back(label, value); });
+    const int start = controller().brightness();
+    ASSERT_TRUE(press("Ctrl+Alt+Down"));
+    run(300ms);
+    EXPECT_EQ(vcpValue(0x10), static_cast<uint32_t>(start - 10));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], std::make_pair(QStringLiteral("brightness"), start - 10));
+
+    // A later start holds it again from the preferences.
+    hotkeys.reset();
+    EXPECT_EQ(shortcuts().keysOf(Action::brightnessDown), "Ctrl+Alt+Down");
+    ASSERT_TRUE(press("Ctrl+Alt+Down"));
+    run(300ms);
+    EXPECT_EQ(vcpValue(0x10), static_cast<uint32_t>(start - 20));
+
+    finish(shortcuts().clear(Action::brightnessDown));
+    EXPECT_FALSE(press("Ctrl+Alt+Down"));
+    EXPECT_EQ(finish(Sp::getString("hotkey_brightness_down")), "");
+}
+
+TEST_F(HotkeyShortcuts, AConflictIsRefusedWithItsReason) {
+    app->windows().holdHotkeyElsewhere(*win::ParseHotkeyChord("Ctrl+Alt+M"));
+    ASSERT_EQ(assign(Action::volumeUp, "Ctrl+Alt+Up").outcome, HotkeyController::Outcome::assigned);
+
+    const auto byAction = assign(Action::brightnessUp, "Alt+Ctrl+Up");
+    EXPECT_EQ(byAction.outcome, HotkeyController::Outcome::heldByAction);
+    EXPECT_EQ(byAction.reason, "volume-up");
+    const auto byProgram = assign(Action::muteToggle, "Ctrl+Alt+M");
+    EXPECT_EQ(byProgram.outcome, HotkeyController::Outcome::heldByProgram);
+    EXPECT_EQ(byProgram.reason, contracts::hotkeys::error::kTakenMessage);
+    const auto invalid = assign(Action::muteToggle, "M");
+    EXPECT_EQ(invalid.outcome, HotkeyController::Outcome::invalid);
+    EXPECT_NE(invalid.reason.find("typing key"), std::string::npos);
+
+    EXPECT_EQ(shortcuts().keysOf(Action::brightnessUp), "");
+    EXPECT_EQ(shortcuts().keysOf(Action::muteToggle), "");
+    EXPECT_EQ(finish(Sp::getString("hotkey_mute")).value_or(""), "");
+    ASSERT_EQ(app->windows().registeredHotkeys().size(), 1u);
 }
 
 } // namespace
