@@ -28,13 +28,14 @@ constexpr std::chrono::seconds kCleanUpLimit{5};
 // The controllers the app starts with, in their start order, by the names
 // their modules give them: the app settings (the first-launch auto start must
 // not wait for their page), the touch link, the permanent OSD controller, the
-// home page's controller, the display inventory and the global shortcuts. Asking for one of them
+// global shortcuts (held from the start, run on the OSD controller), the
+// home page's controller and the display inventory. Asking for one of them
 // from the home controller on (the root view asks for it first) starts every
 // entry before it; the ones before the home controller start alone.
-constexpr std::array<const char*, 6> kStartOrder{"SettingsController",        "HidTouchController",
-                                                 "DisplaySettingsController", "HomeController",
-                                                 "SystemDisplayController",   "HotkeyController"};
-constexpr std::ptrdiff_t kFirstStartingTheOnesBefore = 3;
+constexpr std::array<const char*, 6> kStartOrder{
+    "SettingsController", "HidTouchController", "DisplaySettingsController",
+    "HotkeyController",   "HomeController",     "SystemDisplayController"};
+constexpr std::ptrdiff_t kFirstStartingTheOnesBefore = 4;
 
 // The frame's own controller: the root view's theme and locale.
 void registerFrameControllers(AppModules& modules) {
