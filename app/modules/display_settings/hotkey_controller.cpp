@@ -7,6 +7,10 @@
 #include "app/core/tasks.h"
 #include "platform/windows/hotkey.h"
 
+#include <map>
+
+#include <QVariantMap>
+
 #include <iterator>
 
 namespace qelmor::app {
@@ -71,23 +75,29 @@ QCoro::Task<void> HotkeyController::load() {
 
 QCoro::Task<HotkeyController::Assignment> HotkeyController::assign(HotkeyAction action, std::string keys) {
     std::string reason;
+    const auto refuse = [this, action](Outcome outcome, std::string why, const char* problemKey) {
+        problems_[action] = problemKey;
+        emit shortcutsChanged();
+        return Assignment{outcome, std::move(why)};
+    };
     const auto chord = platform::windows::ParseHotkeyChord(keys, &reason);
-    if (!chord) co_return Assignment{Outcome::invalid, reason};
+    if (!chord) co_return refuse(Outcome::invalid, reason, "shortcut_invalid");
     const std::string text = platform::windows::FormatHotkeyChord(*chord);
     for (const auto& [other, held] : keys_)
         if (other != action && held == text)
-            co_return Assignment{Outcome::heldByAction, std::string(hotkeys::RowOf(other).name)};
+            co_return refuse(Outcome::heldByAction, std::string(hotkeys::RowOf(other).name),
+                             "shortcut_taken_by_action");
     try {
         co_await guarded(this, api_.registerKeys(IdOf(action), text));
     } catch (const ChannelError& error) {
         // The id's earlier keys are gone with the refused call.
         keys_.erase(action);
-        emit shortcutsChanged();
         if (error.code() == contracts::hotkeys::error::kTaken)
-            co_return Assignment{Outcome::heldByProgram, error.message()};
-        co_return Assignment{Outcome::failed, error.message()};
+            co_return refuse(Outcome::heldByProgram, error.message(), "shortcut_taken_by_program");
+        co_return refuse(Outcome::failed, error.message(), "shortcut_failed");
     }
     keys_[action] = text;
+    problems_.erase(action);
     emit shortcutsChanged();
     co_await guarded(this, Sp::setString(KeyOf(action), text));
     co_return Assignment{Outcome::assigned, {}};
@@ -95,6 +105,7 @@ QCoro::Task<HotkeyController::Assignment> HotkeyController::assign(HotkeyAction 
 
 QCoro::Task<void> HotkeyController::clear(HotkeyAction action) {
     keys_.erase(action);
+    problems_.erase(action);
     emit shortcutsChanged();
     try {
         co_await guarded(this, api_.unregisterKeys(IdOf(action)));
@@ -115,6 +126,79 @@ void HotkeyController::pressed(int id) {
     emit indicated(
         QString::fromUtf8(feedback.labelKey.data(), static_cast<qsizetype>(feedback.labelKey.size())),
         feedback.value, feedback.toggle);
+}
+
+QVariantList HotkeyController::shortcuts() const {
+    QVariantList rows;
+    for (const auto& row : hotkeys::kHotkeyActions) {
+        const auto problem = problems_.find(row.action);
+        rows.append(QVariantMap{
+            {QStringLiteral("name"),
+             QString::fromUtf8(row.name.data(), static_cast<qsizetype>(row.name.size()))},
+            {QStringLiteral("labelKey"),
+             QString::fromUtf8(row.labelKey.data(), static_cast<qsizetype>(row.labelKey.size()))},
+            {QStringLiteral("keys"), QString::fromStdString(keysOf(row.action))},
+            {QStringLiteral("problemKey"),
+             problem == problems_.end() ? QString() : QString::fromStdString(problem->second)},
+        });
+    }
+    return rows;
+}
+
+void HotkeyController::assignPressed(int row, int key, int modifiers) {
+    if (row < 0 || static_cast<std::size_t>(row) >= hotkeys::kHotkeyActions.size()) return;
+    const std::string name = HotkeyKeyName(key);
+    if (name.empty()) return;
+    std::string text;
+    if (modifiers & Qt::ControlModifier) text += "Ctrl+";
+    if (modifiers & Qt::AltModifier) text += "Alt+";
+    if (modifiers & Qt::ShiftModifier) text += "Shift+";
+    if (modifiers & Qt::MetaModifier) text += "Win+";
+    spawn(
+        [](HotkeyController* self, HotkeyAction action, std::string keys) -> QCoro::Task<void> {
+            co_await self->assign(action, std::move(keys));
+        }(this, hotkeys::kHotkeyActions[static_cast<std::size_t>(row)].action, text + name),
+        "HotkeyController.assign");
+}
+
+void HotkeyController::clearRow(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= hotkeys::kHotkeyActions.size()) return;
+    spawn(clear(hotkeys::kHotkeyActions[static_cast<std::size_t>(row)].action), "HotkeyController.clear");
+}
+
+std::string HotkeyKeyName(int qtKey) {
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return std::string(1, static_cast<char>(qtKey));
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return "F" + std::to_string(qtKey - Qt::Key_F1 + 1);
+    static const std::map<int, const char*> kNamed{
+        {Qt::Key_Space, "Space"},
+        {Qt::Key_PageUp, "PageUp"},
+        {Qt::Key_PageDown, "PageDown"},
+        {Qt::Key_End, "End"},
+        {Qt::Key_Home, "Home"},
+        {Qt::Key_Left, "Left"},
+        {Qt::Key_Up, "Up"},
+        {Qt::Key_Right, "Right"},
+        {Qt::Key_Down, "Down"},
+        {Qt::Key_Insert, "Insert"},
+        {Qt::Key_Delete, "Delete"},
+        {Qt::Key_VolumeMute, "VolumeMute"},
+        {Qt::Key_VolumeDown, "VolumeDown"},
+        {Qt::Key_VolumeUp, "VolumeUp"},
+        {Qt::Key_Semicolon, ";"},
+        {Qt::Key_Equal, "="},
+        {Qt::Key_Comma, ","},
+        {Qt::Key_Minus, "-"},
+        {Qt::Key_Period, "."},
+        {Qt::Key_Slash, "/"},
+        {Qt::Key_QuoteLeft, "`"},
+        {Qt::Key_BracketLeft, "["},
+        {Qt::Key_Backslash, "\\"},
+        {Qt::Key_BracketRight, "]"},
+        {Qt::Key_Apostrophe, "'"},
+    };
+    const auto it = kNamed.find(qtKey);
+    return it == kNamed.end() ? std::string() : it->second;
 }
 
 } // namespace qelmor::app

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/core/controller_registry.h"
+#include "app/frame/app_controllers.h"
 #include "app/modules/display_settings/hotkey_actions.h"
 
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcorotask.h>
@@ -23,6 +25,10 @@ class HotkeyController : public Controller {
     QML_ELEMENT
     QML_UNCREATABLE("registered by the root")
     Q_PROPERTY(bool available READ available NOTIFY availableChanged)
+    // One entry per action, in the table's order: {name, labelKey, keys,
+    // problemKey} (keys empty for none; problemKey the catalogue key of why
+    // the last assignment was refused, empty when it was not).
+    Q_PROPERTY(QVariantList shortcuts READ shortcuts NOTIFY shortcutsChanged)
 public:
     using HotkeyAction = contracts::hotkey_actions::HotkeyAction;
 
@@ -55,6 +61,12 @@ public:
     // The action's keys in their canonical text, empty for none.
     std::string keysOf(HotkeyAction action) const;
 
+    QVariantList shortcuts() const;
+    // The page's key press for the row: Qt's key and modifiers, assigned
+    // when they name a combination; a lone modifier press is no choice yet.
+    Q_INVOKABLE void assignPressed(int row, int key, int modifiers);
+    Q_INVOKABLE void clearRow(int row);
+
 signals:
     void availableChanged();
     void shortcutsChanged();
@@ -67,7 +79,21 @@ private:
     HotkeysApi& api_;
     HotkeyActions actions_;
     std::map<HotkeyAction, std::string> keys_;
+    std::map<HotkeyAction, std::string> problems_;
     bool available_ = false;
 };
+
+class HotkeyControllerHandle : public ControllerHandle {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qelmor::app::HotkeyController* controller READ controller CONSTANT)
+public:
+    HotkeyControllerHandle() : ControllerHandle(typeid(HotkeyController)) {}
+    HotkeyController* controller() { return static_cast<HotkeyController*>(acquired()); }
+};
+
+// The text form of a key the page saw ("Up", "F5", "B"), empty for keys a
+// shortcut cannot use.
+std::string HotkeyKeyName(int qtKey);
 
 } // namespace qelmor::app

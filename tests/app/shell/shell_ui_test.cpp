@@ -81,6 +81,8 @@ protected:
         SettingsController* controller = settings();
         ASSERT_TRUE(QTest::qWaitFor(
             [controller] { return qelmor::testing::SettingsControllerTestApi::loaded(*controller); }));
+        // The shortcuts' rows, once their keys are read.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return item("shortcutKeys_mute") != nullptr; }));
     }
 
     QQuickItem* item(const QString& name) const { return findItem(view->contentItem(), name); }
@@ -379,6 +381,12 @@ TEST_F(ShellUiTest, SettingsPageByKeyboardWithNamesAndFocusRings) {
         {item("backButton"), "Back", QAccessible::Button},
         {within("exitActionMenu", "dropdownButton"), "After clicking close button:", QAccessible::ComboBox},
         {item("autoStartSwitch"), "Auto Start:", QAccessible::CheckBox},
+        // Each shortcut's keys; Clear stays out of the way while there are none.
+        {item("shortcutKeys_brightness-up"), "Brightness up: Not set", QAccessible::Button},
+        {item("shortcutKeys_brightness-down"), "Brightness down: Not set", QAccessible::Button},
+        {item("shortcutKeys_volume-up"), "Volume up: Not set", QAccessible::Button},
+        {item("shortcutKeys_volume-down"), "Volume down: Not set", QAccessible::Button},
+        {item("shortcutKeys_mute"), "Mute on or off: Not set", QAccessible::Button},
         {item("feedbackButton"), "Feedback", QAccessible::Button},
     };
     // The page opens with focus on its first control, without a ring until the keyboard is used.
