@@ -4,10 +4,10 @@
 #include "engine/message_hub.h"
 #include "engine/task_runner.h"
 #include "platform/windows/windows_api.h"
+#include "runner/hotkey_service.h"
 #include "runner/logic/display_mode_channel.h"
 #include "runner/logic/plugin_registration.h"
 #include "runner/logic/window_placement.h"
-#include "runner/hotkey_service.h"
 #include "runner/main_window_service.h"
 #include "runner/tray_icon_service.h"
 

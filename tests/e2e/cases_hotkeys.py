@@ -70,3 +70,50 @@ def case_shortcuts_change_the_companion(options, t):
         else:
             raise Failed("a shortcut the app does not hold reached it")
         desktop.stop_app()
+
+
+def keys_button(desktop, t, label_key):
+    """The keys button of an action's row, whatever its keys are now."""
+    label = t[label_key] + ": "
+    return wait_for(f"the {t[label_key]} row",
+                    lambda: next((node for node in desktop.find_all("push button")
+                                  if node.name.startswith(label)), None), 20)
+
+
+def case_shortcuts_set_in_the_settings_page(options, t):
+    """Keys pressed on a row are held and kept; keys another program or another
+    row holds are refused with the reason; Clear lets them go."""
+    with Desktop(options) as desktop:
+        desktop.start_app()
+        desktop.sim("hold-hotkey", "Ctrl+Alt+B")
+        desktop.click(("push button", t["settings_title"]))
+
+        desktop.click(keys_button(desktop, t, "hotkey_brightness_up"))
+        wait_for("the row waits for keys",
+                 lambda: keys_button(desktop, t, "hotkey_brightness_up").name.endswith(t["shortcut_press_keys"]), 10)
+        desktop.keys("ctrl+alt+Up")
+        wait_for("Ctrl+Alt+Up held", lambda: "Ctrl+Alt+Up" in registered(desktop), 10)
+        wait_for("the row shows its keys",
+                 lambda: keys_button(desktop, t, "hotkey_brightness_up").name
+                 == t["hotkey_brightness_up"] + ": Ctrl+Alt+Up", 10)
+        print("ok: Ctrl+Alt+Up pressed on the row is held")
+
+        desktop.click(keys_button(desktop, t, "hotkey_volume_down"))
+        desktop.keys("ctrl+alt+b")
+        desktop.find(None, t["shortcut_taken_by_program"])
+        print("ok: keys another program holds are refused with the reason")
+
+        desktop.click(keys_button(desktop, t, "hotkey_mute"))
+        desktop.keys("alt+ctrl+Up")
+        desktop.find(None, t["shortcut_taken_by_action"])
+        if registered(desktop) != ["Ctrl+Alt+Up"]:
+            raise Failed(f"refused keys were held: {registered(desktop)}")
+        print("ok: keys another row holds are refused with the reason")
+
+        before = desktop.vcp(0x10)
+        desktop.sim("press-hotkey", "Ctrl+Alt+Up")
+        wait_for("the press raised the brightness", lambda: desktop.vcp(0x10) == min(before + 10, 100), 10)
+
+        desktop.click(("push button", t["shortcut_clear"] + ": " + t["hotkey_brightness_up"]))
+        wait_for("Ctrl+Alt+Up let go", lambda: registered(desktop) == [], 10)
+        print("ok: Clear lets the keys go")
