@@ -17,7 +17,7 @@ SHORTCUTS = {
 
 def registered(desktop):
     """The keys the app holds, as the simulated Windows lists them."""
-    return desktop.sim("hotkeys").split()[1:]
+    return [held.split("=", 1)[1] for held in desktop.sim("hotkeys").split()[1:]]
 
 
 def case_shortcuts_change_the_companion(options, t):

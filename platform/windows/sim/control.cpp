@@ -201,7 +201,7 @@ std::string ExecuteControlCommand(SimulatedWindows& windows, const std::vector<s
     if (command == "hotkeys" && words.size() == 1) {
         std::string answer = "ok";
         for (const auto& held : windows.registeredHotkeys())
-            answer += " " + FormatHotkeyChord(held.chord);
+            answer += " " + std::to_string(held.id) + "=" + FormatHotkeyChord(held.chord);
         return answer;
     }
     return Error(Usage());

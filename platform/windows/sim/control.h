@@ -16,7 +16,7 @@
 //   show                                the world in one line
 //   press-hotkey <keys>                 the user presses "Ctrl+Alt+Up": WM_HOTKEY to the window holding it
 //   hold-hotkey <keys> | release-hotkey <keys>   another program holds the keys, or lets them go
-//   hotkeys                             the keys this program registered: "ok Ctrl+Alt+Up …"
+//   hotkeys                             the keys this program registered, by id: "ok 3=Ctrl+Alt+Up …"
 // Every change answers "ok " and the world in one line, as `show` does.
 
 #include "platform/windows/sim/simulated_windows.h"

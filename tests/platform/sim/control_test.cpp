@@ -85,7 +85,7 @@ TEST_F(ControlCommands, HotkeysArePressedHeldElsewhereAndListed) {
     const WindowHandle window{0x42};
     ASSERT_TRUE(windows.hotkeys().RegisterHotKey(window, 3, kModControl | kModAlt | kModNoRepeat, 0x26));
 
-    EXPECT_EQ(ExecuteControlCommand(windows, {"hotkeys"}), "ok Ctrl+Alt+Up");
+    EXPECT_EQ(ExecuteControlCommand(windows, {"hotkeys"}), "ok 3=Ctrl+Alt+Up");
     EXPECT_EQ(ExecuteControlCommand(windows, {"press-hotkey", "alt+ctrl+up"}), "ok pressed Ctrl+Alt+Up");
     ASSERT_EQ(presses.size(), 1u);
     EXPECT_EQ(presses[0].window, window);
@@ -107,7 +107,7 @@ TEST_F(ControlCommands, HotkeysArePressedHeldElsewhereAndListed) {
     EXPECT_EQ(ExecuteControlCommand(windows, {"release-hotkey", "Ctrl+Alt+Down"}),
               "ok Ctrl+Alt+Down is free");
     EXPECT_TRUE(windows.hotkeys().RegisterHotKey(window, 4, kModControl | kModAlt, 0x28));
-    EXPECT_EQ(ExecuteControlCommand(windows, {"hotkeys"}), "ok Ctrl+Alt+Up Ctrl+Alt+Down");
+    EXPECT_EQ(ExecuteControlCommand(windows, {"hotkeys"}), "ok 3=Ctrl+Alt+Up 4=Ctrl+Alt+Down");
 
     subscription.reset();
     EXPECT_EQ(ExecuteControlCommand(windows, {"press-hotkey", "Ctrl+Alt+Up"}).rfind("ok", 0), 0u);
