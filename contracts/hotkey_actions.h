@@ -43,6 +43,9 @@ inline constexpr int kDefaultStep = 10;
 inline constexpr int kMinStep = 1;
 inline constexpr int kMaxStep = 100;
 
+// boolean: whether a shortcut's change shows the on-screen indicator (on).
+inline constexpr std::string_view kIndicatorKey = "hotkey_indicator";
+
 constexpr const HotkeyActionRow& RowOf(HotkeyAction action) {
     for (const auto& row : kHotkeyActions)
         if (row.action == action) return row;

@@ -42,9 +42,13 @@ def case_shortcuts_change_the_companion(options, t):
         wait_for("the brightness the monitor holds (80)", lambda: desktop.value(slider) == 80, 20)
 
         desktop.sim("press-hotkey", "Ctrl+Alt+Down")
+        desktop.find(None, t["brightness"] + "  70", seconds=5)
         wait_for("brightness 70 on the companion", lambda: desktop.vcp(0x10) == 70, 10)
         wait_for("the page shows 70", lambda: desktop.value(slider) == 70, 10)
         print("ok: Ctrl+Alt+Down lowered the companion's brightness by the step")
+        # The window goes; the accessibility tree may keep its node, no longer showing.
+        wait_for("the indicator gone", lambda: not desktop.showing(None, t["brightness"] + "  70"), 5)
+        print("ok: the indicator showed the change and went")
 
         volume = desktop.vcp(0x62)
         desktop.sim("press-hotkey", "Ctrl+Alt+Up")

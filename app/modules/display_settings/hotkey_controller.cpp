@@ -32,8 +32,35 @@ std::string KeyOf(hotkeys::HotkeyAction action) {
 
 } // namespace
 
-HotkeyController::HotkeyController(HotkeysApi& api, DisplaySettingsController& osd, QObject* parent)
-    : Controller(parent), api_(api), actions_(osd) {
+void HotkeyIndicator::setEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!enabled_) {
+        hide_.cancel();
+        setShown(false);
+    }
+    emit enabledChanged();
+}
+
+void HotkeyIndicator::show(const QString& labelKey, int value, bool toggle) {
+    if (!enabled_) return;
+    labelKey_ = labelKey;
+    value_ = value;
+    toggle_ = toggle;
+    emit contentChanged();
+    setShown(true);
+    hide_ = timers_.singleShot(kShownFor, [this] { setShown(false); });
+}
+
+void HotkeyIndicator::setShown(bool shown) {
+    if (shown_ == shown) return;
+    shown_ = shown;
+    emit shownChanged();
+}
+
+HotkeyController::HotkeyController(HotkeysApi& api, DisplaySettingsController& osd, Scheduler& timers,
+                                   QObject* parent)
+    : Controller(parent), api_(api), actions_(osd), indicator_(timers, this) {
     api_.setPressHandler([this](int id) { pressed(id); });
 }
 
@@ -48,6 +75,8 @@ void HotkeyController::onInit() {
 QCoro::Task<void> HotkeyController::load() {
     const auto step = co_await guarded(this, Sp::getInt(std::string(hotkeys::kStepKey)));
     if (step) actions_.setStep(static_cast<int>(*step));
+    const auto indicator = co_await guarded(this, Sp::getBool(std::string(hotkeys::kIndicatorKey)));
+    if (indicator) indicator_.setEnabled(*indicator);
     bool available = false;
     try {
         available = co_await guarded(this, api_.isAvailable());
@@ -123,9 +152,10 @@ std::string HotkeyController::keysOf(HotkeyAction action) const {
 void HotkeyController::pressed(int id) {
     if (id < 0 || static_cast<std::size_t>(id) >= hotkeys::kHotkeyActions.size()) return;
     const auto feedback = actions_.perform(hotkeys::kHotkeyActions[static_cast<std::size_t>(id)].action);
-    emit indicated(
-        QString::fromUtf8(feedback.labelKey.data(), static_cast<qsizetype>(feedback.labelKey.size())),
-        feedback.value, feedback.toggle);
+    const QString label =
+        QString::fromUtf8(feedback.labelKey.data(), static_cast<qsizetype>(feedback.labelKey.size()));
+    indicator_.show(label, feedback.value, feedback.toggle);
+    emit indicated(label, feedback.value, feedback.toggle);
 }
 
 QVariantList HotkeyController::shortcuts() const {
@@ -159,6 +189,15 @@ void HotkeyController::assignPressed(int row, int key, int modifiers) {
             co_await self->assign(action, std::move(keys));
         }(this, hotkeys::kHotkeyActions[static_cast<std::size_t>(row)].action, text + name),
         "HotkeyController.assign");
+}
+
+void HotkeyController::setIndicatorEnabled(bool enabled) {
+    indicator_.setEnabled(enabled);
+    spawn(
+        [](HotkeyController* self, bool on) -> QCoro::Task<void> {
+            co_await guarded(self, Sp::setBool(std::string(hotkeys::kIndicatorKey), on));
+        }(this, enabled),
+        "HotkeyController.setIndicatorEnabled");
 }
 
 void HotkeyController::clearRow(int row) {

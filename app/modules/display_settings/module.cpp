@@ -19,11 +19,13 @@ void registerModule(AppModules& modules) {
                 services.displayApi, std::make_unique<InventoryDisplayTarget>(root), services.scheduler);
         },
         AppModules::Lifetime::permanent);
+    modules.addOverlay("modules/display_settings/HotkeyIndicatorWindow.qml");
     // Permanent: the shortcuts are held from the start to the end of the app.
     modules.addController<HotkeyController>(
         [](AppRoot& root) {
             return std::make_unique<HotkeyController>(root.services().hotkeys,
-                                                      *root.acquire<DisplaySettingsController>());
+                                                      *root.acquire<DisplaySettingsController>(),
+                                                      root.services().scheduler);
         },
         AppModules::Lifetime::permanent);
 }

@@ -118,7 +118,8 @@ protected:
     }
     HotkeyController& shortcuts() {
         if (!hotkeys) {
-            hotkeys = std::make_unique<HotkeyController>(services().hotkeys, controller());
+            hotkeys =
+                std::make_unique<HotkeyController>(services().hotkeys, controller(), services().scheduler);
             finish(hotkeys->load());
         }
         return *hotkeys;
@@ -160,6 +161,35 @@ TEST_F(HotkeyShortcuts, AnAssignedShortcutIsHeldKeptAndRunsItsAction) {
     finish(shortcuts().clear(Action::brightnessDown));
     EXPECT_FALSE(press("Ctrl+Alt+Down"));
     EXPECT_EQ(finish(Sp::getString("hotkey_brightness_down")), "");
+}
+
+TEST_F(HotkeyShortcuts, TheIndicatorShowsEachChangeAndGoesAfterTheLast) {
+    ASSERT_EQ(assign(Action::volumeDown, "Ctrl+Alt+Down").outcome, HotkeyController::Outcome::assigned);
+    HotkeyIndicator& indicator = *shortcuts().indicator();
+    EXPECT_FALSE(indicator.shown());
+    const int volume = controller().volume();
+    ASSERT_TRUE(press("Ctrl+Alt+Down"));
+    EXPECT_TRUE(indicator.shown());
+    EXPECT_EQ(indicator.labelKey(), QStringLiteral("volume"));
+    EXPECT_EQ(indicator.value(), volume - 10);
+    EXPECT_FALSE(indicator.toggle());
+    run(1400ms);
+    EXPECT_TRUE(indicator.shown());
+    ASSERT_TRUE(press("Ctrl+Alt+Down")); // a new change starts its time again
+    EXPECT_EQ(indicator.value(), volume - 20);
+    run(1400ms);
+    EXPECT_TRUE(indicator.shown());
+    run(100ms);
+    EXPECT_FALSE(indicator.shown());
+
+    // Off, a press changes the monitor and shows nothing.
+    shortcuts().setIndicatorEnabled(false);
+    settle();
+    EXPECT_EQ(finish(Sp::getBool("hotkey_indicator")), false);
+    ASSERT_TRUE(press("Ctrl+Alt+Down"));
+    EXPECT_FALSE(indicator.shown());
+    run(300ms);
+    EXPECT_EQ(vcpValue(0x62), static_cast<uint32_t>(volume - 30));
 }
 
 TEST_F(HotkeyShortcuts, AConflictIsRefusedWithItsReason) {
