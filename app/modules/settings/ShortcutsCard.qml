@@ -41,6 +41,30 @@ Rectangle {
             size: 14
             color: AppTheme.labelText
         }
+        Item {
+            visible: card.controller !== null && card.controller.available
+            width: parent.width
+            height: indicatorSwitch.implicitHeight
+
+            AppText {
+                anchors.verticalCenter: parent.verticalCenter
+                text: L10n.texts["shortcut_indicator"]
+                size: 14
+                color: AppTheme.labelText
+            }
+            ToggleSwitch {
+                id: indicatorSwitch
+                objectName: "shortcutIndicatorSwitch"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                padding: 6
+                trackWidth: 44
+                trackHeight: 24
+                on: card.controller !== null && card.controller.indicator.enabled
+                Accessible.name: L10n.texts["shortcut_indicator"]
+                onRequested: enabled => card.controller.setIndicatorEnabled(enabled)
+            }
+        }
         Repeater {
             model: card.controller !== null && card.controller.available ? card.controller.shortcuts : []
 

@@ -225,6 +225,7 @@ TEST(Catalogue, DialogAndNoticeTextsAreTranslatedInEveryLocale) {
                                                          "sharpness",
                                                          "shortcut_clear",
                                                          "shortcut_failed",
+                                                         "shortcut_indicator",
                                                          "shortcut_invalid",
                                                          "shortcut_none",
                                                          "shortcut_press_keys",

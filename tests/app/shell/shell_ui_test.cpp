@@ -381,6 +381,7 @@ TEST_F(ShellUiTest, SettingsPageByKeyboardWithNamesAndFocusRings) {
         {item("backButton"), "Back", QAccessible::Button},
         {within("exitActionMenu", "dropdownButton"), "After clicking close button:", QAccessible::ComboBox},
         {item("autoStartSwitch"), "Auto Start:", QAccessible::CheckBox},
+        {item("shortcutIndicatorSwitch"), "Show the change on screen", QAccessible::CheckBox},
         // Each shortcut's keys; Clear stays out of the way while there are none.
         {item("shortcutKeys_brightness-up"), "Brightness up: Not set", QAccessible::Button},
         {item("shortcutKeys_brightness-down"), "Brightness down: Not set", QAccessible::Button},
