@@ -159,6 +159,7 @@ Rectangle {
                             objectName: "shortcutClear_" + row.modelData.name
                             filled: false
                             enabled: row.modelData.keys !== ""
+                            opacity: enabled ? 1 : 0.4
                             text: L10n.texts["shortcut_clear"]
                             Accessible.name: L10n.texts["shortcut_clear"] + ": " + row.label
                             onClicked: card.controller.clearRow(row.index)
