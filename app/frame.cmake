@@ -95,7 +95,7 @@ target_sources(qelmor_app PRIVATE
   shell/app_tray_manager.h shell/app_tray_manager.cpp
 )
 target_link_libraries(qelmor_app PUBLIC qelmor_l10n qelmor_panel_bridge_api qelmor_display_tuner_api qelmor_display_mode_api
-                      qelmor_shell_api qelmor_power
+                      qelmor_shell_api qelmor_power qelmor_hotkeys_api
                       qelmor_app_model qelmor_platform Qt6::Svg
                       qelmor_auto_start)
 # Qt Quick's accessible interface of an item, extended in frame/keyboard_focus.cpp.

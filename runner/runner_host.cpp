@@ -94,6 +94,7 @@ RunnerHost::~RunnerHost() {
     power_.reset();
     displayMode_.reset();
     plugins_.reset();
+    hotkeyService_.reset();
     trayService_.reset();
     windowService_.reset();
     qmlEngine_.reset();
@@ -148,6 +149,8 @@ bool RunnerHost::start() {
     applyTitleBarTheme();
     installDisplayChangeSource();
     installPowerSource();
+    hotkeyService_ = std::make_unique<HotkeyService>(uiRunner_, windows_);
+    hotkeyService_->start(hub_.nativeMessenger(), *window_);
 
     concealUntilFirstFrame();
     // Shown when its content is there: a window shown now would draw an

@@ -4,6 +4,7 @@
 #include "engine/message_hub.h"
 #include "engine/task_runner.h"
 #include "platform/windows/windows_api.h"
+#include "runner/hotkey_service.h"
 #include "runner/incubation_slices.h"
 #include "runner/logic/display_mode_channel.h"
 #include "runner/logic/plugin_registration.h"
@@ -109,6 +110,7 @@ private:
     std::unique_ptr<PluginHost> plugins_;
     std::unique_ptr<MainWindowService> windowService_;
     std::unique_ptr<TrayIconService> trayService_;
+    std::unique_ptr<HotkeyService> hotkeyService_;
     std::unique_ptr<DisplayModeChannel> displayMode_;
     std::unique_ptr<PowerChannel> power_;
     // Outlives the engine, which does not own it.

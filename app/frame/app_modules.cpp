@@ -8,6 +8,10 @@ void AppModules::addRoute(const char* route, const char* page) {
     routes_.push_back(Route{name, QStringLiteral("qrc:/qt/qml/Qelmor/") + QString::fromLatin1(page)});
 }
 
+void AppModules::addOverlay(const char* qmlFile) {
+    overlays_ << QStringLiteral("qrc:/qt/qml/Qelmor/") + QString::fromLatin1(qmlFile);
+}
+
 void AppModules::addNavigationPage(const char* route, const char* page, NavigationLook look) {
     const QString name = QString::fromLatin1(route);
     if (!pageUrl(name).isEmpty()) return;

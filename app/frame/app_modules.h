@@ -52,6 +52,10 @@ public:
     // (entries keep the order the modules add them: the module list's).
     void addNavigationPage(const char* route, const char* page, NavigationLook look);
     const std::vector<NavigationEntry>& navigationEntries() const { return navigation_; }
+    // A window of the module's above every page for the whole run (the
+    // root view loads each), e.g. "modules/display_settings/HotkeyIndicatorWindow.qml".
+    void addOverlay(const char* qmlFile);
+    QStringList overlays() const { return overlays_; }
 
     // How to build a T from the root's services. The factory is the module's
     // wiring: it picks what the controller's constructor takes.
@@ -84,6 +88,7 @@ private:
     };
     std::vector<Route> routes_;
     std::vector<NavigationEntry> navigation_;
+    QStringList overlays_;
     std::vector<ControllerFactory> factories_;
 };
 

@@ -43,6 +43,10 @@ bool AppPages::back() {
     return true;
 }
 
+QStringList AppPages::overlays() const {
+    return modules_.overlays();
+}
+
 QStringList AppPages::routes() const {
     QStringList routes;
     for (const QString& route : stack_)

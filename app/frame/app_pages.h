@@ -23,6 +23,8 @@ class AppPages : public QObject {
     QML_SINGLETON
     Q_PROPERTY(QString currentRoute READ currentRoute NOTIFY routesChanged)
     Q_PROPERTY(QStringList routes READ routes NOTIFY routesChanged)
+    // The modules' overlay windows, as resource URLs.
+    Q_PROPERTY(QStringList overlays READ overlays CONSTANT)
 public:
     static constexpr const char* kInitialRoute = "/home";
 
@@ -43,6 +45,7 @@ public:
 
     QString currentRoute() const { return stack_.back(); }
     QStringList routes() const;
+    QStringList overlays() const;
 
 signals:
     void routesChanged();

@@ -29,13 +29,14 @@ constexpr std::chrono::seconds kCleanUpLimit{5};
 // The controllers the app starts with, in their start order, by the names
 // their modules give them: the app settings (the first-launch auto start must
 // not wait for their page), the touch link, the permanent OSD controller, the
+// global shortcuts (held from the start, run on the OSD controller), the
 // home page's controller and the display inventory. Asking for one of them
 // from the home controller on (the root view asks for it first) starts every
 // entry before it; the ones before the home controller start alone.
-constexpr std::array<const char*, 5> kStartOrder{"SettingsController", "HidTouchController",
-                                                 "DisplaySettingsController", "HomeController",
-                                                 "SystemDisplayController"};
-constexpr std::ptrdiff_t kFirstStartingTheOnesBefore = 3;
+constexpr std::array<const char*, 6> kStartOrder{
+    "SettingsController", "HidTouchController", "DisplaySettingsController",
+    "HotkeyController",   "HomeController",     "SystemDisplayController"};
+constexpr std::ptrdiff_t kFirstStartingTheOnesBefore = 4;
 
 // The frame's own controller: the root view's theme and locale.
 void registerFrameControllers(AppModules& modules) {
@@ -68,13 +69,13 @@ AppRoot::AppRoot(engine::BinaryMessenger& messenger, Scheduler* timers,
       displayTuner_(messenger, timers_), displayMode_(messenger, timers_),
       languageChannel_(messenger, ThemeController::kLanguageChannel, timers_),
       processes_(windows != nullptr ? *windows : platform::windows::DefaultWindowsApi(), timers_),
-      window_(messenger, timers_), tray_(messenger, timers_),
+      window_(messenger, timers_), tray_(messenger, timers_), hotkeys_(messenger, timers_),
       autoStart_(windows != nullptr ? *windows : platform::windows::DefaultWindowsApi(),
                  QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString()),
       wakeRescan_(timers_, [this] { return displayListSignature(displayApi_); }),
-      services_{messenger,       timers_,    displayApi_, displayTuner_, displayMode_, languageChannel_,
-                listedDisplays_, feedback_,  processes_,  window_,       tray_,        autoStart_,
-                power_,          wakeRescan_},
+      services_{messenger,       timers_,     displayApi_, displayTuner_, displayMode_, languageChannel_,
+                listedDisplays_, feedback_,   processes_,  window_,       tray_,        autoStart_,
+                power_,          wakeRescan_, hotkeys_},
       pages_(modules_) {
     setScheduler(&timers_);
     connect(&power_, &PowerMonitor::resumed, &wakeRescan_, &StagedRescan::start);

@@ -2,6 +2,7 @@
 
 #include "app/channels/display_mode_api.h"
 #include "app/channels/display_tuner_api.h"
+#include "app/channels/hotkeys_api.h"
 #include "app/channels/panel_bridge_display_api.h"
 #include "app/channels/shell_api.h"
 #include "app/core/controller_registry.h"
@@ -86,6 +87,7 @@ private:
     SeamProcessLauncher processes_;
     WindowManagerApi window_;
     TrayIconApi tray_;
+    HotkeysApi hotkeys_;
     AutoStart autoStart_;
     StagedRescan wakeRescan_;
     AppServices services_;

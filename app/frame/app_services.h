@@ -21,6 +21,7 @@ class TrayService;
 class AutoStart;
 class PowerMonitor;
 class StagedRescan;
+class HotkeysApi;
 
 // The app's services, built once per run by the composition root (AppRoot)
 // and handed to controllers through their constructors by the modules'
@@ -63,6 +64,8 @@ struct AppServices {
     // The display list read again in stages after a wake; the inventory
     // checks at each stage, the OSD settings are read once it has settled.
     StagedRescan& wakeRescan;
+    // Channel "shell/hotkeys", served by the runner: system-wide shortcuts.
+    HotkeysApi& hotkeys;
 };
 
 } // namespace qelmor::app

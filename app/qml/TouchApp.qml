@@ -50,6 +50,15 @@ Item {
         }
     }
 
+    // The modules' windows above every page (the shortcuts' indicator).
+    Repeater {
+        model: AppPages.overlays
+        delegate: Loader {
+            required property string modelData
+            source: modelData
+        }
+    }
+
     ShellDialogHost {
         anchors.fill: parent
         z: 900

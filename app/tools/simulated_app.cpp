@@ -22,12 +22,19 @@ std::unique_ptr<platform::windows::sim::SimulatedWindows> simulatedWindows(const
 SimulatedApp::SimulatedApp(const std::string& scenario, Scheduler* timers)
     : windows_(simulatedWindows(scenario)) {
     runner::registerPlugins(plugins_, runner::pluginBindingsOver(*windows_));
+    hotkeys_ = std::make_unique<runner::HotkeyChannel>(hub_.nativeMessenger(), windows_->hotkeys(),
+                                                       platform::windows::WindowHandle{1});
+    hotkeys_->serveOnHandlerThread();
+    hotkeyPresses_ = windows_->subscribeHotkey(
+        [this](const platform::windows::HotkeyPress& press) { hotkeys_->onPressed(press); });
     root_ = std::make_unique<AppRoot>(hub_.appMessenger(), timers, windows_.get());
 }
 
 SimulatedApp::~SimulatedApp() {
     // Controllers first: they may still hold channel replies.
     root_.reset();
+    hotkeyPresses_.reset();
+    hotkeys_.reset();
 }
 
 } // namespace qelmor::app

@@ -6,6 +6,7 @@
 #include "engine/plugin_registrar.h"
 #include "engine/task_runner.h"
 #include "platform/windows/sim/simulated_windows.h"
+#include "runner/logic/hotkey_channel.h"
 #include "runner/logic/plugin_registration.h"
 
 #include <memory>
@@ -39,6 +40,10 @@ private:
     engine::InlineTaskRunner uiRunner_;
     engine::MessageHub hub_{platformRunner_, uiRunner_};
     runner::PluginHost plugins_{hub_.nativeMessenger()};
+    // The runner's shortcuts channel on a window of its own; the
+    // simulation's presses reach it.
+    std::unique_ptr<runner::HotkeyChannel> hotkeys_;
+    platform::windows::DisplayChangeSubscription hotkeyPresses_;
     std::unique_ptr<AppRoot> root_;
 };
 

@@ -17,7 +17,6 @@
 namespace qelmor::platform::windows {
 
 enum class PowerNotifyHandle : std::uintptr_t {}; // HPOWERNOTIFY
-enum class WindowHandle : std::uintptr_t {};      // HWND
 
 inline constexpr uint32_t kWmPowerBroadcast = 0x0218; // WM_POWERBROADCAST
 

@@ -20,6 +20,7 @@ enum class PhysicalMonitorHandle : std::uintptr_t {}; // HANDLE from dxva2
 enum class DeviceContextHandle : std::uintptr_t {};   // HDC
 enum class FileHandle : std::uintptr_t {};            // HANDLE from CreateFileW
 enum class RegistryKey : std::uintptr_t {};           // HKEY
+enum class WindowHandle : std::uintptr_t {};          // HWND; 0 is the calling thread's queue
 
 inline constexpr FileHandle kInvalidHandleValue{~std::uintptr_t{0}}; // INVALID_HANDLE_VALUE
 

@@ -13,6 +13,7 @@
 #include "platform/windows/color_profile.h"
 #include "platform/windows/device_setup.h"
 #include "platform/windows/display_config.h"
+#include "platform/windows/hotkey.h"
 #include "platform/windows/last_error.h"
 #include "platform/windows/monitor_config.h"
 #include "platform/windows/power.h"
@@ -91,6 +92,7 @@ public:
     virtual RegistryApi& registry() = 0;
     virtual ShellApi& shell() = 0;
     virtual ProcessApi& processes() = 0;
+    virtual HotkeyApi& hotkeys() = 0;
 
     // Calls handler after every change of the display configuration (mode,
     // orientation, topology, monitors plugged or unplugged), on the thread

@@ -16,6 +16,9 @@
 #include "platform/windows/sim/control.h"
 #endif
 
+#include <map>
+#include <sstream>
+
 namespace qelmor::ctl {
 
 #ifdef QELMOR_HAVE_SIM_CONTROL
@@ -29,11 +32,12 @@ using engine::EncodableValue;
 constexpr const char* kCompanionKey = "GWD4140";
 
 Failure NotServed(const Verb& verb) {
-    return Failure{kExitBadArguments, contracts::display_lookup::kBadArgs,
-                   std::string(verb.name) + " is not available with --world running",
-                   "A running QELMOR's plug-ins are inside its process; its control socket only serves list, "
-                   "topology, mirror, extend, get, set, dual-mode and top-rotation. Leave --world "
-                   "running out to run the verb on a simulated world of its own."};
+    return Failure{
+        kExitBadArguments, contracts::display_lookup::kBadArgs,
+        std::string(verb.name) + " is not available with --world running",
+        "A running QELMOR's plug-ins are inside its process; its control socket only serves list, "
+        "topology, mirror, extend, get, set, dual-mode, top-rotation and shortcuts list. Leave --world "
+        "running out to run the verb on a simulated world of its own."};
 }
 
 void Emit(const Options& options, std::ostream& out, EncodableMap result, const std::string& text) {
@@ -241,6 +245,19 @@ int RunAgainstRunningWorld(const Verb& verb, const Options& options, std::ostrea
     if ((name == "dual-mode" || name == "top-rotation") && words.size() == 1)
         return SetValue(verb, options, out, name, words[0]);
     if ((name == "dual-mode" || name == "top-rotation") && words.empty()) return GetValue(options, out, name);
+    if (name == "shortcuts" && words.size() == 1 && words[0] == "list") {
+        // "3=Ctrl+Alt+Up 4=…": the channel's ids with their keys.
+        std::map<int, std::string> held;
+        std::istringstream entries(Send(options, {"hotkeys"}));
+        for (std::string entry; entries >> entry;) {
+            const auto equals = entry.find('=');
+            const auto id =
+                equals == std::string::npos ? std::nullopt : ParseInteger(entry.substr(0, equals));
+            if (id) held[static_cast<int>(*id)] = entry.substr(equals + 1);
+        }
+        PrintShortcuts(options, out, held);
+        return kExitOk;
+    }
     throw NotServed(verb);
 #else
     (void)options;

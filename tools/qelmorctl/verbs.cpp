@@ -3,6 +3,7 @@
 #include "contracts/display_lookup.h"
 #include "contracts/display_mode.h"
 #include "contracts/display_tuner.h"
+#include "contracts/hotkey_actions.h"
 #include "contracts/monitor_models.h"
 #include "contracts/osd_settings.h"
 #include "contracts/panel_bridge_display.h"
@@ -916,6 +917,38 @@ void RunTopology(Context& context, const Verb& verb) {
     Emit(context, Map({{"mode", current}}), [&](std::ostream& out) { out << TopologyText(current) << '\n'; });
 }
 
+} // namespace
+
+void PrintShortcuts(const Options& options, std::ostream& out, const std::map<int, std::string>& held) {
+    namespace actions = contracts::hotkey_actions;
+    EncodableList list;
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t id = 0; id < actions::kHotkeyActions.size(); ++id) {
+        const auto& row = actions::kHotkeyActions[id];
+        const auto it = held.find(static_cast<int>(id));
+        list.push_back(EncodableValue(
+            Map({{"action", EncodableValue(std::string(row.name))},
+                 {"keys", it == held.end() ? EncodableValue() : EncodableValue(it->second)}})));
+        rows.push_back({std::string(row.name), it == held.end() ? std::string("-") : it->second});
+    }
+    if (options.json) {
+        EncodableMap result{{Key("ok"), EncodableValue(true)},
+                            {Key("shortcuts"), EncodableValue(std::move(list))}};
+        out << ToJson(EncodableValue(std::move(result))) << '\n';
+        return;
+    }
+    PrintTable(out, rows);
+}
+
+namespace {
+
+void RunShortcuts(Context& context, const Verb& verb) {
+    ExpectWords(verb, context.options, 1, 1);
+    if (context.options.words[0] != "list") throw UsageFailure(verb, "the one sub-command is list");
+    // A world of this run's own: no QELMOR of it holds any.
+    PrintShortcuts(context.options, context.out, {});
+}
+
 // The Windows display-switch tool, as the app runs it: %SystemRoot%\System32\DisplaySwitch.exe.
 std::u16string DisplaySwitchPath(platform::windows::WindowsApi& windows) {
     char16_t buffer[260] = {};
@@ -1149,6 +1182,13 @@ const std::vector<Verb>& Verbs() {
             "Extends the desktop with DisplaySwitch.exe /extend. JSON: {requested, mode, portraitRotation: "
             "null}.",
             [](Context& context, const Verb& verb) { RunSwitchTopology(context, verb, false); });
+        add("shortcuts", "shortcuts list", "QELMOR's global shortcuts",
+            "Lists the actions a global shortcut can run (brightness-up, brightness-down, volume-up,\n"
+            "volume-down, mute) with the keys QELMOR holds for each, \"-\" for none. Only a running QELMOR\n"
+            "holds shortcuts: with --world running its simulated Windows says which (Linux); on a world of\n"
+            "its own, or on Windows, where another program's shortcuts cannot be read, none shows.\n"
+            "JSON: {shortcuts: [{action, keys}]}; keys null for none.",
+            RunShortcuts);
         return all;
     }();
     return verbs;
@@ -1181,7 +1221,9 @@ void PrintToolHelp(std::ostream& out) {
            "  --world NAME|FILE   a simulated world (Linux): a shipped one or a scenario file; the default\n"
            "                      is QELMOR_SIM_SCENARIO, else the built-in one, as for the app\n"
            "  --world running     a running QELMOR's simulated world, through its control socket (list,\n"
-           "                      topology, mirror, extend, get, set, dual-mode, top-rotation only)\n"
+           "                      topology, mirror, extend, get, set, dual-mode, top-rotation, shortcuts "
+           "list\n"
+           "                      only)\n"
            "  --socket PATH       that socket (default: as qelmor-sim finds it)\n"
            "  --timeout SECONDS   how long to wait for one answer (default 20)\n"
            "  --help              this text; `qelmorctl <verb> --help` for a verb\n\n"

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -65,5 +66,9 @@ std::optional<int64_t> ParseInteger(std::string_view text);
 // The verbs a running QELMOR's simulation can serve through its control
 // socket; the exit code (failures are thrown).
 int RunAgainstRunningWorld(const Verb& verb, const Options& options, std::ostream& out);
+
+// `shortcuts list`: each action with the keys held for it (`held` by the
+// shortcut channel's id, which is the action's row).
+void PrintShortcuts(const Options& options, std::ostream& out, const std::map<int, std::string>& held);
 
 } // namespace qelmor::ctl

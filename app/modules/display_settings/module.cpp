@@ -2,6 +2,7 @@
 #include "app/frame/app_modules.h"
 #include "app/frame/app_root.h"
 #include "app/modules/display_settings/display_settings_controller.h"
+#include "app/modules/display_settings/hotkey_controller.h"
 #include "app/modules/display_settings/inventory_display_target.h"
 #include "app/modules/display_settings/monitor_support.h"
 #include "app/modules/display_settings/osd_wake_restore.h"
@@ -38,6 +39,15 @@ void registerModule(AppModules& modules) {
                 std::make_unique<SupportedCodesCache>(SupportedCodesCache::defaultFile()), controller.get()));
             addWakeRestore(*controller, services.wakeRescan);
             return controller;
+        },
+        AppModules::Lifetime::permanent);
+    modules.addOverlay("modules/display_settings/HotkeyIndicatorWindow.qml");
+    // Permanent: the shortcuts are held from the start to the end of the app.
+    modules.addController<HotkeyController>(
+        [](AppRoot& root) {
+            return std::make_unique<HotkeyController>(root.services().hotkeys,
+                                                      *root.acquire<DisplaySettingsController>(),
+                                                      root.services().scheduler);
         },
         AppModules::Lifetime::permanent);
 }

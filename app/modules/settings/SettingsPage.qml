@@ -4,8 +4,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Qelmor
 
-// The app's own settings: what closing the window does, auto start, the way
-// to the feedback form and the version.
+// The app's own settings: what closing the window does, auto start, the
+// global shortcuts, the way to the feedback form and the version.
 Rectangle {
     id: page
     objectName: "settingsPage"
@@ -148,6 +148,9 @@ Rectangle {
                     Accessible.name: L10n.texts["reapply_after_wake"]
                     onRequested: enabled => page.controller.wakeRestore.setEnabled(enabled)
                 }
+            }
+            ShortcutsCard {
+                width: parent.width
             }
         }
     }

@@ -143,7 +143,8 @@ std::string Usage() {
            std::string(kFailUsage) +
            "; clear-failures; latency <operation|*> <ms>; show; calls <operation>; "
            "capabilities <monitor> [default | without <code>... | <string>]; move <monitor> <output>; "
-           "sleep; wake; display-off; display-on; reset-on-wake <monitor> <on|off>";
+           "sleep; wake; display-off; display-on; reset-on-wake <monitor> <on|off>; "
+           "press-hotkey <keys>; hold-hotkey <keys>; release-hotkey <keys>; hotkeys";
 }
 
 std::vector<std::string> Words(std::string_view text) {
@@ -280,6 +281,26 @@ std::string ExecuteControlCommand(SimulatedWindows& windows, const std::vector<s
         return "ok " + words[1] + " resets on wake: " + words[2];
     }
     if (command == "calls" && words.size() == 2) return "ok " + std::to_string(windows.callCount(words[1]));
+    if ((command == "press-hotkey" || command == "hold-hotkey" || command == "release-hotkey") &&
+        words.size() == 2) {
+        const auto chord = ParseHotkeyChord(words[1], &error);
+        if (!chord) return Error(error);
+        const auto text = FormatHotkeyChord(*chord);
+        if (command == "press-hotkey")
+            return windows.pressHotkey(*chord, &error) ? "ok pressed " + text : Error(error);
+        if (command == "hold-hotkey") {
+            windows.holdHotkeyElsewhere(*chord);
+            return "ok another program holds " + text;
+        }
+        windows.releaseHotkeyHeldElsewhere(*chord);
+        return "ok " + text + " is free";
+    }
+    if (command == "hotkeys" && words.size() == 1) {
+        std::string answer = "ok";
+        for (const auto& held : windows.registeredHotkeys())
+            answer += " " + std::to_string(held.id) + "=" + FormatHotkeyChord(held.chord);
+        return answer;
+    }
     return Error(Usage());
 }
 

@@ -21,6 +21,9 @@
 //   display-off | display-on            the console's displays turn off / on
 //   reset-on-wake <monitor> <on|off>    the monitor loses its settings when the system sleeps
 //   calls <operation>                   how often the operation was called: "ok <count>"
+//   press-hotkey <keys>                 the user presses "Ctrl+Alt+Up": WM_HOTKEY to the window holding it
+//   hold-hotkey <keys> | release-hotkey <keys>   another program holds the keys, or lets them go
+//   hotkeys                             the keys this program registered, by id: "ok 3=Ctrl+Alt+Up …"
 // Every change answers "ok " and the world in one line, as `show` does.
 
 #include "platform/windows/sim/simulated_windows.h"

@@ -185,6 +185,15 @@ public:
     std::shared_ptr<PowerHandlers> powerHandlers = std::make_shared<PowerHandlers>();
     // Calls the power handlers (without mutex).
     void raisePowerEvent(PowerEvent event);
+    // Hot keys registered by this program and those another holds (under mutex).
+    std::vector<HotkeyPress> hotkeys;
+    std::vector<HotkeyChord> hotkeysHeldElsewhere;
+    struct HotkeyHandlers {
+        std::recursive_mutex mutex;
+        std::map<uint64_t, std::function<void(const HotkeyPress&)>> byId;
+        uint64_t nextId = 1;
+    };
+    std::shared_ptr<HotkeyHandlers> hotkeyHandlers = std::make_shared<HotkeyHandlers>();
 
     uintptr_t newHandle() { return nextHandle++; }
 
@@ -250,7 +259,7 @@ private:
 // fails before it looks at its handle.
 const OutputView* AttachedOutputOfHandle(CallScope& call, const WorldView& view, MonitorHandle handle);
 
-// The seven areas, each over the shared state.
+// The eight areas, each over the shared state.
 class SimDisplayConfig final : public DisplayConfigApi {
 public:
     explicit SimDisplayConfig(SimulatedWindows::State& state) : state_(state) {}
@@ -406,6 +415,16 @@ public:
     PowerNotifyHandle RegisterPowerSettingNotification(WindowHandle hRecipient, const Guid& PowerSettingGuid,
                                                        uint32_t Flags) override;
     bool UnregisterPowerSettingNotification(PowerNotifyHandle Handle) override;
+
+private:
+    SimulatedWindows::State& state_;
+};
+
+class SimHotkeys final : public HotkeyApi {
+public:
+    explicit SimHotkeys(SimulatedWindows::State& state) : state_(state) {}
+    bool RegisterHotKey(WindowHandle hWnd, int id, uint32_t fsModifiers, uint32_t vk) override;
+    bool UnregisterHotKey(WindowHandle hWnd, int id) override;
 
 private:
     SimulatedWindows::State& state_;

@@ -485,7 +485,7 @@ class SimulatedWindows::Areas {
 public:
     Areas(SimulatedWindows& windows, State& state)
         : display(state), monitors(state), color(state), files(state), registry(state), shell(windows, state),
-          processes(windows, state), deviceSetup(state), power(state) {}
+          processes(windows, state), deviceSetup(state), power(state), hotkeys(state) {}
     SimDisplayConfig display;
     SimMonitorConfig monitors;
     SimColorProfile color;
@@ -495,6 +495,7 @@ public:
     SimProcesses processes;
     SimDeviceSetup deviceSetup;
     SimPower power;
+    SimHotkeys hotkeys;
 };
 
 namespace {
@@ -591,6 +592,10 @@ ProcessApi& SimulatedWindows::processes() {
 }
 PowerApi& SimulatedWindows::power() {
     return areas_->power;
+}
+
+HotkeyApi& SimulatedWindows::hotkeys() {
+    return areas_->hotkeys;
 }
 
 DisplayChangeSubscription SimulatedWindows::subscribeDisplayChange(DisplayChangeHandler handler) {

@@ -92,6 +92,7 @@ public:
     RegistryApi& registry() override;
     ShellApi& shell() override;
     ProcessApi& processes() override;
+    HotkeyApi& hotkeys() override;
     DisplayChangeSubscription subscribeDisplayChange(DisplayChangeHandler handler) override;
     DeviceSetupApi& deviceSetup() override;
     PowerApi& power() override;
@@ -192,6 +193,22 @@ public:
     // bare file name (compared without case). DisplaySwitch.exe, explorer.exe
     // and cmd are installed by default.
     void registerProgram(const std::u16string& program, ProgramHandler handler);
+
+    // ---- Hot keys ----
+    // Another program holds the combination (RegisterHotKey then fails with
+    // ERROR_HOTKEY_ALREADY_REGISTERED), or lets it go.
+    void holdHotkeyElsewhere(const HotkeyChord& chord);
+    void releaseHotkeyHeldElsewhere(const HotkeyChord& chord);
+    // The combinations registered through hotKeys(), in registration order.
+    std::vector<HotkeyPress> registeredHotkeys() const;
+    // The user presses the combination: the window that registered it gets
+    // WM_HOTKEY, which the simulation delivers to the handlers subscribed
+    // here (on the pressing thread, no lock held), as the runner's window
+    // receives it on Windows. false with a message when no window of this
+    // program holds it.
+    bool pressHotkey(const HotkeyChord& chord, std::string* error = nullptr);
+    using HotkeyHandler = std::function<void(const HotkeyPress&)>;
+    DisplayChangeSubscription subscribeHotkey(HotkeyHandler handler);
 
     struct State;
 

@@ -17,5 +17,6 @@ std::unique_ptr<ShellApi> CreateWin32ShellApi();
 std::unique_ptr<ProcessApi> CreateWin32ProcessApi();
 std::unique_ptr<DeviceSetupApi> CreateWin32DeviceSetupApi();
 std::unique_ptr<PowerApi> CreateWin32PowerApi();
+std::unique_ptr<HotkeyApi> CreateWin32HotkeyApi();
 
 } // namespace qelmor::platform::windows::win32

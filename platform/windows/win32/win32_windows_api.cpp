@@ -23,6 +23,7 @@ public:
     RegistryApi& registry() override { return *registry_; }
     ShellApi& shell() override { return *shell_; }
     ProcessApi& processes() override { return *processes_; }
+    HotkeyApi& hotkeys() override { return *hotkeys_; }
 
     // Windows itself sends WM_DISPLAYCHANGE to the runner's window.
     DisplayChangeSubscription subscribeDisplayChange(DisplayChangeHandler) override { return {}; }
@@ -42,6 +43,7 @@ private:
     std::unique_ptr<ProcessApi> processes_ = CreateWin32ProcessApi();
     std::unique_ptr<DeviceSetupApi> deviceSetup_ = CreateWin32DeviceSetupApi();
     std::unique_ptr<PowerApi> power_ = CreateWin32PowerApi();
+    std::unique_ptr<HotkeyApi> hotkeys_ = CreateWin32HotkeyApi();
 };
 
 } // namespace

@@ -60,9 +60,10 @@ TEST_F(HomeControllerTest, TheStartOrderRegistersTheControllersBeforeTheOneAsked
     EXPECT_EQ(arrived, std::vector<std::string>{"qelmor::app::DisplaySettingsController"});
     arrived.clear();
     ASSERT_NE(root().acquire<SystemDisplayController>(), nullptr);
-    EXPECT_EQ(arrived, (std::vector<std::string>{
-                           "qelmor::app::SettingsController", "qelmor::app::HidTouchController",
-                           "qelmor::app::HomeController", "qelmor::app::SystemDisplayController"}));
+    EXPECT_EQ(arrived,
+              (std::vector<std::string>{"qelmor::app::SettingsController", "qelmor::app::HidTouchController",
+                                        "qelmor::app::HotkeyController", "qelmor::app::HomeController",
+                                        "qelmor::app::SystemDisplayController"}));
 }
 
 TEST_F(HomeControllerTest, MissingOsdControllerIsLoggedAndThePageStillSwitches) {

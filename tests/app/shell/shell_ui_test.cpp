@@ -86,6 +86,8 @@ protected:
         SettingsController* controller = settings();
         ASSERT_TRUE(QTest::qWaitFor(
             [controller] { return qelmor::testing::SettingsControllerTestApi::loaded(*controller); }));
+        // The shortcuts' rows, once their keys are read.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return item("shortcutKeys_mute") != nullptr; }));
     }
 
     QQuickItem* item(const QString& name) const { return findItem(view->contentItem(), name); }
@@ -419,6 +421,13 @@ TEST_F(ShellUiTest, SettingsPageByKeyboardWithNamesAndFocusRings) {
         {within("exitActionMenu", "dropdownButton"), "After clicking close button:", QAccessible::ComboBox},
         {item("autoStartSwitch"), "Auto Start:", QAccessible::CheckBox},
         {item("wakeRestoreSwitch"), "Restore Monitor Settings After Sleep:", QAccessible::CheckBox},
+        {item("shortcutIndicatorSwitch"), "Show the change on screen", QAccessible::CheckBox},
+        // Each shortcut's keys; Clear stays out of the way while there are none.
+        {item("shortcutKeys_brightness-up"), "Brightness up: Not set", QAccessible::Button},
+        {item("shortcutKeys_brightness-down"), "Brightness down: Not set", QAccessible::Button},
+        {item("shortcutKeys_volume-up"), "Volume up: Not set", QAccessible::Button},
+        {item("shortcutKeys_volume-down"), "Volume down: Not set", QAccessible::Button},
+        {item("shortcutKeys_mute"), "Mute on or off: Not set", QAccessible::Button},
         {item("feedbackButton"), "Feedback", QAccessible::Button},
         {item("copyDiagnosticReportButton"), "Copy diagnostic report", QAccessible::Button},
     };

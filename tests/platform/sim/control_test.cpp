@@ -189,6 +189,42 @@ TEST_F(ControlCommands, FailuresNamedInTheEnvironmentHoldFromTheFirstCall) {
     EXPECT_TRUE(WriteVcp(windows, kDisplay2, 0x10, 40));
 }
 
+TEST_F(ControlCommands, HotkeysArePressedHeldElsewhereAndListed) {
+    std::vector<HotkeyPress> presses;
+    auto subscription = windows.subscribeHotkey([&](const HotkeyPress& press) { presses.push_back(press); });
+    const WindowHandle window{0x42};
+    ASSERT_TRUE(windows.hotkeys().RegisterHotKey(window, 3, kModControl | kModAlt | kModNoRepeat, 0x26));
+
+    EXPECT_EQ(ExecuteControlCommand(windows, {"hotkeys"}), "ok 3=Ctrl+Alt+Up");
+    EXPECT_EQ(ExecuteControlCommand(windows, {"press-hotkey", "alt+ctrl+up"}), "ok pressed Ctrl+Alt+Up");
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0].window, window);
+    EXPECT_EQ(presses[0].id, 3);
+    EXPECT_EQ(presses[0].chord, (HotkeyChord{kModControl | kModAlt, 0x26}));
+
+    // Nobody here holds it: the press reaches no window of this program.
+    EXPECT_EQ(ExecuteControlCommand(windows, {"press-hotkey", "Ctrl+Alt+Down"}),
+              "error no window of this program holds Ctrl+Alt+Down");
+    EXPECT_EQ(ExecuteControlCommand(windows, {"press-hotkey", "Ctrl+Alt"}).rfind("error ", 0), 0u);
+    EXPECT_EQ(presses.size(), 1u);
+
+    // Held by another program, the combination is refused as Windows refuses it.
+    EXPECT_EQ(ExecuteControlCommand(windows, {"hold-hotkey", "Ctrl+Alt+Down"}),
+              "ok another program holds Ctrl+Alt+Down");
+    SetLastError(0);
+    EXPECT_FALSE(windows.hotkeys().RegisterHotKey(window, 4, kModControl | kModAlt, 0x28));
+    EXPECT_EQ(GetLastError(), kErrorHotkeyAlreadyRegistered);
+    EXPECT_EQ(ExecuteControlCommand(windows, {"release-hotkey", "Ctrl+Alt+Down"}),
+              "ok Ctrl+Alt+Down is free");
+    EXPECT_TRUE(windows.hotkeys().RegisterHotKey(window, 4, kModControl | kModAlt, 0x28));
+    EXPECT_EQ(ExecuteControlCommand(windows, {"hotkeys"}), "ok 3=Ctrl+Alt+Up 4=Ctrl+Alt+Down");
+
+    subscription.reset();
+    EXPECT_EQ(ExecuteControlCommand(windows, {"press-hotkey", "Ctrl+Alt+Up"}).rfind("ok", 0), 0u);
+    EXPECT_EQ(presses.size(), 1u);
+    EXPECT_EQ(windows.callCount("RegisterHotKey"), 3u);
+}
+
 TEST_F(ControlCommands, TheSocketServesTheSameUserAndIsPrivate) {
     const auto socket =
         std::filesystem::temp_directory_path() / ("qelmor-sim-test-" + std::to_string(getpid()) + ".sock");

@@ -31,6 +31,7 @@ public:
     win::RegistryApi& registry() override { return sim_.registry(); }
     win::ShellApi& shell() override { return sim_.shell(); }
     win::ProcessApi& processes() override { return sim_.processes(); }
+    win::HotkeyApi& hotkeys() override { return sim_.hotkeys(); }
     win::DisplayChangeSubscription subscribeDisplayChange(win::DisplayChangeHandler handler) override {
         return sim_.subscribeDisplayChange(std::move(handler));
     }

@@ -509,6 +509,26 @@ TEST_F(QelmorctlRunningWorld, ForwardsWhatTheControlSocketServes) {
     EXPECT_NE(result.err.find("not available with --world running"), std::string::npos);
     EXPECT_EQ(runRunning("set brightness +5 --model GWD4140").exitCode, 2);
 
+    // The shortcuts the running app holds, by the action each id stands for.
+    running.hotkeys().RegisterHotKey(qelmor::platform::windows::WindowHandle{1}, 1, 0x3,
+                                     0x28); // Ctrl+Alt+Down
+    running.hotkeys().RegisterHotKey(qelmor::platform::windows::WindowHandle{1}, 4, 0x3, 'M');
+    result = runRunning("shortcuts list --json");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const auto listed = result.json();
+    const auto& shortcuts = listed.at("shortcuts");
+    ASSERT_EQ(shortcuts.size(), 5u);
+    EXPECT_EQ(shortcuts.at(0).at("action"), "brightness-up");
+    EXPECT_TRUE(shortcuts.at(0).at("keys").is_null());
+    EXPECT_EQ(shortcuts.at(1).at("action"), "brightness-down");
+    EXPECT_EQ(shortcuts.at(1).at("keys"), "Ctrl+Alt+Down");
+    EXPECT_EQ(shortcuts.at(4).at("action"), "mute");
+    EXPECT_EQ(shortcuts.at(4).at("keys"), "Ctrl+Alt+M");
+    EXPECT_NE(runRunning("shortcuts list").out.find("brightness-down  Ctrl+Alt+Down"), std::string::npos);
+    // A world of its own holds none.
+    EXPECT_TRUE(run("shortcuts list --json").json().at("shortcuts").at(1).at("keys").is_null());
+    EXPECT_EQ(run("shortcuts show").exitCode, 2);
+
     server.reset();
     result = runRunning("list");
     EXPECT_EQ(result.exitCode, 1);
