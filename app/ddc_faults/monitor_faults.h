@@ -3,6 +3,7 @@
 #include "app/core/scheduler.h"
 #include "app/ddc_faults/fault_ledger.h"
 #include "app/ddc_faults/probe_markers.h"
+#include "app/model/display_info.h"
 
 #include <QObject>
 #include <QString>
@@ -90,9 +91,8 @@ private:
     std::string storedProbed_;
 };
 
-// The monitor's key in what is learned: its identity from the display list
-// ("identity"), or, where the list gives none, its displayId; a monitor
-// addressed by its model alone is keyed by the model.
+// The monitor's key in what is learned: MonitorKey, the same key its other
+// remembered data go under.
 std::string FaultIdentity(std::string_view identity, std::optional<int64_t> displayId,
                           std::optional<int64_t> vendorId, std::optional<int64_t> productId);
 
