@@ -6,6 +6,7 @@
 #include "app/core/preference_store.h"
 #include "app/core/tasks.h"
 #include "app/core/timing.h"
+#include "app/modules/display_settings/monitor_support.h"
 
 #include <QVariantMap>
 
@@ -59,6 +60,15 @@ DisplaySettingsController::DisplaySettingsController(PanelBridgeDisplayApi& disp
     // The user asked to read a held monitor: read it now.
     connect(&availability_, &OsdControlAvailability::probeReleased, this,
             &DisplaySettingsController::retryMonitor);
+}
+
+void DisplaySettingsController::setSupport(MonitorSupport* support) {
+    support_ = support;
+    availability_.setSupport(support);
+    if (!support) return;
+    support->setFaults(&faults_);
+    // The user asked to probe a held monitor: its capabilities too.
+    connect(&availability_, &OsdControlAvailability::probeReleased, support, &MonitorSupport::retryHeld);
 }
 
 void DisplaySettingsController::tellValueChanged(int row) {

@@ -1,6 +1,8 @@
 // What the shown monitor supports, through the real display plug-in on the
 // simulated companion: its capabilities when they can be believed, reads of
 // the page's codes when not, once per monitor identity.
+#include "app/ddc_faults/monitor_faults.h"
+#include "app/model/display_info.h"
 #include "app/modules/display_settings/monitor_support.h"
 #include "osd_fixture.h"
 
@@ -30,6 +32,15 @@ protected:
         object.reset();
         cache.reset();
     }
+    // A start's learned faults, markers left behind by the last run included.
+    app::MonitorFaults& startFaults() {
+        faults.reset();
+        faults = std::make_unique<app::MonitorFaults>(timers, folder.filePath("markers"));
+        const auto stored = watch(app::MonitorFaults::readStored());
+        settle();
+        faults->restore(stored->result());
+        return *faults;
+    }
     void refresh() {
         const auto task = watch(support().refresh());
         run(app::Milliseconds(200));
@@ -37,6 +48,7 @@ protected:
     }
     void releaseTestObjects() override {
         restart();
+        faults.reset();
         OsdTest::releaseTestObjects();
     }
 
@@ -45,6 +57,7 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<app::SupportedCodesCache> cache;
     std::unique_ptr<app::MonitorSupport> object;
+    std::unique_ptr<app::MonitorFaults> faults;
 };
 
 TEST_F(MonitorSupportTest, CapabilitiesWithoutContrastMarkContrastOnlyAndAreAskedOncePerMonitor) {
@@ -84,6 +97,45 @@ TEST_F(MonitorSupportTest, AMonitorThatAnswersNothingLacksNothingAndIsAskedAgain
     refresh();
     EXPECT_TRUE(support().known());
     EXPECT_FALSE(support().supports(0x12));
+}
+
+TEST_F(MonitorSupportTest, AFirstCapabilitiesReadThatNeverCameBackIsNotAskedAgainUntilReleased) {
+    const std::string monitor = app::MonitorKey({}, companionId, std::nullopt, std::nullopt);
+    ASSERT_EQ(startFaults().beginProbe(monitor, "Companion", app::ddc_faults::probe::kCapabilities),
+              app::MonitorFaults::ProbeDecision::runWithMarker);
+    // The run ends inside the read; the next start finds its marker.
+    support().setFaults(&startFaults());
+    refresh();
+    EXPECT_FALSE(support().known());
+    EXPECT_TRUE(support().supports(0x12));
+    EXPECT_EQ(app->windows().callCount("GetCapabilitiesStringLength"), 0u);
+    EXPECT_EQ(app->windows().callCount("CapabilitiesRequestAndCapabilitiesReply"), 0u);
+    // Whatever else changes, the held monitor is not asked by itself.
+    refresh();
+    EXPECT_EQ(app->windows().callCount("CapabilitiesRequestAndCapabilitiesReply"), 0u);
+
+    ASSERT_TRUE(faults->retryProbes(monitor));
+    support().retryHeld();
+    run(app::Milliseconds(200));
+    ASSERT_TRUE(support().known());
+    EXPECT_FALSE(support().supports(0x12));
+    EXPECT_EQ(app->windows().callCount("CapabilitiesRequestAndCapabilitiesReply"), 1u);
+    // It came back: the next start asks nothing (the answer is on disk) and holds nothing.
+    EXPECT_TRUE(startFaults().held().empty());
+}
+
+TEST_F(MonitorSupportTest, ACapabilitiesReadWaitsForTheFaultsLearnedLastTime) {
+    app::MonitorFaults unrestored(timers, folder.filePath("markers"));
+    support().setFaults(&unrestored);
+    refresh();
+    EXPECT_FALSE(support().known());
+    EXPECT_EQ(app->windows().callCount("GetCapabilitiesStringLength"), 0u);
+    const auto stored = watch(app::MonitorFaults::readStored());
+    settle();
+    unrestored.restore(stored->result());
+    run(app::Milliseconds(200));
+    EXPECT_TRUE(support().known());
+    support().setFaults(nullptr);
 }
 
 TEST_F(MonitorSupportTest, NoMakersMonitorNothingKnown) {
