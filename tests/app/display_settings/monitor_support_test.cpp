@@ -4,6 +4,7 @@
 #include "app/ddc_faults/monitor_faults.h"
 #include "app/model/display_info.h"
 #include "app/modules/display_settings/monitor_support.h"
+#include "app/modules/display_settings/osd_control_availability.h"
 #include "osd_fixture.h"
 
 #include <QTemporaryDir>
@@ -136,6 +137,49 @@ TEST_F(MonitorSupportTest, ACapabilitiesReadWaitsForTheFaultsLearnedLastTime) {
     run(app::Milliseconds(200));
     EXPECT_TRUE(support().known());
     support().setFaults(nullptr);
+}
+
+TEST_F(MonitorSupportTest, ACodeTheShownMonitorLacksIsUnsupportedThereOnlyAndARetiredOneStaysRetired) {
+    using Reason = app::OsdControlAvailability::Reason;
+    using contracts::osd_settings::OsdCommand;
+    app::MonitorFaults& learned = startFaults();
+    app::OsdMonitorChoice choice(inventory);
+    app::OsdControlAvailability availability(learned, inventory, choice);
+    availability.setSupport(&support());
+    int changes = 0;
+    QObject::connect(&availability, &app::OsdControlAvailability::changed, [&changes] { ++changes; });
+    EXPECT_TRUE(availability.unavailable().isEmpty()) << "nothing known yet: everything offered";
+
+    refresh();
+    EXPECT_GE(changes, 1) << "what the monitor supports is known: the reasons follow";
+    EXPECT_EQ(availability.unavailable(), (QVariantMap{{"contrast", int(Reason::unsupported)}}));
+    const std::optional<app::OsdTarget> shown = choice.shown();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(availability.reasonOf(*shown, int(OsdCommand::contrast)), Reason::unsupported);
+    EXPECT_TRUE(availability.sendable(*shown, 0x12)) << "unsupported is shown, not a ban on sending";
+    app::OsdTarget other = *shown;
+    other.displayId = *shown->displayId + 1;
+    other.identity = "other monitor";
+    EXPECT_EQ(availability.reasonOf(other, int(OsdCommand::contrast)), Reason::available)
+        << "the support is the shown monitor's only";
+
+    // Contrast refused again and again: retired outranks unsupported.
+    const std::string monitor = app::OsdControlAvailability::faultKey(*shown);
+    for (int i = 0; i < app::ddc_faults::thresholds::kFailedWritesToRetire; ++i) {
+        learned.failed(monitor, "Companion", 0x12, app::MonitorFaults::VcpAccess::write,
+                       app::MonitorFaults::FailureCause::refused,
+                       "Unable to set DDC/CI VCP feature (Win32 error 31)");
+        advance(app::ddc_faults::thresholds::kFailureEpisode);
+    }
+    settle();
+    EXPECT_EQ(availability.unavailable(), (QVariantMap{{"contrast", int(Reason::retired)}}));
+
+    // Another monitor shown: its support is not known yet, so nothing is unsupported.
+    inventory.listed.clear();
+    inventory.selectedId.reset();
+    emit inventory.changed();
+    settle();
+    EXPECT_TRUE(availability.unavailable().isEmpty());
 }
 
 TEST_F(MonitorSupportTest, NoMakersMonitorNothingKnown) {
