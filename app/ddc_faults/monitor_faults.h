@@ -6,6 +6,7 @@
 #include "app/model/display_info.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <qcorotask.h>
@@ -75,6 +76,24 @@ public:
     bool isHeld(const std::string& monitor) const;
     // The user asks to probe the held monitor again.
     bool retryProbes(const std::string& monitor);
+
+    // Ends a marked probe on every path out of it: finished once the probe
+    // came back (whichever way, `finished` set), else abandoned (another
+    // monitor chosen, the app closing), which does not count as its first.
+    struct ProbeEnd {
+        QPointer<MonitorFaults> faults;
+        std::string monitor;
+        const char* probe = nullptr;
+        bool marked = false;
+        bool finished = false;
+        ~ProbeEnd() {
+            if (!marked || !faults) return;
+            if (finished)
+                faults->finishProbe(monitor, probe);
+            else
+                faults->abandonProbe(monitor, probe);
+        }
+    };
 
 signals:
     void changed();

@@ -124,21 +124,8 @@ QCoro::Task<std::optional<SupportedCodes>> MonitorSupport::ask(OsdTarget target)
         held_ = true;
         co_return std::nullopt;
     }
-    // The marker goes once the read has come back, whichever way; a read
-    // given up before its end takes its marker away without counting.
-    struct ProbeEnd {
-        QPointer<MonitorFaults> faults;
-        std::string monitor;
-        bool marked = false;
-        bool finished = false;
-        ~ProbeEnd() {
-            if (!marked || !faults) return;
-            if (finished)
-                faults->finishProbe(monitor, ddc_faults::probe::kCapabilities);
-            else
-                faults->abandonProbe(monitor, ddc_faults::probe::kCapabilities);
-        }
-    } probeEnd{faults_, monitor, probe == MonitorFaults::ProbeDecision::runWithMarker};
+    MonitorFaults::ProbeEnd probeEnd{faults_, monitor, ddc_faults::probe::kCapabilities,
+                                     probe == MonitorFaults::ProbeDecision::runWithMarker};
 
     const std::vector<int> codes = pageCodes();
     const bool exact = target.displayId.has_value();
