@@ -44,9 +44,7 @@ bool inRange(int64_t vcpCode) {
 
 std::string FaultIdentity(std::string_view identity, std::optional<int64_t> displayId,
                           std::optional<int64_t> vendorId, std::optional<int64_t> productId) {
-    if (!identity.empty()) return std::string(identity);
-    if (displayId) return "display:" + std::to_string(*displayId);
-    return "model:" + std::to_string(vendorId.value_or(0)) + "/" + std::to_string(productId.value_or(0));
+    return MonitorKey(identity, displayId, vendorId, productId);
 }
 
 QCoro::Task<MonitorFaults::Stored> MonitorFaults::readStored() {

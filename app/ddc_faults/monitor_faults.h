@@ -3,8 +3,10 @@
 #include "app/core/scheduler.h"
 #include "app/ddc_faults/fault_ledger.h"
 #include "app/ddc_faults/probe_markers.h"
+#include "app/model/display_info.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <qcorotask.h>
@@ -75,6 +77,24 @@ public:
     // The user asks to probe the held monitor again.
     bool retryProbes(const std::string& monitor);
 
+    // Ends a marked probe on every path out of it: finished once the probe
+    // came back (whichever way, `finished` set), else abandoned (another
+    // monitor chosen, the app closing), which does not count as its first.
+    struct ProbeEnd {
+        QPointer<MonitorFaults> faults;
+        std::string monitor;
+        const char* probe = nullptr;
+        bool marked = false;
+        bool finished = false;
+        ~ProbeEnd() {
+            if (!marked || !faults) return;
+            if (finished)
+                faults->finishProbe(monitor, probe);
+            else
+                faults->abandonProbe(monitor, probe);
+        }
+    };
+
 signals:
     void changed();
 
@@ -90,9 +110,8 @@ private:
     std::string storedProbed_;
 };
 
-// The monitor's key in what is learned: its identity from the display list
-// ("identity"), or, where the list gives none, its displayId; a monitor
-// addressed by its model alone is keyed by the model.
+// The monitor's key in what is learned: MonitorKey, the same key its other
+// remembered data go under.
 std::string FaultIdentity(std::string_view identity, std::optional<int64_t> displayId,
                           std::optional<int64_t> vendorId, std::optional<int64_t> productId);
 

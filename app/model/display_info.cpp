@@ -95,12 +95,15 @@ std::string DisplayInfo::IdentityOf(const PluginMap& map) {
     return text == nullptr ? std::string() : *text;
 }
 
-std::string DisplayInfo::rememberedKey() const {
-    return identity.empty() ? std::to_string(displayId) : identity;
+std::string MonitorKey(std::string_view identity, std::optional<int64_t> displayId,
+                       std::optional<int64_t> vendorId, std::optional<int64_t> productId) {
+    if (!identity.empty()) return std::string(identity);
+    if (displayId) return "display:" + std::to_string(*displayId);
+    return "model:" + std::to_string(vendorId.value_or(0)) + "/" + std::to_string(productId.value_or(0));
 }
 
-std::string MonitorIdentity(int64_t displayId, const std::string& identity) {
-    return identity.empty() ? "display:" + std::to_string(displayId) : identity;
+std::string DisplayInfo::rememberedKey() const {
+    return MonitorKey(identity, displayId, vendorId, productId);
 }
 
 std::string DisplayInfo::getDisplayName(bool chineseUi) const {

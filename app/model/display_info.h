@@ -8,9 +8,18 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qelmor::app {
+
+// The one key a monitor's remembered choices and learned data (selection,
+// supported codes, faults) are stored under: its identity across ports from
+// the display list, so a monitor on another port is still recognised; where
+// the list gives none, "display:<displayId>"; a monitor addressed by its
+// model alone, "model:<vendorId>/<productId>".
+std::string MonitorKey(std::string_view identity, std::optional<int64_t> displayId,
+                       std::optional<int64_t> vendorId, std::optional<int64_t> productId);
 
 // A display map that lacks a required key or carries a wrong type.
 class DisplayInfoFormatError : public std::runtime_error {
@@ -47,9 +56,7 @@ struct DisplayInfo {
     // The name to show: the built-in Retina names read "内建显示器" in a Chinese UI.
     std::string getDisplayName(bool chineseUi) const;
 
-    // The key the monitor's remembered choices and data are stored under:
-    // its identity, so a monitor on another port is still recognised, or,
-    // when the list carries none, its displayId in decimal.
+    // The key the monitor's remembered choices and data are stored under (MonitorKey).
     std::string rememberedKey() const;
 
     // The portrait panel: a secondary display that only works at 90 degrees.
@@ -62,10 +69,6 @@ struct DisplayInfo {
 };
 
 std::string toString(const std::vector<DisplayInfo>& displays);
-
-// The key a monitor's remembered data is stored under: its identity, or,
-// from a plug-in that reports none, its display id.
-std::string MonitorIdentity(int64_t displayId, const std::string& identity);
 
 // The portrait panel's PnP identity, under the names the pages use.
 inline constexpr int64_t kPortraitPanelVendorId = contracts::monitor_models::kPortraitPanel.vendorId;

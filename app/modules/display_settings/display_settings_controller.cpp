@@ -8,6 +8,7 @@
 #include "app/core/timing.h"
 #include "app/frame/app_locale.h"
 #include "app/frame/simple_toast.h"
+#include "app/modules/display_settings/monitor_support.h"
 
 #include <QVariantMap>
 
@@ -62,6 +63,15 @@ DisplaySettingsController::DisplaySettingsController(PanelBridgeDisplayApi& disp
     // The user asked to read a held monitor: read it now.
     connect(&availability_, &OsdControlAvailability::probeReleased, this,
             &DisplaySettingsController::retryMonitor);
+}
+
+void DisplaySettingsController::setSupport(MonitorSupport* support) {
+    support_ = support;
+    availability_.setSupport(support);
+    if (!support) return;
+    support->setFaults(&faults_);
+    // The user asked to probe a held monitor: its capabilities too.
+    connect(&availability_, &OsdControlAvailability::probeReleased, support, &MonitorSupport::retryHeld);
 }
 
 void DisplaySettingsController::tellValueChanged(int row) {

@@ -135,10 +135,7 @@ public:
     // Which controls the shown monitor has; set once, by the module, before
     // any page reads it. Owned by the caller (a child of this, normally).
     MonitorSupport* support() const { return support_; }
-    void setSupport(MonitorSupport* support) {
-        support_ = support;
-        availability_.setSupport(support);
-    }
+    void setSupport(MonitorSupport* support);
 
     // ---- fields ----
     int brightness() const { return intValue(OsdCommand::brightness); }

@@ -10,7 +10,7 @@ namespace {
 
 OsdDisplay osdDisplayOf(const DisplayInfo& display) {
     return OsdDisplay{display.displayId, display.getDisplayName(CommonUtils::isChinese()), display.vendorId,
-                      display.productId, MonitorIdentity(display.displayId, display.identity)};
+                      display.productId, display.rememberedKey()};
 }
 
 } // namespace

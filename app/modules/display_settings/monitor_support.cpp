@@ -4,6 +4,8 @@
 #include "app/core/guarded.h"
 #include "app/core/log.h"
 #include "app/core/tasks.h"
+#include "app/ddc_faults/monitor_faults.h"
+#include "app/model/display_info.h"
 #include "contracts/osd_settings.h"
 
 #include <algorithm>
@@ -44,6 +46,23 @@ QVariantList MonitorSupport::supportedCodeList() const {
     return list;
 }
 
+void MonitorSupport::setFaults(MonitorFaults* faults) {
+    if (faults_) disconnect(faults_, nullptr, this, nullptr);
+    faults_ = faults;
+    // The learned faults arrive from the store after start: a read waiting
+    // for them goes then.
+    if (faults_)
+        connect(faults_, &MonitorFaults::changed, this,
+                [this] { spawn(refresh(), "MonitorSupport.refresh"); });
+}
+
+void MonitorSupport::retryHeld() {
+    if (!held_) return;
+    held_ = false;
+    asked_.reset();
+    spawn(refresh(), "MonitorSupport.refresh");
+}
+
 void MonitorSupport::set(std::optional<SupportedCodes> codes) {
     if (codes == codes_) return;
     codes_ = std::move(codes);
@@ -59,12 +78,13 @@ QCoro::Task<void> MonitorSupport::refresh() {
     }
     if (asked_ && asked_->sameMonitor(*shown)) co_return;
     asked_ = shown;
+    held_ = false;
     const uint64_t generation = ++generation_;
     set(std::nullopt);
     std::optional<SupportedCodes> codes = co_await guarded(this, ask(*shown));
     // A later refresh (another monitor shown) owns the answer now.
     if (generation != generation_) co_return;
-    if (!codes) asked_.reset(); // nothing answered: ask again next time
+    if (!codes && !held_) asked_.reset(); // nothing answered: ask again next time
     set(std::move(codes));
 }
 
@@ -85,12 +105,27 @@ QCoro::Task<std::optional<SupportedCodes>> MonitorSupport::ask(OsdTarget target)
                          std::string(error.what()));
         }
     } else {
-        entry[pb::key::kDisplayId] = EncodableValue("model " + std::to_string(target.vendorId.value_or(0)) +
-                                                    "/" + std::to_string(target.productId.value_or(0)));
+        if (target.vendorId) entry[pb::key::kVendorId] = EncodableValue(*target.vendorId);
+        if (target.productId) entry[pb::key::kProductId] = EncodableValue(*target.productId);
     }
     const std::string key = MonitorIdentityKey(entry);
     const std::string fingerprint = MonitorFingerprint(entry);
     if (auto cached = cache_.find(key, fingerprint)) co_return cached;
+
+    // Nothing is sent before the faults learned last time are known: a probe
+    // that did not come back then must not run again by itself.
+    if (faults_ && !faults_->restored()) co_return std::nullopt;
+    const std::string monitor =
+        MonitorKey(target.identity, target.displayId, target.vendorId, target.productId);
+    const MonitorFaults::ProbeDecision probe =
+        faults_ ? faults_->beginProbe(monitor, target.name, ddc_faults::probe::kCapabilities)
+                : MonitorFaults::ProbeDecision::run;
+    if (probe == MonitorFaults::ProbeDecision::held) {
+        held_ = true;
+        co_return std::nullopt;
+    }
+    MonitorFaults::ProbeEnd probeEnd{faults_, monitor, ddc_faults::probe::kCapabilities,
+                                     probe == MonitorFaults::ProbeDecision::runWithMarker};
 
     const std::vector<int> codes = pageCodes();
     const bool exact = target.displayId.has_value();
@@ -99,10 +134,12 @@ QCoro::Task<std::optional<SupportedCodes>> MonitorSupport::ask(OsdTarget target)
         const std::optional<ReplyMap> reply =
             co_await guarded(this, displayApi_.getDdcCiCapabilities(target.displayId, target.vendorId,
                                                                     target.productId, exact));
+        probeEnd.finished = true;
         if (reply) supported = SupportedCodesFromCapabilities(*reply, codes);
         if (!supported)
             Log::warning("⚠️ 显示器能力字符串不可用, 逐项读取: " + targetText(target));
     } catch (const std::exception& error) {
+        probeEnd.finished = true;
         Log::warning("⚠️ 显示器能力字符串读取失败, 逐项读取: " +
                      std::string(error.what()));
     }

@@ -5,6 +5,7 @@
 #include "app/modules/display_settings/supported_codes.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,6 +18,7 @@
 
 namespace qelmor::app {
 
+class MonitorFaults;
 class PanelBridgeDisplayApi;
 
 // Which OSD controls the monitor the pages show has: the page's VCP codes its
@@ -52,6 +54,13 @@ public:
     // capabilities, or reads), unless it is the monitor last asked about.
     QCoro::Task<void> refresh();
 
+    // The first capabilities read of a monitor goes under the faults' crash
+    // marker; a monitor held by one left behind is not asked until the user
+    // releases it (retryHeld). Without faults the read runs unmarked.
+    void setFaults(MonitorFaults* faults);
+    // The held monitor was released: ask it now.
+    void retryHeld();
+
 signals:
     void changed();
 
@@ -65,7 +74,10 @@ private:
     OsdDisplayTarget& displays_;
     OsdMonitorChoice choice_;
     SupportedCodesCache& cache_;
+    QPointer<MonitorFaults> faults_;
     std::optional<OsdTarget> asked_;
+    // The last ask found the monitor held (asked_ stays, so it is not re-asked).
+    bool held_ = false;
     uint64_t generation_ = 0;
     std::optional<SupportedCodes> codes_;
 };

@@ -16,7 +16,7 @@ struct OsdDisplay {
     std::string displayName;
     std::optional<int64_t> vendorId;
     std::optional<int64_t> productId;
-    // Where the monitor's remembered values are kept (MonitorIdentity).
+    // Where the monitor's remembered values are kept (MonitorKey).
     std::string identity;
     bool operator==(const OsdDisplay&) const = default;
 };

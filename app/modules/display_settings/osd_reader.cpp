@@ -99,19 +99,8 @@ QCoro::Task<void> OsdReader::readAll(OsdTarget target) {
     // The marker goes once the read has come back, whichever way; a read
     // given up before its end (another monitor chosen, the app closing)
     // takes its marker away without counting as the monitor's first.
-    struct ProbeEnd {
-        QPointer<MonitorFaults> faults;
-        std::string monitor;
-        bool marked = false;
-        bool finished = false;
-        ~ProbeEnd() {
-            if (!marked || !faults) return;
-            if (finished)
-                faults->finishProbe(monitor, ddc_faults::probe::kFullRefresh);
-            else
-                faults->abandonProbe(monitor, ddc_faults::probe::kFullRefresh);
-        }
-    } probeEnd{&faults_, monitor, probe == MonitorFaults::ProbeDecision::runWithMarker};
+    MonitorFaults::ProbeEnd probeEnd{&faults_, monitor, ddc_faults::probe::kFullRefresh,
+                                     probe == MonitorFaults::ProbeDecision::runWithMarker};
     querying_ = target;
     struct QueryEnd {
         // Also run while unwinding for a reader that is gone.

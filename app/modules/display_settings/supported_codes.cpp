@@ -1,5 +1,6 @@
 #include "app/modules/display_settings/supported_codes.h"
 
+#include "app/model/display_info.h"
 #include "contracts/panel_bridge_display.h"
 
 #include <QDir>
@@ -67,9 +68,12 @@ std::optional<SupportedCodes> SupportedCodesFromCapabilities(const ReplyMap& rep
 }
 
 std::string MonitorIdentityKey(const ReplyMap& displayEntry) {
-    const std::string identity = Text(displayEntry, "identity");
-    if (!identity.empty()) return identity;
-    return "displayId:" + Integer(displayEntry, pb::key::kDisplayId);
+    const auto integer = [&](const char* key) {
+        const EncodableValue* value = Find(displayEntry, key);
+        return value ? value->asInteger() : std::nullopt;
+    };
+    return MonitorKey(Text(displayEntry, "identity"), integer(pb::key::kDisplayId),
+                      integer(pb::key::kVendorId), integer(pb::key::kProductId));
 }
 
 std::string MonitorFingerprint(const ReplyMap& displayEntry) {

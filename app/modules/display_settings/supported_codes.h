@@ -32,8 +32,8 @@ struct SupportedCodes {
 std::optional<SupportedCodes> SupportedCodesFromCapabilities(const ReplyMap& reply,
                                                              const std::vector<int>& pageCodes);
 
-// The key a monitor's stored data goes under: its EDID identity from the
-// display list when given, else its displayId.
+// The key a monitor's stored data goes under (MonitorKey) for its entry in
+// the display list.
 std::string MonitorIdentityKey(const ReplyMap& displayEntry);
 
 // What the monitor under an identity key must still match for a stored

@@ -40,10 +40,10 @@ TEST(SupportedCodes, IdentityKeyPrefersTheEdidIdentity) {
     ReplyMap entry{{"displayId", EncodableValue(int64_t{24903871})},
                    {"displayName", EncodableValue("QELMOR Companion")},
                    {"vendorId", EncodableValue(int64_t{7908})}};
-    EXPECT_EQ(MonitorIdentityKey(entry), "displayId:24903871");
+    EXPECT_EQ(MonitorIdentityKey(entry), "display:24903871");
     EXPECT_EQ(MonitorFingerprint(entry), "QELMOR Companion|7908|-");
     entry["identity"] = EncodableValue("");
-    EXPECT_EQ(MonitorIdentityKey(entry), "displayId:24903871");
+    EXPECT_EQ(MonitorIdentityKey(entry), "display:24903871");
     entry["identity"] = EncodableValue("GWD-4140-S1234");
     EXPECT_EQ(MonitorIdentityKey(entry), "GWD-4140-S1234");
     EXPECT_EQ(MonitorFingerprint(entry), "GWD-4140-S1234");

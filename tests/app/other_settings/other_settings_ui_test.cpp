@@ -87,8 +87,7 @@ protected:
             for (const auto& map : maps->result()) {
                 const DisplayInfo display = DisplayInfo::fromPluginMap(map);
                 inventory.listed.push_back({display.displayId, display.displayName, display.vendorId,
-                                            display.productId,
-                                            MonitorIdentity(display.displayId, display.identity)});
+                                            display.productId, display.rememberedKey()});
                 if (display.vendorId == 7908) inventory.selectedId = display.displayId;
             }
             root().controllers().put(std::make_unique<DisplaySettingsController>(

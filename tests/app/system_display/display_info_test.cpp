@@ -41,13 +41,15 @@ TEST(DisplayInfoTest, ReadsEveryFieldOfTheDisplayMap) {
 
 TEST(DisplayInfoTest, RememberedChoicesAreKeyedByTheIdentityOrElseTheDisplayId) {
     PluginMap map = companionMap();
-    EXPECT_EQ(DisplayInfo::fromPluginMap(map).rememberedKey(), "1234567") << "a list without identities";
+    EXPECT_EQ(DisplayInfo::fromPluginMap(map).rememberedKey(), "display:1234567")
+        << "a list without identities";
     map["identity"] = EncodableValue("GWD:4140:723301A3:");
     const DisplayInfo display = DisplayInfo::fromPluginMap(map);
     EXPECT_EQ(display.identity, "GWD:4140:723301A3:");
     EXPECT_EQ(display.rememberedKey(), "GWD:4140:723301A3:");
     map["identity"] = EncodableValue(int32_t{5});
-    EXPECT_EQ(DisplayInfo::fromPluginMap(map).rememberedKey(), "1234567") << "a malformed identity is none";
+    EXPECT_EQ(DisplayInfo::fromPluginMap(map).rememberedKey(), "display:1234567")
+        << "a malformed identity is none";
 }
 
 TEST(DisplayInfoTest, OptionalKeysDefaultAndTheNullTextMeansAbsent) {
