@@ -89,13 +89,14 @@ QCoro::Task<QString> CollectDiagnosticReport(PanelBridgeDisplayApi& api, std::st
     co_return DiagnosticReportText(report);
 }
 
-QCoro::Task<QString> CollectAppDiagnosticReport(PanelBridgeDisplayApi& api) {
+QCoro::Task<QString> CollectAppDiagnosticReport(PanelBridgeDisplayApi& api,
+                                                std::map<std::string, ReplyMap> displayNotes) {
     const DeviceUtils::AppInfo info = co_await DeviceUtils::getAppInfo();
     const auto version = info.find("version");
     const auto build = info.find("buildNumber");
     std::string text = version != info.end() ? version->second : "";
     if (build != info.end() && !build->second.empty()) text += "+" + build->second;
-    co_return co_await CollectDiagnosticReport(api, std::move(text));
+    co_return co_await CollectDiagnosticReport(api, std::move(text), std::move(displayNotes));
 }
 
 } // namespace qelmor::app

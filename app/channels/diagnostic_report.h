@@ -30,6 +30,7 @@ QCoro::Task<QString> CollectDiagnosticReport(PanelBridgeDisplayApi& api, std::st
                                              std::map<std::string, ReplyMap> displayNotes = {});
 
 // The same with this program's version and build number.
-QCoro::Task<QString> CollectAppDiagnosticReport(PanelBridgeDisplayApi& api);
+QCoro::Task<QString> CollectAppDiagnosticReport(PanelBridgeDisplayApi& api,
+                                                std::map<std::string, ReplyMap> displayNotes = {});
 
 } // namespace qelmor::app

@@ -5,6 +5,7 @@ qelmor_page_module(display_settings
           osd_reader.h osd_reader.cpp osd_writer.h osd_writer.cpp display_settings_controller.h display_settings_controller.cpp
           supported_codes.h supported_codes.cpp monitor_support.h monitor_support.cpp
           osd_control_availability.h osd_control_availability.cpp
+          osd_diagnostic_notes.h osd_diagnostic_notes.cpp
           osd_user_values.h osd_user_values.cpp osd_wake_restore.h osd_wake_restore.cpp
           hotkey_actions.h hotkey_actions.cpp hotkey_controller.h hotkey_controller.cpp
 )

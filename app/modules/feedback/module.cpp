@@ -2,6 +2,7 @@
 #include "app/frame/app_modules.h"
 #include "app/frame/app_root.h"
 #include "app/http/feedback_service.h"
+#include "app/modules/display_settings/osd_diagnostic_notes.h"
 #include "app/modules/feedback/feedback_controller.h"
 
 namespace qelmor::app::modules::feedback {
@@ -21,7 +22,9 @@ void registerModule(AppModules& modules) {
             }
         };
         PanelBridgeDisplayApi& displays = root.services().displayApi;
-        dependencies.diagnosticReport = [&displays] { return CollectAppDiagnosticReport(displays); };
+        dependencies.diagnosticReport = [&root, &displays] {
+            return CollectAppDiagnosticReport(displays, DiagnosticNotesOf(root));
+        };
         return std::make_unique<FeedBackController>(std::move(dependencies));
     });
 }

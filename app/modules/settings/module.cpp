@@ -1,6 +1,7 @@
 #include "app/channels/diagnostic_report.h"
 #include "app/frame/app_modules.h"
 #include "app/frame/app_root.h"
+#include "app/modules/display_settings/osd_diagnostic_notes.h"
 #include "app/modules/settings/diagnostic_report_controller.h"
 #include "app/modules/settings/settings_controller.h"
 
@@ -18,7 +19,7 @@ void registerModule(AppModules& modules) {
     modules.addController<DiagnosticReportController>([](AppRoot& root) {
         PanelBridgeDisplayApi& displays = root.services().displayApi;
         return std::make_unique<DiagnosticReportController>(
-            [&displays] { return CollectAppDiagnosticReport(displays); },
+            [&root, &displays] { return CollectAppDiagnosticReport(displays, DiagnosticNotesOf(root)); },
             [](const QString& text) { QGuiApplication::clipboard()->setText(text); });
     });
 }

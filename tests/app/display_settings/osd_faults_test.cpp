@@ -7,6 +7,7 @@
 #include "app/core/preference_store.h"
 #include "app/ddc_faults/fault_ledger.h"
 #include "app/ddc_faults/probe_markers.h"
+#include "app/modules/display_settings/osd_diagnostic_notes.h"
 #include "osd_fixture.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,30 @@ TEST_F(OsdFaults, AFirstFullReadIsMarkedWhileItRunsAndNotRepeatedWhenItNeverCame
     restart();
     EXPECT_EQ(controller().monitorState(), DisplaySettingsController::MonitorState::ready)
         << "read as any monitor from then on";
+}
+
+TEST_F(OsdFaults, TheDiagnosticNotesTellTheMonitorsRefusedCodes) {
+    start();
+    app->windows().addFailure({.operation = "SetVCPFeature", .vcpCode = kContrast});
+    for (int write = 0; write < thresholds::kFailedWritesToRetire; ++write) {
+        controller().updateContrast(10 + 10 * write);
+        run(1200ms);
+        run(thresholds::kFailureEpisode);
+    }
+    ASSERT_TRUE(contrastRetired());
+    const auto notes = OsdDiagnosticNotes(controller());
+    const auto note = notes.find(companionKey());
+    ASSERT_NE(note, notes.end());
+    const auto faults = note->second.find("ddcCiFaults");
+    ASSERT_NE(faults, note->second.end());
+    const auto& list = faults->second.get<engine::EncodableList>();
+    ASSERT_EQ(list.size(), 1u) << "only the refused code";
+    const auto& entry = list.front().get<engine::EncodableMap>();
+    EXPECT_EQ(entry.at(engine::EncodableValue("code")), engine::EncodableValue(int32_t{kContrast}));
+    EXPECT_EQ(entry.at(engine::EncodableValue("retired")), engine::EncodableValue(true));
+    EXPECT_EQ(entry.at(engine::EncodableValue("failedWrites")),
+              engine::EncodableValue(int32_t{thresholds::kFailedWritesToRetire}));
+    EXPECT_FALSE(entry.at(engine::EncodableValue("lastError")).get<std::string>().empty());
 }
 
 } // namespace
